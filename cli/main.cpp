@@ -1,0 +1,20 @@
+#include "cli/commandLine.hpp"
+#include "cli/stages.hpp"
+#include "cli/standardStreams.hpp"
+#include "cli/usage.hpp"
+
+#include <span>
+
+int main(int argc, char* argv[])
+{
+    reserveStandardDescriptors();
+    const std::span<const char* const> all(argv, static_cast<std::size_t>(argc));
+    // A process may be started with no argument zero at all.
+    const char* invocationName = all.empty() ? "tileport" : all.front();
+    CommandLine commandLine = readCommandLine(all.empty() ? all : all.subspan(1));
+    auto* queues = std::get_if<WorkQueues>(&commandLine);
+    if (queues == nullptr)
+        printUsge(invocationName);
+    runStages(*queues);
+    return 0;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string_view>
+
+// The converters' one failure path: prints the message and a line feed on standard
+// output, then ends the process with status 1.
+[[noreturn]] void errorOut(std::string_view message);

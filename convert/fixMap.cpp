@@ -1,0 +1,15 @@
+#include "convert/bufferConversions.hpp"
+#include "convert/converters.hpp"
+#include "convert/elementLoops.hpp"
+#include "convert/mapEntry.hpp"
+#include "convert/messages.hpp"
+
+void convertMapBuffer(std::span<unsigned char> bytes)
+{
+    convertWords<convertMapEntry>(bytes);
+}
+
+void fixMap(const std::string& name)
+{
+    convertInPlace(name, wordFileMessages, convertMapBuffer);
+}

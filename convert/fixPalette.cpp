@@ -1,0 +1,15 @@
+#include "convert/bufferConversions.hpp"
+#include "convert/converters.hpp"
+#include "convert/elementLoops.hpp"
+#include "convert/paletteColour.hpp"
+#include "convert/messages.hpp"
+
+void convertPaletteBuffer(std::span<unsigned char> bytes)
+{
+    convertWords<convertPaletteColour>(bytes);
+}
+
+void fixPalette(const std::string& name)
+{
+    convertInPlace(name, wordFileMessages, convertPaletteBuffer);
+}

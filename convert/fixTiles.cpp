@@ -1,0 +1,15 @@
+#include "convert/bufferConversions.hpp"
+#include "convert/converters.hpp"
+#include "convert/elementLoops.hpp"
+#include "convert/tilePixels.hpp"
+#include "convert/messages.hpp"
+
+void convertTileBuffer(std::span<unsigned char> bytes)
+{
+    convertBytes<swapTilePixels>(bytes);
+}
+
+void fixTiles(const std::string& name)
+{
+    convertInPlace(name, tileFileMessages, convertTileBuffer);
+}

@@ -1,0 +1,86 @@
+#include "convert/inPlace.hpp"
+
+#include "convert/errorOut.hpp"
+#include "convert/fileIo.hpp"
+#include "convert/replaceContent.hpp"
+#include "convert/targetFile.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+enum class Failure { open, allocate, openForWriting, read, write };
+
+std::optional<off_t> measure(const TargetFile& file)
+{
+    if (S_ISREG(file.status.st_mode))
+        return file.status.st_size;
+    const off_t end = ::lseek(file.fd.get(), 0, SEEK_END);
+    if (end < 0 || ::lseek(file.fd.get(), 0, SEEK_SET) != 0)
+        return std::nullopt;
+    return end;
+}
+
+std::unique_ptr<unsigned char[]> allocate(std::size_t size)
+{
+    try {
+        return std::make_unique_for_overwrite<unsigned char[]>(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// Everything it acquires is released on return, before errorOut ends the process.
+std::optional<Failure> rewrite(const std::string& name, BufferConversion convert)
+{
+    TargetFile file = openTargetFile(name);
+    if (!file.fd.isOpen() || S_ISDIR(file.status.st_mode))
+        return Failure::open;
+    const std::optional<off_t> size = measure(file);
+    if (!size || static_cast<std::uintmax_t>(*size) >
+                      static_cast<std::uintmax_t>(std::numeric_limits<std::ptrdiff_t>::max()))
+        return Failure::allocate;
+    const auto length = static_cast<std::size_t>(*size);
+    const auto buffer = allocate(length);
+    if (!buffer)
+        return Failure::allocate;
+    if (!readExactly(file.fd.get(), buffer.get(), length))
+        return Failure::read;
+    convert({buffer.get(), length});
+    if (!file.writable)
+        return Failure::openForWriting;
+    if (length > 0 && !replaceContent(file, {buffer.get(), length}))
+        return Failure::write;
+    return std::nullopt;
+}
+
+std::string_view messageFor(Failure failure, const ConverterMessages& messages)
+{
+    switch (failure) {
+    case Failure::open:
+        return messages.open;
+    case Failure::allocate:
+        return messages.allocate;
+    case Failure::openForWriting:
+        return messages.openForWriting;
+    case Failure::read:
+        return messages.read;
+    case Failure::write:
+        break;
+    }
+    return messages.write;
+}
+
+} // namespace
+
+void convertInPlace(const std::string& name, const ConverterMessages& messages,
+                    BufferConversion convert)
+{
+    if (const auto failure = rewrite(name, convert))
+        errorOut(messageFor(*failure, messages));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+// What a converter prints for each way a conversion can fail.
+struct ConverterMessages {
+    std::string_view open;
+    std::string_view allocate;
+    std::string_view openForWriting;
+    std::string_view read;
+    std::string_view write;
+};
+
+using BufferConversion = void (*)(std::span<unsigned char>);
+
+// The steps all converters share: read the named file whole, convert the buffer, give the
+// file the converted bytes. Returns with the file rewritten, or ends the process through
+// errorOut with the matching message, the file keeping its old content.
+void convertInPlace(const std::string& name, const ConverterMessages& messages,
+                    BufferConversion convert);

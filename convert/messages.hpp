@@ -1,0 +1,13 @@
+#pragma once
+
+#include "convert/inPlace.hpp"
+
+// Map and palette files share their messages; tile files have their own.
+inline constexpr ConverterMessages wordFileMessages{
+    "Error opening file", "Error allocating memory for buffer", "Error opening file for writing",
+    "Error reading file", "Error writing file"};
+
+inline constexpr ConverterMessages tileFileMessages{
+    "Error opening tile data file", "Error allocating memory for tile data buffer",
+    "Error opening tile data file for writing", "Error reading tile data file",
+    "Error writing tile data file"};

@@ -1,0 +1,13 @@
+file(REMOVE_RECURSE ${OUT})
+file(MAKE_DIRECTORY ${OUT})
+execute_process(COMMAND ${GENERATOR} ${OUT}/demo RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "makeDemo failed: ${status}")
+endif()
+foreach(suffix map raw pal)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}/demo.${suffix} ${EXAMPLES}/demo.${suffix}
+                  RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "examples/demo.${suffix} differs from what makeDemo makes")
+  endif()
+endforeach()

@@ -1,0 +1,120 @@
+#include "tests/support/converterKinds.hpp"
+#include "tests/support/toolTest.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const Bytes content = wordBytes({0x1000, 0x2C05, 0x7FFF});
+
+class Failures : public ToolTest {
+protected:
+    // Runs one converter on one file and checks the line it leaves and the exit status.
+    void expectFailure(const ConverterKind& kind, const std::string& name, const std::string& message,
+                       RunOptions options = {}) const
+    {
+        const RunResult result = run({kind.flag, name}, options);
+        EXPECT_EQ(result.output, progress(kind.progressKind, name) + message + "\n");
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.exitStatus, 1);
+    }
+};
+
+TEST_F(Failures, MissingFileEndsTheRunAndLaterFilesAreNotTouched)
+{
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        const std::string first = "first" + kind.suffix;
+        const std::string later = "later" + kind.suffix;
+        folder.write(first, content);
+        folder.write(later, content);
+        folder.write("last.pal", content);
+
+        const RunResult result =
+            run({kind.flag, first, kind.flag, "missing" + kind.suffix, kind.flag, later, "-p", "last.pal"});
+
+        EXPECT_EQ(result.output, progress(kind.progressKind, first) + "Success.\n" +
+                                     progress(kind.progressKind, "missing" + kind.suffix) + kind.openMessage + "\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_NE(folder.read(first), content);
+        EXPECT_EQ(folder.read(later), content);
+        EXPECT_EQ(folder.read("last.pal"), content);
+    }
+}
+
+TEST_F(Failures, FolderGivenAsFile)
+{
+    fs::create_directory(folder.path() / "folder");
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        expectFailure(kind, "folder", kind.openMessage);
+    }
+}
+
+TEST_F(Failures, UnreadableFile)
+{
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        const fs::path file = folder.write("secret" + kind.suffix, content);
+        giveToUnprivilegedUser(file);
+        fs::permissions(file, fs::perms(0200));
+        RunOptions options;
+        options.unprivileged = true;
+        expectFailure(kind, file.filename(), kind.openMessage, options);
+    }
+}
+
+TEST_F(Failures, ReadOnlyFileIsLeftAsItWas)
+{
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        const fs::path file = folder.write("locked" + kind.suffix, content);
+        giveToUnprivilegedUser(file);
+        fs::permissions(file, fs::perms(0444));
+        RunOptions options;
+        options.unprivileged = true;
+        expectFailure(kind, file.filename(), kind.openForWritingMessage, options);
+        EXPECT_EQ(folder.read(file.filename()), content);
+    }
+}
+
+// A pipe has no size to measure.
+TEST_F(Failures, PipeGivenAsFile)
+{
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0666), 0);
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        expectFailure(kind, "pipe", kind.allocateMessage);
+    }
+}
+
+TEST_F(Failures, BufferThatCannotBeAllocated)
+{
+#if defined(TILEPORT_SANITIZE)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
+#endif
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        const std::string name = "huge" + kind.suffix;
+        const fs::path file = folder.write(name, content);
+        fs::resize_file(file, std::uintmax_t{1} << 30); // sparse: costs no disk
+        RunOptions options;
+        options.addressSpaceLimit = rlim_t{256} << 20;
+        expectFailure(kind, name, kind.allocateMessage, options);
+        EXPECT_EQ(fs::file_size(file), std::uintmax_t{1} << 30);
+    }
+}
+
+TEST_F(Failures, NameTheFileSystemRefuses)
+{
+    const std::string group(300, 'g');
+    const RunResult result = run({"-x", group});
+    EXPECT_EQ(result.output, progress("map", group + ".map") + "Error opening file\n");
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+} // namespace

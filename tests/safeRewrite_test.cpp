@@ -1,0 +1,193 @@
+#include "tests/support/converterKinds.hpp"
+#include "tests/support/toolTest.hpp"
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const Bytes mapBefore = wordBytes({0x1000, 0x2C05, 0x3A7F});
+const Bytes mapAfter = wordBytes({0x0200, 0xC405, 0xA67F});
+
+struct stat statusOf(const fs::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        throw std::runtime_error("cannot stat " + path.string());
+    return status;
+}
+
+Bytes patternOfSize(std::size_t size)
+{
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    return bytes;
+}
+
+using SafeRewrite = ToolTest;
+
+TEST_F(SafeRewrite, WriteThatFailsPartWayKeepsTheOldContent)
+{
+    const Bytes before = patternOfSize(64 * 1024);
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        const std::string name = "big" + kind.suffix;
+        folder.write(name, before);
+        RunOptions options;
+        options.fileSizeLimit = 4096;
+        options.ignoreFileSizeSignal = true;
+
+        const RunResult result = run({kind.flag, name, "-p", "never.pal"}, options);
+
+        EXPECT_EQ(result.output, progress(kind.progressKind, name) + kind.writeMessage + "\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.read(name), before);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{name});
+        fs::remove(folder.path() / name);
+    }
+}
+
+// The progress text is out before the work starts, so even a killed run shows its file.
+TEST_F(SafeRewrite, ProgressIsShownBeforeTheWork)
+{
+    const Bytes before = patternOfSize(64 * 1024);
+    folder.write("big.raw", before);
+    RunOptions options;
+    options.fileSizeLimit = 4096;
+
+    const RunResult result = run({"-t", "big.raw"}, options);
+
+    EXPECT_EQ(result.signal, SIGXFSZ);
+    EXPECT_EQ(result.output, progress("tileset", "big.raw"));
+    EXPECT_EQ(folder.read("big.raw"), before);
+}
+
+TEST_F(SafeRewrite, SymbolicLinkStaysALinkAndItsTargetIsConverted)
+{
+    fs::create_directory(folder.path() / "real");
+    folder.write("real/level.map", mapBefore);
+    fs::create_symlink("real/level.map", folder.path() / "link.map");
+    fs::create_symlink("link.map", folder.path() / "chain.map");
+
+    const RunResult result = run({"-m", "chain.map"});
+
+    EXPECT_EQ(result.output, progress("map", "chain.map") + "Success.\n");
+    EXPECT_EQ(fs::read_symlink(folder.path() / "chain.map"), "link.map");
+    EXPECT_EQ(fs::read_symlink(folder.path() / "link.map"), "real/level.map");
+    EXPECT_EQ(folder.read("real/level.map"), mapAfter);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"chain.map", "link.map", "real"}));
+}
+
+TEST_F(SafeRewrite, DanglingLinkCannotBeOpened)
+{
+    fs::create_symlink("nowhere.map", folder.path() / "link.map");
+    const RunResult result = run({"-m", "link.map"});
+    EXPECT_EQ(result.output, progress("map", "link.map") + "Error opening file\n");
+    EXPECT_EQ(result.exitStatus, 1);
+}
+
+TEST_F(SafeRewrite, HardLinksAllSeeTheNewContent)
+{
+    folder.write("a.map", mapBefore);
+    fs::create_hard_link(folder.path() / "a.map", folder.path() / "b.map");
+    const ino_t inode = statusOf(folder.path() / "a.map").st_ino;
+
+    const RunResult result = run({"-m", "a.map"});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(folder.read("b.map"), mapAfter);
+    EXPECT_EQ(statusOf(folder.path() / "a.map").st_ino, inode);
+    EXPECT_EQ(statusOf(folder.path() / "b.map").st_nlink, 2u);
+}
+
+TEST_F(SafeRewrite, ModeOwnerAndGroupAreKept)
+{
+    for (const mode_t mode : {0640, 0604, 0755, 0600}) {
+        SCOPED_TRACE(mode);
+        const fs::path file = folder.write("kept.map", mapBefore);
+        giveToUnprivilegedUser(file);
+        ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+        const struct stat before = statusOf(file);
+
+        const RunResult result = run({"-m", "kept.map"});
+
+        EXPECT_EQ(result.exitStatus, 0);
+        const struct stat after = statusOf(file);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(folder.read("kept.map"), mapAfter);
+    }
+}
+
+TEST_F(SafeRewrite, WritableFileInReadOnlyFolder)
+{
+    const fs::path inner = folder.path() / "closed";
+    fs::create_directory(inner);
+    const fs::path file = folder.write("closed/level.map", mapBefore);
+    giveToUnprivilegedUser(file);
+    giveToUnprivilegedUser(inner);
+    fs::permissions(inner, fs::perms(0555));
+    RunOptions options;
+    options.unprivileged = true;
+
+    const RunResult result = run({"-m", "closed/level.map"}, options);
+
+    EXPECT_EQ(result.output, progress("map", "closed/level.map") + "Success.\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(folder.read("closed/level.map"), mapAfter);
+    fs::permissions(inner, fs::perms(0755));
+    EXPECT_EQ(std::distance(fs::directory_iterator(inner), fs::directory_iterator()), 1);
+}
+
+// A new file made by this user could not carry the owner, so the old one is written over.
+TEST_F(SafeRewrite, FileOfAnotherOwnerKeepsItsOwner)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs root to make a file that belongs to another user";
+    const fs::path file = folder.write("shared.map", mapBefore);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    giveToUnprivilegedUser(folder.path());
+    RunOptions options;
+    options.unprivileged = true;
+
+    const RunResult result = run({"-m", "shared.map"}, options);
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(folder.read("shared.map"), mapAfter);
+    EXPECT_EQ(statusOf(file).st_uid, 0u);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"shared.map"});
+}
+
+class BrokenOutput : public ToolTest, public ::testing::WithParamInterface<bool> {};
+
+// The conversions do not depend on anyone reading the progress; a closed standard output
+// must not let a converted file receive it either.
+TEST_P(BrokenOutput, FilesAreConvertedExactly)
+{
+    folder.write("lvl.map", mapBefore);
+    folder.write("lvl.raw", {0x12, 0x34});
+    folder.write("lvl.pal", wordBytes({0x7FFF}));
+    RunOptions options;
+    if (GetParam())
+        options.closeOutput = true;
+    else
+        options.outputFile = "/dev/full";
+
+    const RunResult result = run({"-x", "lvl"}, options);
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(folder.read("lvl.map"), mapAfter);
+    EXPECT_EQ(folder.read("lvl.raw"), (Bytes{0x21, 0x43}));
+    EXPECT_EQ(folder.read("lvl.pal"), wordBytes({0x0FFF}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosedOrFull, BrokenOutput, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Closed" : "Full"; });
+
+} // namespace

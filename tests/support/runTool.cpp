@@ -1,0 +1,193 @@
+#include "tests/support/runTool.hpp"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+[[noreturn]] void failInChild(const char* what)
+{
+    const std::string text = std::string("test harness: ") + what + " failed\n";
+    (void)!::write(2, text.data(), text.size());
+    ::_exit(127);
+}
+
+// Runs in the forked child: only calls that are safe there.
+[[noreturn]] void execTool(const std::vector<std::string>& arguments, const RunOptions& options,
+                           const std::filesystem::path& tool)
+{
+    if (::chdir(options.folder.c_str()) != 0)
+        failInChild("chdir");
+    if (options.fileSizeLimit) {
+        const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            failInChild("setrlimit");
+    }
+    if (options.addressSpaceLimit) {
+        const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            failInChild("setrlimit");
+    }
+    if (options.ignoreFileSizeSignal)
+        ::signal(SIGXFSZ, SIG_IGN);
+    if (options.unprivileged && ::geteuid() == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            failInChild("dropping privileges");
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(options.invocationName.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(tool.c_str(), argv.data());
+    failInChild("exec");
+}
+
+void redirectOutput(const RunOptions& options)
+{
+    if (options.closeOutput) {
+        ::close(1);
+        return;
+    }
+    if (options.outputFile) {
+        const int fd = ::open(options.outputFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, 1) < 0)
+            failInChild("redirecting output");
+        ::close(fd);
+    }
+}
+
+// False once the other end is closed.
+bool readSome(int fd, std::string& into)
+{
+    std::array<char, 4096> chunk{};
+    ssize_t got = 0;
+    do
+        got = ::read(fd, chunk.data(), chunk.size());
+    while (got < 0 && errno == EINTR);
+    if (got > 0)
+        into.append(chunk.data(), static_cast<std::size_t>(got));
+    return got > 0;
+}
+
+void collect(int outFd, int errFd, RunResult& result)
+{
+    std::array<pollfd, 2> fds{{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
+    int open = 2;
+    while (open > 0) {
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::runtime_error("poll failed");
+        }
+        for (auto& entry : fds) {
+            if (entry.fd < 0 || entry.revents == 0)
+                continue;
+            std::string& into = entry.fd == outFd ? result.output : result.errors;
+            if (!readSome(entry.fd, into)) {
+                ::close(entry.fd);
+                entry.fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+void decodeStatus(int status, RunResult& result)
+{
+    if (WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
+}
+
+} // namespace
+
+bool runningAsRoot()
+{
+    return ::geteuid() == 0;
+}
+
+std::filesystem::path toolPath(bool unprivileged)
+{
+    const std::filesystem::path built = TILEPORT_EXE;
+    if (!unprivileged || !runningAsRoot())
+        return built;
+    // The build folder may be closed to other users; a copy in the temporary folder is not.
+    struct Copy {
+        Copy(const std::filesystem::path& built)
+        {
+            std::string made = (std::filesystem::temp_directory_path() / "tileport-tool-XXXXXX").string();
+            if (::mkdtemp(made.data()) == nullptr)
+                throw std::runtime_error("mkdtemp failed");
+            folder = made;
+            std::filesystem::permissions(folder, std::filesystem::perms(0755));
+            tool = folder / "tileport";
+            std::filesystem::copy_file(built, tool);
+            std::filesystem::permissions(tool, std::filesystem::perms(0755));
+        }
+        ~Copy()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+        std::filesystem::path folder;
+        std::filesystem::path tool;
+    };
+    static const Copy copy(built);
+    return copy.tool;
+}
+
+RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options)
+{
+    const std::filesystem::path tool = toolPath(options.unprivileged);
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        redirectOutput(options);
+        execTool(arguments, options, tool);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    RunResult result;
+    collect(out[0], err[0], result);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+    decodeStatus(status, result);
+    return result;
+}
+
+pid_t startTool(const std::vector<std::string>& arguments, const RunOptions& options)
+{
+    const std::filesystem::path tool = toolPath(options.unprivileged);
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null < 0 || ::dup2(null, 1) < 0)
+            failInChild("redirecting output");
+        redirectOutput(options);
+        execTool(arguments, options, tool);
+    }
+    return child;
+}

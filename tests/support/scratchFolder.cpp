@@ -1,0 +1,74 @@
+#include "tests/support/scratchFolder.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+Bytes wordBytes(std::initializer_list<std::uint16_t> words)
+{
+    Bytes bytes;
+    for (const std::uint16_t word : words) {
+        bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    return bytes;
+}
+
+ScratchFolder::ScratchFolder()
+{
+    std::string folder = (fs::temp_directory_path() / "tileport-test-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    path_ = folder;
+    fs::permissions(path_, fs::perms(0777));
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    // A test may have closed a folder to writing; open everything up again to remove it.
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored))
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            fs::permissions(it->path(), fs::perms(0777), ignored);
+    fs::remove_all(path_, ignored);
+}
+
+fs::path ScratchFolder::write(const std::string& name, const Bytes& bytes) const
+{
+    const fs::path file = path_ / name;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+    return file;
+}
+
+Bytes ScratchFolder::read(const std::string& name) const
+{
+    std::ifstream in(path_ / name, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + (path_ / name).string());
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> ScratchFolder::names() const
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(path_))
+        found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+void giveToUnprivilegedUser(const fs::path& path)
+{
+    if (::geteuid() == 0 && ::lchown(path.c_str(), 65534, 65534) != 0)
+        throw std::runtime_error("cannot give " + path.string() + " to nobody");
+}

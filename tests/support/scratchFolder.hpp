@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Little-endian bytes of the words, as they stand in map and palette files.
+Bytes wordBytes(std::initializer_list<std::uint16_t> words);
+
+// A fresh temporary folder for one test, removed with everything in it afterwards.
+// Other users may enter it, so a tool run as nobody can reach the files.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path write(const std::string& name, const Bytes& bytes) const;
+    [[nodiscard]] Bytes read(const std::string& name) const;
+    // The names in the folder itself, sorted.
+    [[nodiscard]] std::vector<std::string> names() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// As root, gives the file or folder to nobody, the user unprivileged runs take.
+void giveToUnprivilegedUser(const std::filesystem::path& path);
