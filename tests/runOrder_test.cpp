@@ -1,5 +1,8 @@
 #include "tests/support/toolTest.hpp"
 
+#include <array>
+#include <fstream>
+
 namespace {
 
 using RunOrder = ToolTest;
@@ -121,6 +124,32 @@ TEST_F(RunOrder, GroupNamesInLongPathsAreUsedWhole)
     EXPECT_EQ(folder.read(group + ".map"), wordBytes({0x0200}));
     EXPECT_EQ(folder.read(group + ".raw"), Bytes{0x21});
     EXPECT_EQ(folder.read(group + ".pal"), wordBytes({0x0F00}));
+}
+
+} // namespace
+
+namespace {
+
+// Sizes and offsets past 2 GiB; the file is sparse apart from its last bytes.
+TEST_F(RunOrder, FileLargerThanTwoGiB)
+{
+    constexpr std::uintmax_t size = (std::uintmax_t{1} << 31) + 3;
+    const std::filesystem::path file = folder.write("huge.raw", {});
+    std::filesystem::resize_file(file, size - 3);
+    {
+        std::ofstream tail(file, std::ios::binary | std::ios::app);
+        tail.write("\x12\x34\x56", 3);
+    }
+
+    const RunResult result = run({"-t", "huge.raw"});
+
+    EXPECT_EQ(result.output, progress("tileset", "huge.raw") + "Success.\n");
+    EXPECT_EQ(std::filesystem::file_size(file), size);
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(size - 4));
+    std::array<char, 4> last{};
+    in.read(last.data(), last.size());
+    EXPECT_EQ(std::string(last.data(), last.size()), std::string("\x00\x21\x43\x65", 4));
 }
 
 } // namespace
