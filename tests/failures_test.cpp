@@ -109,6 +109,21 @@ TEST_F(Failures, BufferThatCannotBeAllocated)
     }
 }
 
+// A kernel attribute file claims a page of size but holds only a few bytes.
+TEST_F(Failures, FileThatEndsBeforeItsSize)
+{
+    const std::string shortFile = "/sys/kernel/mm/transparent_hugepage/hpage_pmd_size";
+    std::error_code missing;
+    if (fs::file_size(shortFile, missing) <= 16)
+        GTEST_SKIP() << shortFile << " is missing or does not claim more than it holds";
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        RunOptions options;
+        options.unprivileged = true;
+        expectFailure(kind, shortFile, kind.readMessage, options);
+    }
+}
+
 TEST_F(Failures, NameTheFileSystemRefuses)
 {
     const std::string group(300, 'g');

@@ -11,6 +11,7 @@ struct ConverterKind {
     std::string openMessage;
     std::string allocateMessage;
     std::string openForWritingMessage;
+    std::string readMessage;
     std::string writeMessage;
 };
 
@@ -18,11 +19,11 @@ inline const std::vector<ConverterKind>& converterKinds()
 {
     static const std::vector<ConverterKind> kinds{
         {"-m", "map", ".map", "Error opening file", "Error allocating memory for buffer",
-         "Error opening file for writing", "Error writing file"},
+         "Error opening file for writing", "Error reading file", "Error writing file"},
         {"-t", "tileset", ".raw", "Error opening tile data file", "Error allocating memory for tile data buffer",
-         "Error opening tile data file for writing", "Error writing tile data file"},
+         "Error opening tile data file for writing", "Error reading tile data file", "Error writing tile data file"},
         {"-p", "palette", ".pal", "Error opening file", "Error allocating memory for buffer",
-         "Error opening file for writing", "Error writing file"},
+         "Error opening file for writing", "Error reading file", "Error writing file"},
     };
     return kinds;
 }
