@@ -1,14 +1,13 @@
 #include "convert/inPlace.hpp"
 
 #include "convert/errorOut.hpp"
+#include "convert/fileBuffer.hpp"
 #include "convert/fileIo.hpp"
 #include "convert/replaceContent.hpp"
 #include "convert/targetFile.hpp"
 
 #include <cstdint>
 #include <limits>
-#include <memory>
-#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -26,15 +25,6 @@ std::optional<off_t> measure(const TargetFile& file)
     return end;
 }
 
-std::unique_ptr<unsigned char[]> allocate(std::size_t size)
-{
-    try {
-        return std::make_unique_for_overwrite<unsigned char[]>(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-
 // Everything it acquires is released on return, before errorOut ends the process.
 std::optional<Failure> rewrite(const std::string& name, BufferConversion convert)
 {
@@ -46,15 +36,15 @@ std::optional<Failure> rewrite(const std::string& name, BufferConversion convert
                       static_cast<std::uintmax_t>(std::numeric_limits<std::ptrdiff_t>::max()))
         return Failure::allocate;
     const auto length = static_cast<std::size_t>(*size);
-    const auto buffer = allocate(length);
-    if (!buffer)
+    const FileBuffer buffer = FileBuffer::allocate(length);
+    if (!buffer.allocated())
         return Failure::allocate;
-    if (!readExactly(file.fd.get(), buffer.get(), length))
+    if (!readExactly(file.fd.get(), buffer.bytes().data(), length))
         return Failure::read;
-    convert({buffer.get(), length});
+    convert(buffer.bytes());
     if (!file.writable)
         return Failure::openForWriting;
-    if (length > 0 && !replaceContent(file, {buffer.get(), length}))
+    if (length > 0 && !replaceContent(file, buffer.bytes()))
         return Failure::write;
     return std::nullopt;
 }

@@ -1,0 +1,60 @@
+#include "convert/fileBuffer.hpp"
+
+#include <cstdlib>
+#include <sys/mman.h>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t hugePage = std::size_t{2} << 20;
+
+} // namespace
+
+FileBuffer::FileBuffer(FileBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0))
+{
+}
+
+FileBuffer& FileBuffer::operator=(FileBuffer&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        mapped_ = std::exchange(other.mapped_, 0);
+    }
+    return *this;
+}
+
+FileBuffer::~FileBuffer()
+{
+    release();
+}
+
+void FileBuffer::release() noexcept
+{
+    if (data_ == nullptr)
+        return;
+    if (mapped_ != 0)
+        ::munmap(data_, mapped_);
+    else
+        std::free(data_);
+    data_ = nullptr;
+}
+
+FileBuffer FileBuffer::allocate(std::size_t size) noexcept
+{
+    if (size < hugePage) {
+        // malloc(0) may give null; one byte keeps an empty file from looking like a failure.
+        auto* data = static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size));
+        return FileBuffer(data, size, 0);
+    }
+    const std::size_t mapped = (size + hugePage - 1) / hugePage * hugePage;
+    void* data = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED)
+        return {};
+    // Only advice: without huge pages the buffer works all the same.
+    (void)::madvise(data, mapped, MADV_HUGEPAGE);
+    return FileBuffer(static_cast<unsigned char*>(data), size, mapped);
+}
