@@ -1,0 +1,122 @@
+#include "tests/support/toolTest.hpp"
+
+#include <chrono>
+#include <cstring>
+#include <tuple>
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+Bytes tilePattern(std::size_t size)
+{
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 131) >> 3);
+    return bytes;
+}
+
+Bytes swapped(Bytes bytes)
+{
+    for (auto& byte : bytes)
+        byte = static_cast<std::uint8_t>((byte << 4) | (byte >> 4));
+    return bytes;
+}
+
+void removeLeftovers(const ScratchFolder& folder)
+{
+    for (const std::string& name : folder.names())
+        if (name.rfind(".tileport-", 0) == 0)
+            fs::remove(folder.path() / name);
+}
+
+using Faults = ToolTest;
+
+// Kills spread over one whole run, from before the read to after the rename: the file must
+// always hold all of its old bytes or all of its new ones.
+TEST_F(Faults, KilledAtAnyMomentTheFileIsOldOrNew)
+{
+    const Bytes before = tilePattern(48 << 20);
+    const Bytes after = swapped(before);
+    RunOptions options;
+    options.folder = folder.path();
+
+    folder.write("big.raw", before);
+    const auto start = Clock::now();
+    ASSERT_EQ(runTool({"-t", "big.raw"}, options).exitStatus, 0);
+    const auto wholeRun = Clock::now() - start;
+    ASSERT_EQ(folder.read("big.raw"), after);
+
+    constexpr int kills = 12;
+    int sawOld = 0;
+    int sawNew = 0;
+    for (int k = 0; k < kills; ++k) {
+        SCOPED_TRACE("kill " + std::to_string(k));
+        folder.write("big.raw", before);
+        const pid_t child = startTool({"-t", "big.raw"}, options);
+        std::this_thread::sleep_for(wholeRun * k / (kills - 2));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const Bytes left = folder.read("big.raw");
+        const bool isOld = left == before;
+        const bool isNew = left == after;
+        ASSERT_TRUE(isOld || isNew) << "the file holds a mix of " << left.size() << " bytes";
+        sawOld += isOld;
+        sawNew += isNew;
+        removeLeftovers(folder);
+    }
+    // Otherwise the kills all missed the run and proved nothing.
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+}
+
+// A small file system of its own, mounted where the test may (as root); skipped otherwise.
+class FullDisk : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        mountPoint = folder.path() / "small";
+        fs::create_directory(mountPoint);
+        if (::mount("tileport-test", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
+            GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                         << "); the full-disk case needs root";
+        mounted = true;
+    }
+
+    void TearDown() override
+    {
+        if (mounted)
+            ::umount2(mountPoint.c_str(), MNT_DETACH);
+    }
+
+    fs::path mountPoint;
+    bool mounted = false;
+};
+
+TEST_F(FullDisk, NewCopyThatDoesNotFitLeavesTheOriginal)
+{
+    const Bytes before = tilePattern(640 << 10);
+    for (const auto& [flag, name, message] :
+         {std::tuple{"-t", "small/tiles.raw", "Error writing tile data file"},
+          std::tuple{"-m", "small/level.map", "Error writing file"}}) {
+        SCOPED_TRACE(flag);
+        folder.write(name, before);
+
+        const RunResult result = run({flag, name});
+
+        EXPECT_EQ(result.output.substr(result.output.find("...   ") + 6), std::string(message) + "\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.read(name), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(mountPoint), fs::directory_iterator()), 1);
+        fs::remove(folder.path() / name);
+    }
+}
+
+} // namespace
