@@ -6,6 +6,7 @@
 #include "convert/replaceContent.hpp"
 #include "convert/targetFile.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -25,6 +26,20 @@ std::optional<off_t> measure(const TargetFile& file)
     return end;
 }
 
+// Each piece is converted right after it is read, while it is still in the cache: one
+// pass over a large buffer instead of two. Pieces are of even size, so no word is split.
+bool readAndConvert(int fd, std::span<unsigned char> buffer, BufferConversion convert)
+{
+    constexpr std::size_t piece = std::size_t{1} << 20;
+    for (std::size_t offset = 0; offset < buffer.size(); offset += piece) {
+        const std::span<unsigned char> part = buffer.subspan(offset, std::min(piece, buffer.size() - offset));
+        if (!readExactly(fd, part.data(), part.size()))
+            return false;
+        convert(part);
+    }
+    return true;
+}
+
 // Everything it acquires is released on return, before errorOut ends the process.
 std::optional<Failure> rewrite(const std::string& name, BufferConversion convert)
 {
@@ -39,9 +54,8 @@ std::optional<Failure> rewrite(const std::string& name, BufferConversion convert
     const FileBuffer buffer = FileBuffer::allocate(length);
     if (!buffer.allocated())
         return Failure::allocate;
-    if (!readExactly(file.fd.get(), buffer.bytes().data(), length))
+    if (!readAndConvert(file.fd.get(), buffer.bytes(), convert))
         return Failure::read;
-    convert(buffer.bytes());
     if (!file.writable)
         return Failure::openForWriting;
     if (length > 0 && !replaceContent(file, buffer.bytes()))

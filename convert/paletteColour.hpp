@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
-// Game Boy Advance BGR555 -> WonderSwan Color RGB444. Each channel drops its lowest
-// bit without rounding; bit 15 of the input is unused and ignored.
+// Game Boy Advance BGR555 -> WonderSwan Color RGB444. Each channel keeps its top four bits
+// (the lowest is dropped, no rounding); bit 15 of the input is unused and ignored. Written
+// as whole-word masks so that the loops over a buffer vectorize well.
 constexpr std::uint16_t convertPaletteColour(std::uint16_t colour)
 {
-    const auto red = static_cast<std::uint8_t>(colour & 0b0000'0000'0001'1111);
-    const auto green = static_cast<std::uint8_t>((colour & 0b0000'0011'1110'0000) >> 5);
-    const auto blue = static_cast<std::uint8_t>((colour & 0b0111'1100'0000'0000) >> 10);
-    return static_cast<std::uint16_t>(((red >> 1) << 8) | ((green >> 1) << 4) | (blue >> 1));
+    constexpr std::uint16_t redHigh = 0b0000'0000'0001'1110;   // bits 1-4 -> 8-11
+    constexpr std::uint16_t greenHigh = 0b0000'0011'1100'0000; // bits 6-9 -> 4-7
+    constexpr std::uint16_t blueHigh = 0b0111'1000'0000'0000;  // bits 11-14 -> 0-3
+    return static_cast<std::uint16_t>(((colour & redHigh) << 7) | ((colour & greenHigh) >> 2) |
+                                      ((colour & blueHigh) >> 11));
 }
