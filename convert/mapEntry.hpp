@@ -2,8 +2,33 @@
 
 #include <cstdint>
 
-// Game Boy Advance text-background entry -> WonderSwan Color screen-map entry.
-// Only moves bits, so every field keeps its value.
+// What a map entry says about its screen cell, whichever layout it is stored in.
+struct MapCell {
+    std::uint16_t tile = 0; // 0-1023
+    bool flipHorizontal = false;
+    bool flipVertical = false;
+    std::uint8_t palette = 0; // 0-15
+
+    friend constexpr bool operator==(const MapCell&, const MapCell&) = default;
+};
+
+// Game Boy Advance text background: tile 0-9, h-flip 10, v-flip 11, palette 12-15.
+constexpr MapCell readGbaMapEntry(std::uint16_t entry)
+{
+    return {static_cast<std::uint16_t>(entry & 0x03FF), (entry & 0x0400) != 0, (entry & 0x0800) != 0,
+            static_cast<std::uint8_t>(entry >> 12)};
+}
+
+// WonderSwan Color screen map: tile 0-8, palette 9-12, tile bank (tile bit 9) 13,
+// h-flip 14, v-flip 15.
+constexpr MapCell readWscMapEntry(std::uint16_t entry)
+{
+    return {static_cast<std::uint16_t>((entry & 0x01FF) | ((entry & 0x2000) >> 4)), (entry & 0x4000) != 0,
+            (entry & 0x8000) != 0, static_cast<std::uint8_t>((entry >> 9) & 0x0F)};
+}
+
+// Game Boy Advance entry -> WonderSwan Color entry. Only moves bits, so every field keeps
+// its value; one expression rather than read and rebuild, so buffer loops vectorize.
 constexpr std::uint16_t convertMapEntry(std::uint16_t entry)
 {
     constexpr std::uint16_t tileLow = 0b0000'0001'1111'1111;  // bits 0-8 stay

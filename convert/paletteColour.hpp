@@ -2,9 +2,33 @@
 
 #include <cstdint>
 
-// Game Boy Advance BGR555 -> WonderSwan Color RGB444. Each channel keeps its top four bits
-// (the lowest is dropped, no rounding); bit 15 of the input is unused and ignored. Written
-// as whole-word masks so that the loops over a buffer vectorize well.
+// A colour's channels as stored: five bits each on the Game Boy Advance, four on the
+// WonderSwan Color.
+struct ColourChannels {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+
+    friend constexpr bool operator==(const ColourChannels&, const ColourChannels&) = default;
+};
+
+// BGR555: red 0-4, green 5-9, blue 10-14; bit 15 unused.
+constexpr ColourChannels readGbaColour(std::uint16_t colour)
+{
+    return {static_cast<std::uint8_t>(colour & 0x1F), static_cast<std::uint8_t>((colour >> 5) & 0x1F),
+            static_cast<std::uint8_t>((colour >> 10) & 0x1F)};
+}
+
+// RGB444: blue 0-3, green 4-7, red 8-11; bits 12-15 zero.
+constexpr ColourChannels readWscColour(std::uint16_t colour)
+{
+    return {static_cast<std::uint8_t>((colour >> 8) & 0x0F), static_cast<std::uint8_t>((colour >> 4) & 0x0F),
+            static_cast<std::uint8_t>(colour & 0x0F)};
+}
+
+// Game Boy Advance colour -> WonderSwan Color colour. Each channel keeps its top four bits
+// (the lowest is dropped, no rounding); bit 15 is ignored. Whole-word masks, so that loops
+// over a buffer vectorize well.
 constexpr std::uint16_t convertPaletteColour(std::uint16_t colour)
 {
     constexpr std::uint16_t redHigh = 0b0000'0000'0001'1110;   // bits 1-4 -> 8-11

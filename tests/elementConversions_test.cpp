@@ -46,6 +46,17 @@ TEST(MapEntry, IsAPermutationOfAllWords)
     }
 }
 
+// Converting keeps every field, as the readers of the two layouts see it.
+TEST(MapEntry, ConversionKeepsEveryField)
+{
+    for (unsigned word = 0; word <= 0xFFFF; ++word) {
+        const auto entry = static_cast<std::uint16_t>(word);
+        ASSERT_EQ(readWscMapEntry(convertMapEntry(entry)), readGbaMapEntry(entry)) << "entry " << word;
+    }
+    EXPECT_EQ(readGbaMapEntry(0xAE05), (MapCell{0x205, true, true, 10}));
+    EXPECT_EQ(readWscMapEntry(0x7405), (MapCell{0x205, true, false, 10}));
+}
+
 TEST(MapEntry, ConvertingTwiceDoesNotRestore)
 {
     EXPECT_EQ(convertMapEntry(convertMapEntry(0x1000)), 0x2000);
@@ -79,6 +90,34 @@ TEST(PaletteColour, WorkedValues)
     };
     for (const auto& [input, output] : cases)
         EXPECT_EQ(convertPaletteColour(input), output) << std::hex << "input 0x" << input;
+}
+
+TEST(TilePixels, ReadersAgreeAcrossTheConversion)
+{
+    for (unsigned byte = 0; byte <= 0xFF; ++byte) {
+        const std::uint8_t gba[4] = {static_cast<std::uint8_t>(byte), 0, 0, 0};
+        const std::uint8_t wsc[4] = {swapTilePixels(gba[0]), 0, 0, 0};
+        ASSERT_EQ(wscTilePixel(wsc, 0), gbaTilePixel(gba, 0)) << "byte " << byte;
+        ASSERT_EQ(wscTilePixel(wsc, 1), gbaTilePixel(gba, 1)) << "byte " << byte;
+    }
+    const std::uint8_t row[4] = {0x21, 0x43, 0x65, 0x87};
+    EXPECT_EQ(gbaTilePixel(row, 0), 1);
+    EXPECT_EQ(gbaTilePixel(row, 7), 8);
+    EXPECT_EQ(wscTilePixel(row, 0), 2);
+    EXPECT_EQ(wscTilePixel(row, 7), 7);
+}
+
+TEST(PaletteColour, ReadersSeeEachChannelLoseItsLowestBit)
+{
+    for (unsigned word = 0; word <= 0xFFFF; ++word) {
+        const auto colour = static_cast<std::uint16_t>(word);
+        const ColourChannels gba = readGbaColour(colour);
+        const ColourChannels halved{static_cast<std::uint8_t>(gba.red >> 1), static_cast<std::uint8_t>(gba.green >> 1),
+                                    static_cast<std::uint8_t>(gba.blue >> 1)};
+        ASSERT_EQ(readWscColour(convertPaletteColour(colour)), halved) << "colour " << word;
+    }
+    EXPECT_EQ(readGbaColour(0x7C1F), (ColourChannels{31, 0, 31}));
+    EXPECT_EQ(readWscColour(0x0A82), (ColourChannels{10, 8, 2}));
 }
 
 // Over all words: bit 15 is ignored, the top nibble stays clear, and each 4-bit channel is
