@@ -1,0 +1,113 @@
+#include "view/options.hpp"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t largestWidth = 1 << 16;
+constexpr unsigned largestScale = 64;
+
+std::optional<unsigned long> readPositive(std::string_view text, unsigned long largest)
+{
+    unsigned long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > largest)
+        return std::nullopt;
+    return value;
+}
+
+struct Parser {
+    std::span<const char* const> arguments;
+    std::size_t next = 0;
+    ViewOptions options;
+    bool layoutGiven = false;
+    std::vector<std::string> operands;
+
+    // The option's value: after '=' in the same argument, or the next argument.
+    std::optional<std::string_view> valueOf(std::string_view argument, std::string_view name)
+    {
+        if (argument.size() > name.size())
+            return argument.substr(name.size() + 1);
+        if (next == arguments.size())
+            return std::nullopt;
+        return std::string_view(arguments[next++]);
+    }
+
+    std::optional<UsageError> readOption(std::string_view argument)
+    {
+        const std::string_view name = argument.substr(0, argument.find('='));
+        if (name != "--layout" && name != "--width" && name != "--scale")
+            return UsageError{"unrecognised option '" + std::string(argument) + "'"};
+        const auto value = valueOf(argument, name);
+        if (!value)
+            return UsageError{"option '" + std::string(name) + "' needs a value"};
+        if (name == "--layout") {
+            if (*value != "gba" && *value != "wsc")
+                return UsageError{"--layout takes gba or wsc, not '" + std::string(*value) + "'"};
+            options.layout = *value == "gba" ? Layout::gba : Layout::wsc;
+            layoutGiven = true;
+        } else if (name == "--width") {
+            const auto width = readPositive(*value, largestWidth);
+            if (!width)
+                return UsageError{"--width takes a number of cells from 1 to " + std::to_string(largestWidth) +
+                                  ", not '" + std::string(*value) + "'"};
+            options.widthCells = *width;
+        } else {
+            const auto scale = readPositive(*value, largestScale);
+            if (!scale)
+                return UsageError{"--scale takes a whole number from 1 to " + std::to_string(largestScale) +
+                                  ", not '" + std::string(*value) + "'"};
+            options.scale = static_cast<unsigned>(*scale);
+        }
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+ViewCommand readViewOptions(std::span<const char* const> arguments)
+{
+    Parser parser;
+    parser.arguments = arguments;
+    bool optionsEnded = false;
+    while (parser.next < arguments.size()) {
+        const std::string_view argument = arguments[parser.next++];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            parser.operands.emplace_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            return ShowHelp{};
+        } else if (argument == "--version") {
+            return ShowVersion{};
+        } else if (auto error = parser.readOption(argument)) {
+            return *error;
+        }
+    }
+    if (!parser.layoutGiven)
+        return UsageError{"--layout gba or --layout wsc is required"};
+    if (parser.operands.size() != 2)
+        return UsageError{"expected a group name and an output file, got " + std::to_string(parser.operands.size()) +
+                          " operand" + (parser.operands.size() == 1 ? "" : "s")};
+    parser.options.group = parser.operands[0];
+    parser.options.output = parser.operands[1];
+    return parser.options;
+}
+
+std::string viewHelp(std::string_view invocationName)
+{
+    return "Usage: " + std::string(invocationName) +
+           " --layout gba|wsc [--width CELLS] [--scale N] GROUP OUT.png\n"
+           "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture.\n"
+           "\n"
+           "  --layout gba|wsc  the files are in the Game Boy Advance or WonderSwan Color layout\n"
+           "  --width CELLS     map cells in a row (default 32); the rows follow from the map\n"
+           "  --scale N         draw every pixel as N x N pixels (default 1, at most 64)\n"
+           "  --help            show this help and exit\n"
+           "  --version         show the version and exit\n"
+           "\n"
+           "Exit status: 0 when the picture was written, 1 when the files cannot be drawn or the\n"
+           "picture cannot be written, 2 on a malformed command line.\n";
+}

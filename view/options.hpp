@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+enum class Layout { gba, wsc };
+
+struct ViewOptions {
+    Layout layout = Layout::gba;
+    std::size_t widthCells = 32;
+    unsigned scale = 1;
+    std::string group;
+    std::string output;
+};
+
+struct ShowHelp {};
+struct ShowVersion {};
+struct UsageError {
+    std::string message;
+};
+
+using ViewCommand = std::variant<ViewOptions, ShowHelp, ShowVersion, UsageError>;
+
+// Reads the arguments after the program name. Options take their value as the next
+// argument or after '='; "--" ends the options.
+[[nodiscard]] ViewCommand readViewOptions(std::span<const char* const> arguments);
+
+[[nodiscard]] std::string viewHelp(std::string_view invocationName);

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "view/render.hpp"
+
+#include <string>
+
+// Writes the picture as an 8-bit RGB PNG. The file appears whole or not at all: it is
+// written beside the target under a temporary name and renamed into place.
+void writePng(const std::string& path, const Picture& picture);

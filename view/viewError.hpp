@@ -1,0 +1,9 @@
+#pragma once
+
+#include <stdexcept>
+
+// A reason the picture cannot be made, said to the user as it stands.
+class ViewError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
