@@ -69,6 +69,15 @@ struct Parser {
 
 ViewCommand readViewOptions(std::span<const char* const> arguments)
 {
+    // Asking for help wins over any mistake elsewhere on the line.
+    for (const std::string_view argument : arguments) {
+        if (argument == "--")
+            break;
+        if (argument == "--help" || argument == "-h")
+            return ShowHelp{};
+        if (argument == "--version")
+            return ShowVersion{};
+    }
     Parser parser;
     parser.arguments = arguments;
     bool optionsEnded = false;
@@ -78,10 +87,6 @@ ViewCommand readViewOptions(std::span<const char* const> arguments)
             parser.operands.emplace_back(argument);
         } else if (argument == "--") {
             optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            return ShowHelp{};
-        } else if (argument == "--version") {
-            return ShowVersion{};
         } else if (auto error = parser.readOption(argument)) {
             return *error;
         }

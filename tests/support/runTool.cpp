@@ -118,39 +118,40 @@ bool runningAsRoot()
     return ::geteuid() == 0;
 }
 
-std::filesystem::path toolPath(bool unprivileged)
+std::filesystem::path toolPath(Program program, bool unprivileged)
 {
-    const std::filesystem::path built = TILEPORT_EXE;
+    const std::filesystem::path built = program == Program::tileport ? TILEPORT_EXE : TILEVIEW_EXE;
     if (!unprivileged || !runningAsRoot())
         return built;
-    // The build folder may be closed to other users; a copy in the temporary folder is not.
-    struct Copy {
-        Copy(const std::filesystem::path& built)
+    // The build folder may be closed to other users; copies in the temporary folder are not.
+    struct Copies {
+        Copies()
         {
             std::string made = (std::filesystem::temp_directory_path() / "tileport-tool-XXXXXX").string();
             if (::mkdtemp(made.data()) == nullptr)
                 throw std::runtime_error("mkdtemp failed");
             folder = made;
             std::filesystem::permissions(folder, std::filesystem::perms(0755));
-            tool = folder / "tileport";
-            std::filesystem::copy_file(built, tool);
-            std::filesystem::permissions(tool, std::filesystem::perms(0755));
         }
-        ~Copy()
+        ~Copies()
         {
             std::error_code ignored;
             std::filesystem::remove_all(folder, ignored);
         }
         std::filesystem::path folder;
-        std::filesystem::path tool;
     };
-    static const Copy copy(built);
-    return copy.tool;
+    static const Copies copies;
+    const std::filesystem::path copy = copies.folder / built.filename();
+    if (!std::filesystem::exists(copy)) {
+        std::filesystem::copy_file(built, copy);
+        std::filesystem::permissions(copy, std::filesystem::perms(0755));
+    }
+    return copy;
 }
 
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options)
 {
-    const std::filesystem::path tool = toolPath(options.unprivileged);
+    const std::filesystem::path tool = toolPath(options.program, options.unprivileged);
     int out[2];
     int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
@@ -178,7 +179,7 @@ RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& o
 
 pid_t startTool(const std::vector<std::string>& arguments, const RunOptions& options)
 {
-    const std::filesystem::path tool = toolPath(options.unprivileged);
+    const std::filesystem::path tool = toolPath(options.program, options.unprivileged);
     const pid_t child = ::fork();
     if (child < 0)
         throw std::runtime_error("fork failed");

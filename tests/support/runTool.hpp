@@ -6,9 +6,12 @@
 #include <sys/resource.h>
 #include <vector>
 
+enum class Program { tileport, tileview };
+
 // How the tool is started: always as a separate process, in a folder of the test's.
 struct RunOptions {
     std::filesystem::path folder;
+    Program program = Program::tileport;
     std::string invocationName = "tileport";
     // As root, run as the user nobody, so that permission bits really stop writes.
     bool unprivileged = false;
@@ -27,8 +30,8 @@ struct RunResult {
     int signal = 0;
 };
 
-// The built tool, placed where an unprivileged user can run it.
-std::filesystem::path toolPath(bool unprivileged);
+// The built program, placed where an unprivileged user can run it.
+std::filesystem::path toolPath(Program program, bool unprivileged);
 
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options);
 

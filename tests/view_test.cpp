@@ -1,0 +1,252 @@
+#include "tests/support/pngPixels.hpp"
+#include "tests/support/toolTest.hpp"
+
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Four cells, two to a row: tile 1 plain, tile 1 flipped horizontally, tile 1 flipped both
+// ways, and tile 512 flipped vertically; palettes 0, 1, 0, 1.
+struct HandMadeGroup {
+    Bytes map;
+    Bytes tiles;
+    Bytes palettes;
+};
+
+HandMadeGroup gbaGroup()
+{
+    Bytes tiles(513 * 32, 0);
+    tiles[1 * 32 + 0] = 0x21;      // tile 1, row 0: pixels 1 2 0 0 ...
+    tiles[1 * 32 + 7 * 4 + 3] = 0x30; // tile 1, row 7: ... 0 3
+    tiles[512 * 32 + 0] = 0x02;    // tile 512, row 0: pixel 2 0 0 ...
+    return {wordBytes({0x0001, 0x1401, 0x0C01, 0x1A00}), tiles,
+            wordBytes({0x0000, 0x001F, 0x03E0, 0x7C00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                       0x4210, 0x03FF, 0x7FE0, 0x7C1F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})};
+}
+
+HandMadeGroup wscGroup()
+{
+    Bytes tiles(513 * 32, 0);
+    tiles[1 * 32 + 0] = 0x12;
+    tiles[1 * 32 + 7 * 4 + 3] = 0x03;
+    tiles[512 * 32 + 0] = 0x20;
+    return {wordBytes({0x0001, 0x4201, 0xC001, 0xA200}), tiles,
+            wordBytes({0x0000, 0x0F00, 0x00F0, 0x000F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                       0x0888, 0x0FF0, 0x00FF, 0x0F0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})};
+}
+
+// k r g b: colours 0-3 of palette 0; w y c m: colours 0-3 of palette 1.
+const std::vector<std::string> expectedRows{
+    "rgkkkkkkwwwwwwcy", "kkkkkkkkwwwwwwww", "kkkkkkkkwwwwwwww", "kkkkkkkkwwwwwwww",
+    "kkkkkkkkwwwwwwww", "kkkkkkkkwwwwwwww", "kkkkkkkkwwwwwwww", "kkkkkkkbmwwwwwww",
+    "bkkkkkkkwwwwwwww", "kkkkkkkkwwwwwwww", "kkkkkkkkwwwwwwww", "kkkkkkkkwwwwwwww",
+    "kkkkkkkkwwwwwwww", "kkkkkkkkwwwwwwww", "kkkkkkkkwwwwwwww", "kkkkkkkkwwwwwwww",
+};
+const std::vector<std::string> lastRowOfScreen{"kkkkkkgrcwwwwwww"};
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+std::map<char, Rgb> legend(std::uint8_t grey)
+{
+    return {{'k', {0, 0, 0}},       {'r', {255, 0, 0}},   {'g', {0, 255, 0}},   {'b', {0, 0, 255}},
+            {'w', {grey, grey, grey}}, {'y', {255, 255, 0}}, {'c', {0, 255, 255}}, {'m', {255, 0, 255}}};
+}
+
+void expectPicture(const PngPixels& picture, std::vector<std::string> rows, const std::map<char, Rgb>& colours,
+                   std::size_t scale)
+{
+    rows.back() = lastRowOfScreen.front();
+    ASSERT_EQ(picture.width, 16 * scale);
+    ASSERT_EQ(picture.height, 16 * scale);
+    for (std::size_t y = 0; y < picture.height; ++y)
+        for (std::size_t x = 0; x < picture.width; ++x) {
+            const Rgb expected = colours.at(rows[y / scale][x / scale]);
+            const std::uint8_t* got = &picture.rgb[3 * (y * picture.width + x)];
+            ASSERT_EQ((Rgb{got[0], got[1], got[2]}), expected) << "pixel " << x << ", " << y;
+        }
+}
+
+class View : public ToolTest {
+protected:
+    RunResult view(const std::vector<std::string>& arguments, RunOptions options = {}) const
+    {
+        options.program = Program::tileview;
+        options.invocationName = "tileview";
+        return run(arguments, options);
+    }
+
+    void writeGroup(const std::string& name, const HandMadeGroup& group) const
+    {
+        folder.write(name + ".map", group.map);
+        folder.write(name + ".raw", group.tiles);
+        folder.write(name + ".pal", group.palettes);
+    }
+};
+
+TEST_F(View, DrawsFlipsPalettesAndHighTilesInBothLayouts)
+{
+    writeGroup("gba", gbaGroup());
+    writeGroup("wsc", wscGroup());
+    for (const std::string scale : {"1", "3"}) {
+        SCOPED_TRACE("scale " + scale);
+        const RunResult gba = view({"--layout", "gba", "--width", "2", "--scale", scale, "gba", "gba.png"});
+        const RunResult wsc = view({"--layout=wsc", "--width=2", "--scale=" + scale, "wsc", "wsc.png"});
+
+        EXPECT_EQ(gba.exitStatus, 0) << gba.errors;
+        EXPECT_EQ(wsc.exitStatus, 0) << wsc.errors;
+        EXPECT_EQ(gba.output + gba.errors + wsc.output + wsc.errors, "");
+        const std::size_t factor = std::stoul(scale);
+        expectPicture(readPng(folder.path() / "gba.png"), expectedRows, legend(132), factor); // 16 of 31
+        expectPicture(readPng(folder.path() / "wsc.png"), expectedRows, legend(136), factor); // 8 of 15
+    }
+}
+
+// The example group drawn before and after conversion shows the same screen, each channel
+// agreeing to the four bits the WonderSwan Color keeps; the pictures in docs/ are these.
+TEST_F(View, ExampleGroupLooksTheSameAfterConversion)
+{
+    for (const char* suffix : {".map", ".raw", ".pal"})
+        fs::copy_file(fs::path(TILEPORT_SOURCE_DIR) / "examples" / (std::string("demo") + suffix),
+                      folder.path() / (std::string("demo") + suffix));
+    ASSERT_EQ(view({"--layout", "gba", "--scale", "2", "demo", "before.png"}).exitStatus, 0);
+    ASSERT_EQ(run({"-x", "demo"}).exitStatus, 0);
+    ASSERT_EQ(view({"--layout", "wsc", "--scale", "2", "demo", "after.png"}).exitStatus, 0);
+
+    const PngPixels before = readPng(folder.path() / "before.png");
+    const PngPixels after = readPng(folder.path() / "after.png");
+    ASSERT_EQ(before.width, 512u);
+    ASSERT_EQ(before.height, 320u);
+    ASSERT_EQ(after.width, before.width);
+    ASSERT_EQ(after.height, before.height);
+    for (std::size_t i = 0; i < before.rgb.size(); ++i)
+        ASSERT_EQ(before.rgb[i] >> 4, after.rgb[i] / 17) << "byte " << i << " of the pixels";
+
+    EXPECT_EQ(readPng(fs::path(TILEPORT_SOURCE_DIR) / "docs" / "demo-gba.png").rgb, before.rgb);
+    EXPECT_EQ(readPng(fs::path(TILEPORT_SOURCE_DIR) / "docs" / "demo-wsc.png").rgb, after.rgb);
+}
+
+struct BadGroup {
+    std::string what;
+    HandMadeGroup group;
+    std::string error;
+};
+
+TEST_F(View, BadInputGetsAClearMessageAndNoPicture)
+{
+    HandMadeGroup oddEntries = gbaGroup();
+    oddEntries.map.resize(6);
+    HandMadeGroup oddBytes = gbaGroup();
+    oddBytes.map.push_back(0);
+    HandMadeGroup tileBeyond = gbaGroup();
+    tileBeyond.map = wordBytes({0x0001, 0x0201, 0x0000, 0x0000});
+    HandMadeGroup paletteBeyond = gbaGroup();
+    paletteBeyond.map = wordBytes({0x0001, 0x0000, 0x0000, 0x2001});
+    HandMadeGroup noEntries = gbaGroup();
+    noEntries.map.clear();
+
+    const std::vector<BadGroup> cases{
+        {"entries", oddEntries, "tileview: g.map holds 3 entries, not a multiple of the width of 2 cells\n"},
+        {"bytes", oddBytes, "tileview: g.map: 9 bytes is not a whole number of 2-byte entries\n"},
+        {"tile", tileBeyond, "tileview: g.map: cell 1 (column 1, row 0) uses tile 513, but g.raw holds 513 tiles\n"},
+        {"palette", paletteBeyond,
+         "tileview: g.map: cell 3 (column 1, row 1) uses palette 2, but g.pal holds 2 palettes\n"},
+        {"empty", noEntries, "tileview: g.map holds no map entries\n"},
+    };
+    const Bytes oldPicture{'o', 'l', 'd'};
+    for (const auto& [what, group, error] : cases) {
+        SCOPED_TRACE(what);
+        writeGroup("g", group);
+        folder.write("old.png", oldPicture);
+
+        const RunResult fresh = view({"--layout", "gba", "--width", "2", "g", "new.png"});
+        const RunResult over = view({"--layout", "gba", "--width", "2", "g", "old.png"});
+
+        EXPECT_EQ(fresh.errors, error);
+        EXPECT_EQ(fresh.output, "");
+        EXPECT_EQ(fresh.exitStatus, 1);
+        EXPECT_EQ(over.exitStatus, 1);
+        EXPECT_EQ(folder.read("old.png"), oldPicture);
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"g.map", "g.pal", "g.raw", "old.png"}));
+    }
+}
+
+TEST_F(View, FilesThatCannotBeReadOrWritten)
+{
+    writeGroup("g", gbaGroup());
+    fs::remove(folder.path() / "g.pal");
+    const RunResult missing = view({"--layout", "gba", "--width", "2", "g", "out.png"});
+    EXPECT_EQ(missing.errors, "tileview: cannot read g.pal: No such file or directory\n");
+    EXPECT_EQ(missing.exitStatus, 1);
+
+    writeGroup("g", gbaGroup());
+    const RunResult noFolder = view({"--layout", "gba", "--width", "2", "g", "nowhere/out.png"});
+    EXPECT_EQ(noFolder.errors, "tileview: cannot write nowhere/out.png: No such file or directory\n");
+    EXPECT_EQ(noFolder.exitStatus, 1);
+
+    const fs::path closed = folder.path() / "closed";
+    fs::create_directory(closed);
+    giveToUnprivilegedUser(closed);
+    fs::permissions(closed, fs::perms(0555));
+    RunOptions unprivileged;
+    unprivileged.unprivileged = true;
+    const RunResult refused = view({"--layout", "gba", "--width", "2", "g", "closed/out.png"}, unprivileged);
+    EXPECT_EQ(refused.errors, "tileview: cannot write closed/out.png: Permission denied\n");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_TRUE(fs::is_empty(closed));
+}
+
+TEST_F(View, OutputGetsTheUsualPermissions)
+{
+    writeGroup("g", gbaGroup());
+    ASSERT_EQ(view({"--layout", "gba", "--width", "2", "g", "out.png"}).exitStatus, 0);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(fs::status(folder.path() / "out.png").permissions(), fs::perms(0666 & ~mask));
+}
+
+TEST_F(View, MalformedCommandLines)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{}, "--layout gba or --layout wsc is required"},
+        {{"--layout", "gba", "g"}, "expected a group name and an output file, got 1 operand"},
+        {{"--layout", "gba", "g", "a.png", "b.png"}, "expected a group name and an output file, got 3 operands"},
+        {{"--layout", "snes", "g", "a.png"}, "--layout takes gba or wsc, not 'snes'"},
+        {{"--layout"}, "option '--layout' needs a value"},
+        {{"--layout", "gba", "--width", "0", "g", "a.png"}, "--width takes a number of cells from 1 to 65536, not '0'"},
+        {{"--layout", "gba", "--width", "8x", "g", "a.png"}, "--width takes a number of cells from 1 to 65536, not '8x'"},
+        {{"--layout", "gba", "--scale=65", "g", "a.png"}, "--scale takes a whole number from 1 to 64, not '65'"},
+        {{"--layout", "gba", "--colour", "g", "a.png"}, "unrecognised option '--colour'"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const RunResult result = view(arguments);
+        EXPECT_EQ(result.errors, "tileview: " + message + "\nTry 'tileview --help' for more information.\n");
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 2);
+    }
+}
+
+TEST_F(View, HelpAndVersion)
+{
+    const RunResult help = view({"--layout", "bogus", "--help"});
+    EXPECT_EQ(help.output.rfind("Usage: tileview --layout gba|wsc [--width CELLS] [--scale N] GROUP OUT.png\n", 0), 0u);
+    EXPECT_EQ(help.errors, "");
+    EXPECT_EQ(help.exitStatus, 0);
+
+    const RunResult version = view({"--version"});
+    EXPECT_EQ(version.output, "tileview " TILEPORT_VERSION "\n");
+    EXPECT_EQ(version.exitStatus, 0);
+}
+
+// Operands may begin with a dash after "--".
+TEST_F(View, OperandsAfterDoubleDash)
+{
+    writeGroup("-g", gbaGroup());
+    const RunResult result = view({"--layout", "gba", "--width", "2", "--", "-g", "-out.png"});
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    EXPECT_EQ(readPng(folder.path() / "-out.png").width, 16u);
+}
+
+} // namespace
