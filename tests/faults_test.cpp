@@ -53,14 +53,18 @@ TEST_F(Faults, KilledAtAnyMomentTheFileIsOldOrNew)
     const auto wholeRun = Clock::now() - start;
     ASSERT_EQ(folder.read("big.raw"), after);
 
-    constexpr int kills = 12;
+    // A dozen kills spread over the measured run; then, should a loaded machine have made
+    // every run slower than that, later ones until a kill has also come after the rename.
+    constexpr int spread = 12;
+    constexpr int mostKills = 30;
     int sawOld = 0;
     int sawNew = 0;
-    for (int k = 0; k < kills; ++k) {
+    for (int k = 0; k < mostKills && (k < spread || sawNew == 0 || sawOld == 0); ++k) {
         SCOPED_TRACE("kill " + std::to_string(k));
+        const auto delay = k < spread ? wholeRun * k / (spread - 2) : wholeRun * (k - spread + 2);
         folder.write("big.raw", before);
         const pid_t child = startTool({"-t", "big.raw"}, options);
-        std::this_thread::sleep_for(wholeRun * k / (kills - 2));
+        std::this_thread::sleep_for(delay);
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
