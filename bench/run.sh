@@ -75,9 +75,10 @@ for ((g = 0; g < 1000; g++)); do
 done
 args=()
 for ((g = 0; g < 1000; g++)); do args+=(-x "$(printf 'batch/g%04d' "$g")"); done
+# Read back with -n 2000 -x: one tileport process takes all 1000 groups, or xargs fails.
 printf '%s\n' "${args[@]}" >batch.args
 cp batch/* copy/
-compare "1000 groups (3000 files) vs cp" 2.0 "xargs -d '\n' -a batch.args '$tool'" "cp batch/* copy/"
+compare "1000 groups (3000 files) vs cp" 2.0 "xargs -d '\n' -n 2000 -x -a batch.args '$tool'" "cp batch/* copy/"
 echo
 
 echo "== peak memory, 256 MiB tile file"
