@@ -55,30 +55,23 @@ TEST_F(Failures, FolderGivenAsFile)
     }
 }
 
-TEST_F(Failures, UnreadableFile)
+// Run as an unprivileged user on files of its own: a file it may not read cannot be opened;
+// one it may read but not write is read and then refused, and keeps its content.
+TEST_F(Failures, PermissionBitsThatStopTheConversion)
 {
     for (const ConverterKind& kind : converterKinds()) {
-        SCOPED_TRACE(kind.flag);
-        const fs::path file = folder.write("secret" + kind.suffix, content);
-        giveToUnprivilegedUser(file);
-        fs::permissions(file, fs::perms(0200));
-        RunOptions options;
-        options.unprivileged = true;
-        expectFailure(kind, file.filename(), kind.openMessage, options);
-    }
-}
-
-TEST_F(Failures, ReadOnlyFileIsLeftAsItWas)
-{
-    for (const ConverterKind& kind : converterKinds()) {
-        SCOPED_TRACE(kind.flag);
-        const fs::path file = folder.write("locked" + kind.suffix, content);
-        giveToUnprivilegedUser(file);
-        fs::permissions(file, fs::perms(0444));
-        RunOptions options;
-        options.unprivileged = true;
-        expectFailure(kind, file.filename(), kind.openForWritingMessage, options);
-        EXPECT_EQ(folder.read(file.filename()), content);
+        for (const auto& [mode, message] : {std::pair{fs::perms(0200), kind.openMessage},
+                                            std::pair{fs::perms(0444), kind.openForWritingMessage}}) {
+            SCOPED_TRACE(kind.flag + " " + message);
+            const fs::path file = folder.write("locked" + kind.suffix, content);
+            giveToUnprivilegedUser(file);
+            fs::permissions(file, mode);
+            RunOptions options;
+            options.unprivileged = true;
+            expectFailure(kind, file.filename(), message, options);
+            fs::permissions(file, fs::perms(0600));
+            EXPECT_EQ(folder.read(file.filename()), content);
+        }
     }
 }
 
