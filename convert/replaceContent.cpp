@@ -1,9 +1,9 @@
 #include "convert/replaceContent.hpp"
 
 #include "convert/fileIo.hpp"
+#include "convert/folderOf.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <stdlib.h>
@@ -36,14 +36,6 @@ private:
     FileDescriptor fd_;
     bool placed_ = false;
 };
-
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 enum class Creation { made, refused, failed };
 

@@ -1,5 +1,6 @@
 #include "view/pngFile.hpp"
 
+#include "convert/folderOf.hpp"
 #include "view/viewError.hpp"
 
 #include <cerrno>
@@ -12,14 +13,6 @@
 #include <utility>
 
 namespace {
-
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 [[noreturn]] void cannotWrite(const std::string& path, const std::string& reason)
 {
