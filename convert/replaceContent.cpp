@@ -2,6 +2,7 @@
 
 #include "convert/fileIo.hpp"
 #include "convert/folderOf.hpp"
+#include "convert/interruptCleanup.hpp"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -14,13 +15,19 @@ namespace {
 // A new file beside the target, removed when dropped unless it has taken the target's place.
 class TemporaryFile {
 public:
-    TemporaryFile(std::string path, FileDescriptor fd) : path_(std::move(path)), fd_(std::move(fd)) {}
+    TemporaryFile(std::string path, FileDescriptor fd) : path_(std::move(path)), fd_(std::move(fd))
+    {
+        removeOnInterrupt(path_.c_str());
+    }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
+    // Removed before the registration ends, so that no moment is left uncovered; a second
+    // unlink by the handler only finds the name gone.
     ~TemporaryFile()
     {
         if (!placed_)
             (void)::unlink(path_.c_str());
+        keepOnInterrupt();
     }
 
     [[nodiscard]] int fd() const noexcept { return fd_.get(); }

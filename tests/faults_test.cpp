@@ -36,49 +36,69 @@ void removeLeftovers(const ScratchFolder& folder)
             fs::remove(folder.path() / name);
 }
 
-using Faults = ToolTest;
+class Faults : public ToolTest {
+protected:
+    // Sends the signal at moments spread over one whole run, from before the read to after
+    // the rename, and checks that the file always holds all of its old bytes or all of its
+    // new ones. Then, should a loaded machine have made every run slower than the one
+    // measured, later ones until a signal has also come after the rename.
+    void signalAtAnyMoment(int signal, bool leftoversAllowed)
+    {
+        const Bytes before = tilePattern(48 << 20);
+        const Bytes after = swapped(before);
+        RunOptions options;
+        options.folder = folder.path();
 
-// Kills spread over one whole run, from before the read to after the rename: the file must
-// always hold all of its old bytes or all of its new ones.
+        folder.write("big.raw", before);
+        const auto start = Clock::now();
+        ASSERT_EQ(runTool({"-t", "big.raw"}, options).exitStatus, 0);
+        const auto wholeRun = Clock::now() - start;
+        ASSERT_EQ(folder.read("big.raw"), after);
+
+        constexpr int spread = 12;
+        constexpr int most = 30;
+        int sawOld = 0;
+        int sawNew = 0;
+        for (int k = 0; k < most && (k < spread || sawNew == 0 || sawOld == 0); ++k) {
+            SCOPED_TRACE("signal " + std::to_string(k));
+            const auto delay = k < spread ? wholeRun * k / (spread - 2) : wholeRun * (k - spread + 2);
+            folder.write("big.raw", before);
+            const pid_t child = startTool({"-t", "big.raw"}, options);
+            std::this_thread::sleep_for(delay);
+            ::kill(child, signal);
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) ? WEXITSTATUS(status) == 0 : WTERMSIG(status) == signal)
+                << "status " << status;
+            const Bytes left = folder.read("big.raw");
+            const bool isOld = left == before;
+            const bool isNew = left == after;
+            ASSERT_TRUE(isOld || isNew) << "the file holds a mix of " << left.size() << " bytes";
+            sawOld += isOld;
+            sawNew += isNew;
+            if (leftoversAllowed)
+                removeLeftovers(folder);
+            ASSERT_EQ(folder.names(), std::vector<std::string>{"big.raw"});
+        }
+        // Otherwise the signals all missed the run and proved nothing.
+        EXPECT_GT(sawOld, 0);
+        EXPECT_GT(sawNew, 0);
+    }
+};
+
+// Nothing can run on SIGKILL: a temporary file may be left, but never a damaged file.
 TEST_F(Faults, KilledAtAnyMomentTheFileIsOldOrNew)
 {
-    const Bytes before = tilePattern(48 << 20);
-    const Bytes after = swapped(before);
-    RunOptions options;
-    options.folder = folder.path();
+    signalAtAnyMoment(SIGKILL, true);
+}
 
-    folder.write("big.raw", before);
-    const auto start = Clock::now();
-    ASSERT_EQ(runTool({"-t", "big.raw"}, options).exitStatus, 0);
-    const auto wholeRun = Clock::now() - start;
-    ASSERT_EQ(folder.read("big.raw"), after);
-
-    // A dozen kills spread over the measured run; then, should a loaded machine have made
-    // every run slower than that, later ones until a kill has also come after the rename.
-    constexpr int spread = 12;
-    constexpr int mostKills = 30;
-    int sawOld = 0;
-    int sawNew = 0;
-    for (int k = 0; k < mostKills && (k < spread || sawNew == 0 || sawOld == 0); ++k) {
-        SCOPED_TRACE("kill " + std::to_string(k));
-        const auto delay = k < spread ? wholeRun * k / (spread - 2) : wholeRun * (k - spread + 2);
-        folder.write("big.raw", before);
-        const pid_t child = startTool({"-t", "big.raw"}, options);
-        std::this_thread::sleep_for(delay);
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        const Bytes left = folder.read("big.raw");
-        const bool isOld = left == before;
-        const bool isNew = left == after;
-        ASSERT_TRUE(isOld || isNew) << "the file holds a mix of " << left.size() << " bytes";
-        sawOld += isOld;
-        sawNew += isNew;
-        removeLeftovers(folder);
+// Stopped as Ctrl-C, kill or a closed terminal stop it, the run also leaves nothing behind.
+TEST_F(Faults, InterruptedAtAnyMomentNothingIsLeftBehind)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        signalAtAnyMoment(signal, false);
     }
-    // Otherwise the kills all missed the run and proved nothing.
-    EXPECT_GT(sawOld, 0);
-    EXPECT_GT(sawNew, 0);
 }
 
 // A small file system of its own, mounted where the test may (as root); skipped otherwise.
