@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <stdlib.h>
 #include <unistd.h>
@@ -52,10 +51,15 @@ fs::path ScratchFolder::write(const std::string& name, const Bytes& bytes) const
 
 Bytes ScratchFolder::read(const std::string& name) const
 {
-    std::ifstream in(path_ / name, std::ios::binary);
+    std::ifstream in(path_ / name, std::ios::binary | std::ios::ate);
     if (!in)
         throw std::runtime_error("cannot read " + (path_ / name).string());
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Bytes bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in)
+        throw std::runtime_error("cannot read " + (path_ / name).string());
+    return bytes;
 }
 
 std::vector<std::string> ScratchFolder::names() const
