@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -85,6 +86,13 @@ std::string_view messageFor(Failure failure, const ConverterMessages& messages)
 void convertInPlace(const std::string& name, const ConverterMessages& messages,
                     BufferConversion convert)
 {
-    if (const auto failure = rewrite(name, convert))
+    std::optional<Failure> failure;
+    try {
+        failure = rewrite(name, convert);
+    } catch (const std::bad_alloc&) {
+        // Names and paths are small, but even they may not fit when memory is exhausted.
+        failure = Failure::allocate;
+    }
+    if (failure)
         errorOut(messageFor(*failure, messages));
 }
