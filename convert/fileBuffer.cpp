@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <sys/mman.h>
-#include <utility>
 
 namespace {
 
@@ -10,37 +9,12 @@ constexpr std::size_t hugePage = std::size_t{2} << 20;
 
 } // namespace
 
-FileBuffer::FileBuffer(FileBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, 0))
-{
-}
-
-FileBuffer& FileBuffer::operator=(FileBuffer&& other) noexcept
-{
-    if (this != &other) {
-        release();
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        mapped_ = std::exchange(other.mapped_, 0);
-    }
-    return *this;
-}
-
 FileBuffer::~FileBuffer()
 {
-    release();
-}
-
-void FileBuffer::release() noexcept
-{
-    if (data_ == nullptr)
-        return;
     if (mapped_ != 0)
         ::munmap(data_, mapped_);
     else
         std::free(data_);
-    data_ = nullptr;
 }
 
 FileBuffer FileBuffer::allocate(std::size_t size) noexcept

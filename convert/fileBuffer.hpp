@@ -9,8 +9,6 @@
 class FileBuffer {
 public:
     FileBuffer() noexcept = default;
-    FileBuffer(FileBuffer&& other) noexcept;
-    FileBuffer& operator=(FileBuffer&& other) noexcept;
     FileBuffer(const FileBuffer&) = delete;
     FileBuffer& operator=(const FileBuffer&) = delete;
     ~FileBuffer();
@@ -26,7 +24,6 @@ private:
         : data_(data), size_(size), mapped_(mapped)
     {
     }
-    void release() noexcept;
 
     unsigned char* data_ = nullptr;
     std::size_t size_ = 0;

@@ -1,3 +1,4 @@
+#include "convert/bufferConversions.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <chrono>
@@ -22,10 +23,9 @@ Bytes tilePattern(std::size_t size)
     return bytes;
 }
 
-Bytes swapped(Bytes bytes)
+Bytes converted(Bytes bytes)
 {
-    for (auto& byte : bytes)
-        byte = static_cast<std::uint8_t>((byte << 4) | (byte >> 4));
+    convertTileBuffer(bytes);
     return bytes;
 }
 
@@ -45,7 +45,7 @@ protected:
     void signalAtAnyMoment(int signal, bool leftoversAllowed)
     {
         const Bytes before = tilePattern(48 << 20);
-        const Bytes after = swapped(before);
+        const Bytes after = converted(before);
         RunOptions options;
         options.folder = folder.path();
 

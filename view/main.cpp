@@ -9,10 +9,6 @@
 #include <span>
 #include <string>
 
-#ifndef TILEVIEW_VERSION
-#define TILEVIEW_VERSION "unknown"
-#endif
-
 namespace {
 
 void say(std::FILE* stream, const std::string& text)
