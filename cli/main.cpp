@@ -2,12 +2,14 @@
 #include "cli/stages.hpp"
 #include "cli/standardStreams.hpp"
 #include "cli/usage.hpp"
+#include "convert/rewrite/signalCleanup.hpp"
 
 #include <span>
 
 int main(int argc, char* argv[])
 {
     reserveStandardDescriptors();
+    installSignalCleanup();
     const std::span<const char* const> all(argv, static_cast<std::size_t>(argc));
     // A process may be started with no argument zero at all.
     const char* invocationName = all.empty() ? "tileport" : all.front();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <span>
+#include "convert/rewrite/rewriteFile.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,7 @@ struct ConverterMessages {
     std::string_view write;
 };
 
-using BufferConversion = void (*)(std::span<unsigned char>);
-
 // The steps all converters share: read the named file whole, convert the buffer, give the
 // file the converted bytes. Returns with the file rewritten, or ends the process through
 // errorOut with the matching message, the file keeping its old content.
-void convertInPlace(const std::string& name, const ConverterMessages& messages,
-                    BufferConversion convert);
+void convertInPlace(const std::string& name, const ConverterMessages& messages, BufferConversion convert);

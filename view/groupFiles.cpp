@@ -1,7 +1,7 @@
 #include "view/groupFiles.hpp"
 
-#include "convert/fileDescriptor.hpp"
-#include "convert/fileIo.hpp"
+#include "convert/rewrite/fileDescriptor.hpp"
+#include "convert/rewrite/fileIo.hpp"
 #include "view/viewError.hpp"
 
 #include <cerrno>

@@ -1,11 +1,13 @@
 #include "view/pngFile.hpp"
 
-#include "convert/fileIo.hpp"
-#include "convert/temporaryFile.hpp"
+#include "convert/rewrite/fileIo.hpp"
+#include "convert/rewrite/folderOf.hpp"
+#include "convert/rewrite/temporaryFile.hpp"
 #include "view/viewError.hpp"
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 
@@ -51,10 +53,13 @@ std::vector<unsigned char> encodePng(const std::string& path, const Picture& pic
 void writePng(const std::string& path, const Picture& picture)
 {
     const std::vector<unsigned char> encoded = encodePng(path, picture);
+    const FileDescriptor folder(::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen())
+        cannotWrite(path, std::strerror(errno));
     std::optional<TemporaryFile> temporary;
-    if (const int error = TemporaryFile::create(path, ".tileview-", temporary))
+    if (const int error = TemporaryFile::create(folder.get(), ".tileview-", temporary))
         cannotWrite(path, std::strerror(error));
     if (!writeAll(temporary->fd(), encoded.data(), encoded.size()) ||
-        ::fchmod(temporary->fd(), newFileMode()) != 0 || !temporary->close() || !temporary->moveOnto(path))
+        ::fchmod(temporary->fd(), newFileMode()) != 0 || !temporary->close() || !temporary->moveOnto(leafOf(path)))
         cannotWrite(path, std::strerror(errno));
 }

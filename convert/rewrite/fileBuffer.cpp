@@ -1,4 +1,4 @@
-#include "convert/fileBuffer.hpp"
+#include "convert/rewrite/fileBuffer.hpp"
 
 #include <cstdlib>
 #include <sys/mman.h>

@@ -1,4 +1,4 @@
-#include "convert/fileIo.hpp"
+#include "convert/rewrite/fileIo.hpp"
 
 #include <algorithm>
 #include <cerrno>

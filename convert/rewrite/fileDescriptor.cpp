@@ -1,4 +1,4 @@
-#include "convert/fileDescriptor.hpp"
+#include "convert/rewrite/fileDescriptor.hpp"
 
 #include <unistd.h>
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "convert/rewrite/fileDescriptor.hpp"
+
+#include <string>
+#include <sys/stat.h>
+
+// A file opened for conversion, its name resolved once. Where the name was a symbolic link,
+// fd is the link's target, so that a rewrite replaces the target, not the link.
+struct OpenedFile {
+    FileDescriptor fd;
+    // The folder that held the file when it was opened, and the file's name there; closed when
+    // that folder could not be confirmed (then only fd may be written).
+    FileDescriptor folder;
+    std::string name;
+    struct stat status {};
+    bool writable = false;
+};
+
+// Opens the named file read-write where allowed, else read-only (writable false), following
+// symbolic links as the kernel does for any program. A regular file is opened as usual; other
+// kinds without waiting, so that a FIFO cannot hang the run. fd is closed on failure.
+[[nodiscard]] OpenedFile openFile(const std::string& name);
+
+// True while the name in the folder still names the file that was opened, and the file's size,
+// modification and change times are what they were then: nobody else has written it.
+[[nodiscard]] bool unchangedSinceOpened(const OpenedFile& file);
