@@ -36,29 +36,44 @@ bool sameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The open descriptor again, with the access asked for: the same file, not the name again.
-FileDescriptor reopen(int pathFd, int flags)
+// The folder, if it holds the file under that name: only then may a new file take its place.
+bool takeFolder(OpenedFile& file, const std::string& path)
 {
-    return FileDescriptor(::open(descriptorPath(pathFd).c_str(), flags | O_CLOEXEC | O_NOCTTY));
-}
-
-// Opens the folder that holds the file and checks that it holds it under that name. The folder
-// is read-only where allowed, so that its flags can be asked for.
-void findFolder(OpenedFile& file)
-{
-    const std::string path = currentPath(file.fd.get());
-    if (path.empty() || path.front() != '/')
-        return;
     FileDescriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // Read-only where allowed, so that its flags can be asked for.
     if (!folder.isOpen())
         folder = FileDescriptor(::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     std::string name = leafOf(path);
     struct stat there {};
     if (!folder.isOpen() || name.empty() || ::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
         !sameFile(there, file.status))
-        return;
+        return false;
     file.folder = std::move(folder);
     file.name = std::move(name);
+    return true;
+}
+
+// The folder named with the file holds it, unless the name was a link or something moved since
+// it was opened; then the kernel knows where the open file is now.
+void findFolder(OpenedFile& file, const std::string& given)
+{
+    if (takeFolder(file, given))
+        return;
+    const std::string path = currentPath(file.fd.get());
+    if (!path.empty() && path.front() == '/')
+        (void)takeFolder(file, path);
+}
+
+// Where writing is denied: read-only, without waiting on a FIFO that has no writer, and still
+// from one resolution of the name.
+FileDescriptor openReadOnly(const std::string& name)
+{
+    const FileDescriptor path(::open(name.c_str(), O_PATH | O_CLOEXEC));
+    struct stat found {};
+    if (!path.isOpen() || ::fstat(path.get(), &found) != 0)
+        return {};
+    const int waiting = S_ISREG(found.st_mode) ? 0 : O_NONBLOCK;
+    return FileDescriptor(::open(descriptorPath(path.get()).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | waiting));
 }
 
 } // namespace
@@ -66,19 +81,14 @@ void findFolder(OpenedFile& file)
 OpenedFile openFile(const std::string& name)
 {
     OpenedFile file;
-    // The name is resolved here, once; every later open goes through this descriptor.
-    const FileDescriptor path(::open(name.c_str(), O_PATH | O_CLOEXEC));
-    struct stat found {};
-    if (!path.isOpen() || ::fstat(path.get(), &found) != 0 || S_ISDIR(found.st_mode))
-        return file;
-    const int waiting = S_ISREG(found.st_mode) ? 0 : O_NONBLOCK;
-    file.fd = reopen(path.get(), O_RDWR | waiting);
+    // The kernel follows links, with its protections. A FIFO opened read-write does not wait.
+    file.fd = FileDescriptor(::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
     file.writable = file.fd.isOpen();
     if (!file.fd.isOpen() && deniesWriting(errno))
-        file.fd = reopen(path.get(), O_RDONLY | waiting);
+        file.fd = openReadOnly(name);
     if (!file.fd.isOpen())
         return file;
-    if (::fstat(file.fd.get(), &file.status) != 0 || !sameFile(file.status, found)) {
+    if (::fstat(file.fd.get(), &file.status) != 0 || S_ISDIR(file.status.st_mode)) {
         (void)file.fd.close();
         return file;
     }
@@ -88,7 +98,7 @@ OpenedFile openFile(const std::string& name)
             (void)file.fd.close();
         return file;
     }
-    findFolder(file);
+    findFolder(file, name);
     return file;
 }
 
