@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,4 +27,10 @@ inline const std::vector<ConverterKind>& converterKinds()
          "Error opening file for writing", "Error reading file", "Error writing file"},
     };
     return kinds;
+}
+
+// Names the kind in test listings and failure messages.
+inline void PrintTo(const ConverterKind& kind, std::ostream* out)
+{
+    *out << kind.progressKind;
 }

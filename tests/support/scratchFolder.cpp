@@ -18,6 +18,37 @@ Bytes wordBytes(std::initializer_list<std::uint16_t> words)
     return bytes;
 }
 
+void writeFile(const fs::path& file, const Bytes& bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+}
+
+Bytes readFile(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    Bytes bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    return bytes;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 ScratchFolder::ScratchFolder()
 {
     std::string folder = (fs::temp_directory_path() / "tileport-test-XXXXXX").string();
@@ -40,35 +71,18 @@ ScratchFolder::~ScratchFolder()
 
 fs::path ScratchFolder::write(const std::string& name, const Bytes& bytes) const
 {
-    const fs::path file = path_ / name;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
-    return file;
+    writeFile(path_ / name, bytes);
+    return path_ / name;
 }
 
 Bytes ScratchFolder::read(const std::string& name) const
 {
-    std::ifstream in(path_ / name, std::ios::binary | std::ios::ate);
-    if (!in)
-        throw std::runtime_error("cannot read " + (path_ / name).string());
-    Bytes bytes(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in)
-        throw std::runtime_error("cannot read " + (path_ / name).string());
-    return bytes;
+    return readFile(path_ / name);
 }
 
 std::vector<std::string> ScratchFolder::names() const
 {
-    std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path_))
-        found.push_back(entry.path().filename().string());
-    std::sort(found.begin(), found.end());
-    return found;
+    return namesIn(path_);
 }
 
 void giveToUnprivilegedUser(const fs::path& path)

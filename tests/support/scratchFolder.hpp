@@ -11,6 +11,11 @@ using Bytes = std::vector<std::uint8_t>;
 // Little-endian bytes of the words, as they stand in map and palette files.
 Bytes wordBytes(std::initializer_list<std::uint16_t> words);
 
+void writeFile(const std::filesystem::path& file, const Bytes& bytes);
+[[nodiscard]] Bytes readFile(const std::filesystem::path& file);
+// The names in the folder itself, sorted.
+[[nodiscard]] std::vector<std::string> namesIn(const std::filesystem::path& folder);
+
 // A fresh temporary folder for one test, removed with everything in it afterwards.
 // Other users may enter it, so a tool run as nobody can reach the files.
 class ScratchFolder {

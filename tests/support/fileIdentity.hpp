@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <sys/types.h>
+
+// Everything a file carries besides its bytes, read as root through the system calls and libacl.
+struct FileIdentity {
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;                               // type and every mode bit
+    std::string accessAcl;                         // the mode's three entries when there is no extended ACL
+    std::map<std::string, std::string> attributes; // every extended attribute, name to exact value
+    unsigned inodeFlags = 0;                       // FS_IOC_GETFLAGS
+};
+
+FileIdentity identityOf(const std::filesystem::path& file);
+
+// Each returns 0 or the errno of the refusal, so that a case can skip what the file system refuses.
+int setAccessAcl(const std::filesystem::path& path, const std::string& text);
+int setDefaultAcl(const std::filesystem::path& folder, const std::string& text);
+int setAttribute(const std::filesystem::path& path, const std::string& name, const std::string& value);
+int addInodeFlags(const std::filesystem::path& path, unsigned flags);
