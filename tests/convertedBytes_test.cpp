@@ -1,4 +1,12 @@
+#include "convert/mapEntry.hpp"
+#include "convert/paletteColour.hpp"
+#include "convert/tilePixels.hpp"
+#include "tests/support/converterKinds.hpp"
 #include "tests/support/toolTest.hpp"
+
+#include <algorithm>
+#include <random>
+#include <ostream>
 
 namespace {
 
@@ -48,5 +56,90 @@ TEST_F(ConvertedBytes, OddSizes)
     EXPECT_EQ(folder.read("o.pal"), (Bytes{0xFF, 0x0F, 0x00, 0x0F, 0xCD}));
     EXPECT_EQ(folder.read("o.raw"), (Bytes{0x21, 0x43, 0x65}));
 }
+
+// The tool reads and converts a file in pieces of 1 MiB; no word may be split between two
+// pieces, and no piece be left out, whatever the size.
+constexpr std::size_t mebibyte = std::size_t{1} << 20;
+
+Bytes randomBytes(std::size_t size)
+{
+    std::mt19937 generator(static_cast<std::mt19937::result_type>(size));
+    Bytes bytes(size);
+    std::generate(bytes.begin(), bytes.end(), [&] { return static_cast<std::uint8_t>(generator()); });
+    return bytes;
+}
+
+template <std::uint16_t (*convertWord)(std::uint16_t)>
+Bytes convertEachWord(Bytes bytes)
+{
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto word = convertWord(static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
+        bytes[i] = static_cast<std::uint8_t>(word & 0xFF);
+        bytes[i + 1] = static_cast<std::uint8_t>(word >> 8);
+    }
+    return bytes;
+}
+
+Bytes expectedConversion(const ConverterKind& kind, Bytes bytes)
+{
+    if (kind.flag == "-m")
+        return convertEachWord<convertMapEntry>(std::move(bytes));
+    if (kind.flag == "-p")
+        return convertEachWord<convertPaletteColour>(std::move(bytes));
+    for (std::uint8_t& byte : bytes)
+        byte = swapTilePixels(byte);
+    return bytes;
+}
+
+// Where two buffers of megabytes part, rather than all their bytes printed.
+std::size_t firstDifference(const Bytes& a, const Bytes& b)
+{
+    return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+}
+
+struct SizeCase {
+    ConverterKind kind;
+    std::size_t size;
+};
+
+void PrintTo(const SizeCase& sizeCase, std::ostream* out)
+{
+    *out << sizeCase.kind.progressKind << " file of " << sizeCase.size << " bytes";
+}
+
+std::vector<SizeCase> sizesAroundPieces()
+{
+    std::vector<SizeCase> cases;
+    for (const ConverterKind& kind : converterKinds())
+        for (const std::size_t size : {mebibyte - 1, mebibyte, mebibyte + 1, mebibyte + 2, 2 * mebibyte - 1,
+                                       2 * mebibyte, 2 * mebibyte + 3})
+            cases.push_back({kind, size});
+    return cases;
+}
+
+class PieceBoundary : public ToolTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(PieceBoundary, WholeFileIsConverted)
+{
+    const auto& [kind, size] = GetParam();
+    const std::string name = "big" + kind.suffix;
+    const Bytes before = randomBytes(size);
+    folder.write(name, before);
+
+    const RunResult result = run({kind.flag, name});
+
+    EXPECT_EQ(result.output, progress(kind.progressKind, name) + "Success.\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    const Bytes after = folder.read(name);
+    const Bytes expected = expectedConversion(kind, before);
+    EXPECT_EQ(after.size(), size);
+    EXPECT_EQ(firstDifference(after, expected), size) << "the first byte that differs";
+    EXPECT_EQ(folder.names(), std::vector<std::string>{name});
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAroundOneMiB, PieceBoundary, ::testing::ValuesIn(sizesAroundPieces()),
+                         [](const auto& info) {
+                             return info.param.kind.progressKind + "_" + std::to_string(info.param.size);
+                         });
 
 } // namespace
