@@ -5,8 +5,8 @@
 # this run: every command once a round, in rotating order, several rounds, comparing medians.
 # Also weighs the huge-page advice on the buffer against none (the same tool built with
 # TILEPORT_PLAIN_BUFFER) under each transparent huge page defrag setting (switched only when run
-# as root, and restored on exit), and prints the
-# conversion loops' throughput (Google Benchmark) and the peak memory of one big run (GNU time).
+# as root, and restored on exit), and prints the conversion loops' throughput (Google
+# Benchmark) and the peak memory of one big run (GNU time).
 #
 #   bench/run.sh      RUNS=9 bench/run.sh      BENCH_DIR=/some/disk bench/run.sh
 #   THP_DEFRAG_SETTINGS="madvise defer never" bench/run.sh
