@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Times whole tileport runs against the same work done by standard tools, on this machine, in
-# this run: alternating, several times each, comparing medians. Also prints the conversion
-# loops' throughput (Google Benchmark) and the peak memory of one big run (GNU time).
+# Times whole tileport runs against the same work done by standard tools and by two floors of
+# a safe rewrite (bench/wholeBufferFloor.cpp, bench/streamingFloor.cpp: read, write a new file
+# in the folder, give it the old identity, rename it over; no conversion), on this machine, in
+# this run: every command once a round, in rotating order, several rounds, comparing medians.
+# Also weighs the huge-page advice on the buffer against none (the same tool built with
+# TILEPORT_PLAIN_BUFFER) under each transparent huge page defrag setting (switched only when run
+# as root, and restored on exit), and prints the conversion loops' throughput (Google
+# Benchmark) and the peak memory of one big run (GNU time).
 #
-#   bench/run.sh            RUNS=9 bench/run.sh        BENCH_DIR=/some/disk bench/run.sh
+#   bench/run.sh      RUNS=9 bench/run.sh      BENCH_DIR=/some/disk bench/run.sh
+#   THP_DEFRAG_SETTINGS="madvise defer never" bench/run.sh
 #
 # Needs cmake, a C++20 compiler, libbenchmark-dev and GNU time (Debian package "time").
 set -euo pipefail
@@ -11,15 +17,31 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-bench}
 runs=${RUNS:-7}
+defragSettings=${THP_DEFRAG_SETTINGS:-madvise never}
 bigSize=$((256 << 20))
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTILEPORT_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j --target tileport conversions_bench >/dev/null
+cmake --build "$build" -j8 --target tileport tileport_plainBuffer wholeBufferFloor streamingFloor \
+  conversions_bench >/dev/null
 tool=$build/tileport
+plainTool=$build/bench/tileport_plainBuffer
+wholeFloor=$build/bench/wholeBufferFloor
+streamFloor=$build/bench/streamingFloor
 [ -x /usr/bin/time ] || { echo "bench/run.sh: GNU time is missing (apt-get install time)" >&2; exit 2; }
 
+thp=/sys/kernel/mm/transparent_hugepage
+chosen() { sed 's/.*\[\(.*\)\].*/\1/' "$1"; } # the bracketed word of a setting
+defragBefore=
+[ -r "$thp/defrag" ] && defragBefore=$(chosen "$thp/defrag")
+
 work=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/tileport-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+cleanUp() {
+  if [ -n "$defragBefore" ] && [ "$(chosen "$thp/defrag")" != "$defragBefore" ]; then
+    echo "$defragBefore" >"$thp/defrag"
+  fi
+  rm -rf "$work"
+}
+trap cleanUp EXIT
 cd "$work"
 
 seconds() { # the wall time of one command, in seconds
@@ -31,26 +53,46 @@ seconds() { # the wall time of one command, in seconds
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# compare NAME TARGET "tileport command" "floor command": alternate runs, then print the ratio.
-compare() {
-  local name=$1 target=$2 ours=$3 floor=$4 i
-  : >ours.times
-  : >floor.times
+# rounds COMMAND...: runs every command once a round, starting one later each round, and
+# leaves the times of command j in times.j.
+rounds() {
+  local count=$# i j k
+  for ((j = 0; j < count; j++)); do : >"times.$j"; done
+  local commands=("$@")
   for ((i = 0; i < runs; i++)); do
-    seconds bash -c "$ours" >>ours.times
-    seconds bash -c "$floor" >>floor.times
+    for ((k = 0; k < count; k++)); do
+      j=$(((i + k) % count))
+      seconds bash -c "${commands[j]}" >>"times.$j"
+    done
   done
-  local a b
-  a=$(median <ours.times)
-  b=$(median <floor.times)
-  awk -v n="$name" -v a="$a" -v b="$b" -v t="$target" 'BEGIN {
-    r = a / b
-    printf "%-34s tileport %.3f s   floor %.3f s   ratio %.2f (target <= %.2f) %s\n", n, a, b, r, t, (r <= t ? "met" : "NOT MET")
-  }'
+}
+
+# race NAME "tileport command" [LABEL TARGET "floor command"]...: tileport's median, then each
+# floor's and tileport's time as a multiple of it; a target of - is reported without one.
+race() {
+  local name=$1 ours=$2 j
+  shift 2
+  local labels=() targets=() floors=()
+  while (($#)); do
+    labels+=("$1") targets+=("$2") floors+=("$3")
+    shift 3
+  done
+  rounds "$ours" "${floors[@]}"
+  local a
+  a=$(median <times.0)
+  printf '%-40s tileport %.3f s\n' "$name" "$a"
+  for j in "${!floors[@]}"; do
+    awk -v n="${labels[j]}" -v a="$a" -v b="$(median <"times.$((j + 1))")" -v t="${targets[j]}" 'BEGIN {
+      r = a / b
+      verdict = (t == "-") ? "" : sprintf("(target <= %.2f) %s", t, (r <= t ? "met" : "NOT MET"))
+      printf "  %-38s %.3f s   tileport is %.2f x it %s\n", n, b, r, verdict
+    }'
+  done
 }
 
 echo "machine: $(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GiB", $2 / 1048576 }' /proc/meminfo), $(uname -sr)"
-echo "medians of $runs alternating runs; files in $work"
+echo "transparent huge pages: enabled $(cat "$thp/enabled" 2>/dev/null || echo '(none)'), defrag $(cat "$thp/defrag" 2>/dev/null || echo '(none)')"
+echo "medians of $runs rounds; files in $work ($(stat -f -c %T "$work"))"
 echo
 
 echo "== conversion loops, one core"
@@ -60,25 +102,93 @@ echo
 
 echo "== whole runs"
 head -c "$bigSize" /dev/urandom >big.raw
-cp big.raw big.map
-cp big.raw floor.src
-cp big.raw floor.dst
-compare "256 MiB tile file vs cat" 1.5 "'$tool' -t big.raw" "cat floor.src > floor.dst"
-compare "256 MiB map file vs cat" 1.5 "'$tool' -m big.map" "cat floor.src > floor.dst"
+for copy in big.map copy.src copy.dst whole.raw stream.raw; do cp big.raw "$copy"; done
+race "256 MiB tile file, -t" "'$tool' -t big.raw" \
+  "cat src > dst" 1.5 "cat copy.src > copy.dst" \
+  "cp src dst" - "cp copy.src copy.dst" \
+  "whole-buffer floor" 0.8 "'$wholeFloor' whole.raw" \
+  "streaming floor" - "'$streamFloor' stream.raw"
+race "256 MiB map file, -m" "'$tool' -m big.map" \
+  "cat src > dst" 1.5 "cat copy.src > copy.dst"
 
-mkdir batch copy
+mkdir batch copy batchWhole batchStream
 for ((g = 0; g < 1000; g++)); do
   name=$(printf 'batch/g%04d' "$g")
   head -c 2048 big.raw >"$name.map"
   head -c 16384 big.raw >"$name.raw"
   head -c 512 big.raw >"$name.pal"
 done
-args=()
-for ((g = 0; g < 1000; g++)); do args+=(-x "$(printf 'batch/g%04d' "$g")"); done
-# Read back with -n 2000 -x: one tileport process takes all 1000 groups, or xargs fails.
-printf '%s\n' "${args[@]}" >batch.args
 cp batch/* copy/
-compare "1000 groups (3000 files) vs cp" 2.0 "xargs -d '\n' -n 2000 -x -a batch.args '$tool'" "cp batch/* copy/"
+cp batch/* batchWhole/
+cp batch/* batchStream/
+for ((g = 0; g < 1000; g++)); do printf -- '-x\nbatch/g%04d\n' "$g"; done >batch.args
+printf '%s\n' batchWhole/* >batchWhole.args
+printf '%s\n' batchStream/* >batchStream.args
+# -n 4000 -x: one process takes all the files of a batch, or xargs fails.
+race "1000 groups (3000 files), one process" "xargs -d '\n' -n 4000 -x -a batch.args '$tool'" \
+  "cp of the 3000 files" 2.0 "cp batch/* copy/" \
+  "whole-buffer floor" 1.15 "xargs -d '\n' -n 4000 -x -a batchWhole.args '$wholeFloor'" \
+  "streaming floor" 1.15 "xargs -d '\n' -n 4000 -x -a batchStream.args '$streamFloor'"
+echo
+
+echo "== huge-page advice on the buffer against none, 256 MiB tile file"
+cp big.raw plain.raw
+wallAndSystem() { # wall and system seconds of one command
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f '%S' -o system.time "$@" >/dev/null
+  end=$(date +%s%N)
+  awk -v s="$start" -v e="$end" -v y="$(tail -n 1 system.time)" 'BEGIN { printf "%.4f %s", (e - s) / 1e9, y }'
+}
+# Huge pages the page faults got and missed, and direct compactions, over the whole machine.
+faultCounters() { awk '$1 == "thp_fault_alloc" { a = $2 } $1 == "thp_fault_fallback" { f = $2 } $1 == "compact_stall" { c = $2 } END { print a + 0, f + 0, c + 0 }' /proc/vmstat; }
+# timeOne TOOL FILE: wall and system seconds, then the counters' growth, as one line.
+timeOne() {
+  local before after times
+  before=$(faultCounters)
+  times=$(wallAndSystem "$1" -t "$2")
+  after=$(faultCounters)
+  echo "$times $before $after" | awk '{ printf "%s %s %d %d %d\n", $1, $2, $6 - $3, $7 - $4, $8 - $5 }'
+}
+weighHugePages() {
+  local i
+  : >huge.times
+  : >plain.times
+  for ((i = 0; i < runs; i++)); do
+    if ((i % 2 == 0)); then
+      timeOne "$tool" big.raw >>huge.times
+      timeOne "$plainTool" plain.raw >>plain.times
+    else
+      timeOne "$plainTool" plain.raw >>plain.times
+      timeOne "$tool" big.raw >>huge.times
+    fi
+  done
+  summary() { # median wall, median system, huge pages got and missed, compactions, each run on average
+    local f=$1
+    echo "$(cut -d' ' -f1 "$f" | median) $(cut -d' ' -f2 "$f" | median) $(awk '{ a += $3; m += $4; c += $5 } END { printf "%.0f %.0f %.0f", a / NR, m / NR, c / NR }' "$f")"
+  }
+  awk -v d="$1" -v h="$(summary huge.times)" -v p="$(summary plain.times)" 'BEGIN {
+    split(h, H, " "); split(p, P, " ")
+    printf "defrag %-8s huge-page buffer %.3f s (system %.2f s; %d huge pages, %d missed, %d compactions a run)\n", d, H[1], H[2], H[3], H[4], H[5]
+    printf "                plain buffer     %.3f s (system %.2f s; %d huge pages, %d missed, %d compactions a run)   huge is %.2f x plain\n", P[1], P[2], P[3], P[4], P[5], H[1] / P[1]
+  }'
+}
+if grep -qa madvise "$plainTool"; then
+  echo "note: convert/fileBuffer.cpp still gives the huge-page advice under TILEPORT_PLAIN_BUFFER: both are the same tool"
+fi
+if [ -z "$defragBefore" ]; then
+  echo "no transparent huge pages here: one measurement"
+  weighHugePages "(none)"
+elif [ "$(id -u)" -eq 0 ] && [ -w "$thp/defrag" ]; then
+  for setting in $defragSettings; do
+    echo "$setting" >"$thp/defrag"
+    weighHugePages "$setting"
+  done
+  echo "$defragBefore" >"$thp/defrag"
+else
+  echo "not root: measured under the current defrag setting only"
+  weighHugePages "$defragBefore"
+fi
 echo
 
 echo "== peak memory, 256 MiB tile file"

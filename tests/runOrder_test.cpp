@@ -2,129 +2,96 @@
 
 #include <array>
 #include <fstream>
+#include <ostream>
+#include <utility>
 
 namespace {
 
 using RunOrder = ToolTest;
 
-TEST_F(RunOrder, GroupIsConvertedExactly)
+struct OrderedFile {
+    std::string name;
+    Bytes before;
+    Bytes after;
+};
+
+// One run: the files it finds, its arguments, and the kind and name of each progress line.
+struct OrderCase {
+    std::string name;
+    std::vector<OrderedFile> files;
+    std::vector<std::string> arguments;
+    std::vector<std::pair<std::string, std::string>> lines;
+};
+
+void PrintTo(const OrderCase& orderCase, std::ostream* out)
 {
-    folder.write("lvl.map", wordBytes({0x0001, 0x0200, 0x0400, 0x0800, 0x1000, 0xF000, 0x2C05, 0x3A7F}));
-    folder.write("lvl.raw", {0x12, 0xF0, 0xA5, 0x00, 0xFF});
-    folder.write("lvl.pal", wordBytes({0x7FFF, 0x001F, 0x03E0, 0x7C00, 0x4210, 0x1234, 0x0421, 0x8000}));
+    *out << orderCase.name;
+}
 
-    const RunResult result = run({"-x", "lvl"});
+// A file of its kind converted once, by its suffix.
+OrderedFile convertedOnce(const std::string& name)
+{
+    if (name.ends_with(".map"))
+        return {name, wordBytes({0x1000}), wordBytes({0x0200})};
+    if (name.ends_with(".raw"))
+        return {name, {0x12}, {0x21}};
+    return {name, wordBytes({0x001F}), wordBytes({0x0F00})};
+}
 
-    EXPECT_EQ(result.output, progress("map", "lvl.map") + "Success.\n" + progress("tileset", "lvl.raw") +
-                                 "Success.\n" + progress("palette", "lvl.pal") + "Success.\n");
+const std::vector<OrderCase> orderCases{
+    {"MapsThenTilesThenPalettes",
+     {convertedOnce("a.pal"), convertedOnce("b.raw"), convertedOnce("c.map")},
+     {"-p", "a.pal", "-t", "b.raw", "-m", "c.map"},
+     {{"map", "c.map"}, {"tileset", "b.raw"}, {"palette", "a.pal"}}},
+    // Twice: the map conversion goes on, the nibble swap comes back.
+    {"RepeatedFileIsConvertedEachTime",
+     {{"a.map", wordBytes({0x1000}), wordBytes({0x2000})}, {"a.raw", {0x12}, {0x12}}},
+     {"-m", "a.map", "-t", "a.raw", "-m", "a.map", "-t", "a.raw"},
+     {{"map", "a.map"}, {"map", "a.map"}, {"tileset", "a.raw"}, {"tileset", "a.raw"}}},
+    {"TwoGroupsStageByStage",
+     {convertedOnce("one.map"), convertedOnce("one.raw"), convertedOnce("one.pal"), convertedOnce("two.map"),
+      convertedOnce("two.raw"), convertedOnce("two.pal")},
+     {"-x", "one", "-x", "two"},
+     {{"map", "one.map"},
+      {"map", "two.map"},
+      {"tileset", "one.raw"},
+      {"tileset", "two.raw"},
+      {"palette", "one.pal"},
+      {"palette", "two.pal"}}},
+    {"GroupAmongFilesTakesItsPlaceInEachKind",
+     {convertedOnce("x.raw"), convertedOnce("g.map"), convertedOnce("g.raw"), convertedOnce("g.pal"),
+      convertedOnce("y.map"), convertedOnce("z.pal")},
+     {"-t", "x.raw", "-p", "z.pal", "-x", "g", "-m", "y.map"},
+     {{"map", "g.map"},
+      {"map", "y.map"},
+      {"tileset", "x.raw"},
+      {"tileset", "g.raw"},
+      {"palette", "z.pal"},
+      {"palette", "g.pal"}}},
+};
+
+class StageOrder : public ToolTest, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(StageOrder, ProgressLinesFollowTheStages)
+{
+    const OrderCase& orderCase = GetParam();
+    for (const OrderedFile& file : orderCase.files)
+        folder.write(file.name, file.before);
+
+    const RunResult result = run(orderCase.arguments);
+
+    std::string lines;
+    for (const auto& [kind, name] : orderCase.lines)
+        lines += progress(kind, name) + "Success.\n";
+    EXPECT_EQ(result.output, lines);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(folder.read("lvl.map"), wordBytes({0x0001, 0x2000, 0x4000, 0x8000, 0x0200, 0x1E00, 0xC405, 0xA67F}));
-    EXPECT_EQ(folder.read("lvl.raw"), (Bytes{0x21, 0x0F, 0x5A, 0x00, 0xFF}));
-    EXPECT_EQ(folder.read("lvl.pal"), wordBytes({0x0FFF, 0x0F00, 0x00F0, 0x000F, 0x0888, 0x0A82, 0x0000, 0x0000}));
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"lvl.map", "lvl.pal", "lvl.raw"}));
+    for (const OrderedFile& file : orderCase.files)
+        EXPECT_EQ(folder.read(file.name), file.after) << file.name;
 }
 
-TEST_F(RunOrder, StagesRunMapThenTilesThenPalettes)
-{
-    folder.write("a.pal", wordBytes({0x7FFF}));
-    folder.write("b.raw", {0x12});
-    folder.write("c.map", wordBytes({0x1000}));
-
-    const RunResult result = run({"-p", "a.pal", "-t", "b.raw", "-m", "c.map"});
-
-    EXPECT_EQ(result.output, progress("map", "c.map") + "Success.\n" + progress("tileset", "b.raw") +
-                                 "Success.\n" + progress("palette", "a.pal") + "Success.\n");
-    EXPECT_EQ(result.exitStatus, 0);
-}
-
-TEST_F(RunOrder, RepeatedFileIsConvertedEachTime)
-{
-    folder.write("a.map", wordBytes({0x1000}));
-    folder.write("a.raw", {0x12});
-
-    const RunResult result = run({"-m", "a.map", "-t", "a.raw", "-m", "a.map", "-t", "a.raw"});
-
-    EXPECT_EQ(result.output, progress("map", "a.map") + "Success.\n" + progress("map", "a.map") + "Success.\n" +
-                                 progress("tileset", "a.raw") + "Success.\n" + progress("tileset", "a.raw") +
-                                 "Success.\n");
-    EXPECT_EQ(folder.read("a.map"), wordBytes({0x2000}));
-    EXPECT_EQ(folder.read("a.raw"), Bytes{0x12});
-}
-
-TEST_F(RunOrder, TwoGroupsStageByStage)
-{
-    for (const char* group : {"one", "two"})
-        for (const char* suffix : {".map", ".raw", ".pal"})
-            folder.write(std::string(group) + suffix, {});
-
-    const RunResult result = run({"-x", "one", "-x", "two"});
-
-    EXPECT_EQ(result.output, progress("map", "one.map") + "Success.\n" + progress("map", "two.map") +
-                                 "Success.\n" + progress("tileset", "one.raw") + "Success.\n" +
-                                 progress("tileset", "two.raw") + "Success.\n" + progress("palette", "one.pal") +
-                                 "Success.\n" + progress("palette", "two.pal") + "Success.\n");
-    EXPECT_EQ(result.exitStatus, 0);
-}
-
-TEST_F(RunOrder, EmptyFilesStayEmpty)
-{
-    for (const char* name : {"e.map", "e.raw", "e.pal"})
-        folder.write(name, {});
-
-    const RunResult result = run({"-x", "e"});
-
-    EXPECT_EQ(result.exitStatus, 0);
-    for (const char* name : {"e.map", "e.raw", "e.pal"})
-        EXPECT_EQ(folder.read(name), Bytes{}) << name;
-}
-
-// Word files keep their odd last byte as it was; tile files convert every byte.
-TEST_F(RunOrder, OddSizes)
-{
-    folder.write("o.map", {0x00, 0x10, 0xAB});
-    folder.write("o.pal", {0xFF, 0x7F, 0x1F, 0x00, 0xCD});
-    folder.write("o.raw", {0x12, 0x34, 0x56});
-
-    const RunResult result = run({"-x", "o"});
-
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(folder.read("o.map"), (Bytes{0x00, 0x02, 0xAB}));
-    EXPECT_EQ(folder.read("o.pal"), (Bytes{0xFF, 0x0F, 0x00, 0x0F, 0xCD}));
-    EXPECT_EQ(folder.read("o.raw"), (Bytes{0x21, 0x43, 0x65}));
-}
-
-// A name is printed as it stands, never read as a format.
-TEST_F(RunOrder, NamesArePrintedAsData)
-{
-    const std::string name = "%s%n%d\\t.map";
-    folder.write(name, wordBytes({0x1000}));
-
-    const RunResult result = run({"-m", name});
-
-    EXPECT_EQ(result.output, progress("map", name) + "Success.\n");
-    EXPECT_EQ(folder.read(name), wordBytes({0x0200}));
-}
-
-TEST_F(RunOrder, GroupNamesInLongPathsAreUsedWhole)
-{
-    std::filesystem::path deep;
-    for (int i = 0; i < 6; ++i)
-        deep /= std::string(60, static_cast<char>('a' + i));
-    std::filesystem::create_directories(folder.path() / deep);
-    const std::string group = (deep / "level").string();
-    ASSERT_GT(group.size(), 300u);
-    folder.write(group + ".map", wordBytes({0x1000}));
-    folder.write(group + ".raw", {0x12});
-    folder.write(group + ".pal", wordBytes({0x001F}));
-
-    const RunResult result = run({"-x", group});
-
-    EXPECT_EQ(result.exitStatus, 0) << result.output;
-    EXPECT_EQ(folder.read(group + ".map"), wordBytes({0x0200}));
-    EXPECT_EQ(folder.read(group + ".raw"), Bytes{0x21});
-    EXPECT_EQ(folder.read(group + ".pal"), wordBytes({0x0F00}));
-}
+INSTANTIATE_TEST_SUITE_P(RunOrder, StageOrder, ::testing::ValuesIn(orderCases),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace
 

@@ -1,7 +1,12 @@
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/toolTest.hpp"
+#include "tests/support/tracedRun.hpp"
 
+#include <algorithm>
 #include <csignal>
+#include <map>
+#include <ostream>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,5 +182,67 @@ TEST_P(BrokenOutput, FilesAreConvertedExactly)
 
 INSTANTIATE_TEST_SUITE_P(ClosedOrFull, BrokenOutput, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Closed" : "Full"; });
+
+struct ClosedDescriptors {
+    std::string name;
+    std::vector<int> fds;
+};
+
+void PrintTo(const ClosedDescriptors& closed, std::ostream* out)
+{
+    *out << closed.name;
+}
+
+class StartedWithout : public ToolTest, public ::testing::WithParamInterface<ClosedDescriptors> {};
+
+// A descriptor the tool was started without must never become a file it works on: any
+// write to standard output or error would land in that file. The tool writes nothing while
+// it holds a file open, so the files alone cannot show it; its descriptors, looked at in
+// every system call it makes, do.
+TEST_P(StartedWithout, NoStandardDescriptorNamesAFileOfTheRun)
+{
+    folder.write("lvl.map", mapBefore);
+    folder.write("lvl.raw", {0x12, 0x34});
+    folder.write("lvl.pal", wordBytes({0x7FFF}));
+    const std::vector<int>& closed = GetParam().fds;
+    std::map<int, std::set<std::string>> named;
+
+    const std::optional<RunResult> result =
+        runTracedTool({"-x", "lvl"}, folder.path(), closed, [&](pid_t tool) {
+            for (const int fd : closed) {
+                std::error_code closedThen;
+                const fs::path target = fs::read_symlink(
+                    "/proc/" + std::to_string(tool) + "/fd/" + std::to_string(fd), closedThen);
+                if (!closedThen)
+                    named[fd].insert(target.string());
+            }
+        });
+
+    if (!result)
+        GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+    const std::string inside = fs::canonical(folder.path()).string();
+    std::vector<std::string> filesOfTheRun;
+    for (const auto& [fd, names] : named)
+        for (const std::string& name : names)
+            if (name == inside || name.starts_with(inside + "/"))
+                filesOfTheRun.push_back(std::to_string(fd) + ": " + name);
+    EXPECT_EQ(filesOfTheRun, std::vector<std::string>{}) << "standard descriptors that named a file of the run";
+    EXPECT_EQ(result->exitStatus, 0);
+    if (std::find(closed.begin(), closed.end(), 1) == closed.end()) {
+        EXPECT_EQ(result->output, progress("map", "lvl.map") + "Success.\n" + progress("tileset", "lvl.raw") +
+                                      "Success.\n" + progress("palette", "lvl.pal") + "Success.\n");
+    }
+    EXPECT_EQ(result->errors, "");
+    EXPECT_EQ(folder.read("lvl.map"), mapAfter);
+    EXPECT_EQ(folder.read("lvl.raw"), (Bytes{0x21, 0x43}));
+    EXPECT_EQ(folder.read("lvl.pal"), wordBytes({0x0FFF}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"lvl.map", "lvl.pal", "lvl.raw"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ClosedStandardDescriptors, StartedWithout,
+                         ::testing::Values(ClosedDescriptors{"Output", {1}}, ClosedDescriptors{"Input", {0}},
+                                           ClosedDescriptors{"Errors", {2}},
+                                           ClosedDescriptors{"AllThree", {0, 1, 2}}),
+                         [](const auto& info) { return info.param.name; });
 
 } // namespace

@@ -1,0 +1,121 @@
+#include "bench/rewriteSteps.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::string& path)
+{
+    throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
+}
+
+std::string temporaryBeside(const std::string& original)
+{
+    const std::size_t slash = original.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : original.substr(0, slash == 0 ? 1 : slash);
+    return folder + "/.floor-XXXXXX";
+}
+
+int makeTemporary(std::string& path)
+{
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        fail("creating a file beside", path);
+    return fd;
+}
+
+} // namespace
+
+Descriptor::~Descriptor()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void Descriptor::close()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        fail("closing", std::to_string(fd));
+}
+
+OriginalFile openOriginal(const std::string& path)
+{
+    OriginalFile file{Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), {}};
+    if (file.fd.get() < 0 || ::fstat(file.fd.get(), &file.status) != 0)
+        fail("opening", path);
+    return file;
+}
+
+Replacement::Replacement(const std::string& original) : path_(temporaryBeside(original)), fd_(makeTemporary(path_)) {}
+
+Replacement::~Replacement()
+{
+    if (!placed_)
+        ::unlink(path_.c_str());
+}
+
+void Replacement::write(const unsigned char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd_.get(), data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail("writing", path_);
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// After the content: a write by a process without CAP_FSETID clears set-user-ID bits.
+void Replacement::takeIdentity(const struct stat& original)
+{
+    if (::fchown(fd_.get(), original.st_uid, original.st_gid) != 0 ||
+        ::fchmod(fd_.get(), original.st_mode & 07777) != 0)
+        fail("giving the identity to", path_);
+}
+
+void Replacement::placeOver(const std::string& original)
+{
+    fd_.close();
+    if (::rename(path_.c_str(), original.c_str()) != 0)
+        fail("renaming over", original);
+    placed_ = true;
+}
+
+std::size_t readSome(int fd, unsigned char* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, data + done, size - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail("reading", std::to_string(fd));
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+int rewriteEach(int argc, char* argv[], void (*rewrite)(const std::string& path))
+{
+    try {
+        for (int i = 1; i < argc; ++i)
+            rewrite(argv[i]);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+
+// The safe steps of a rewrite without any conversion, for the floors that tileport is timed
+// against: the file opened, a new file made in its folder, given the old one's owner, group
+// and mode after its content, and renamed over it. Failures throw std::runtime_error.
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) noexcept : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor();
+
+    [[nodiscard]] int get() const noexcept { return fd_; }
+    void close();
+
+private:
+    int fd_;
+};
+
+struct OriginalFile {
+    Descriptor fd;
+    struct stat status;
+};
+
+OriginalFile openOriginal(const std::string& path);
+
+// A new file beside the original, removed when dropped unless it has taken its place.
+class Replacement {
+public:
+    explicit Replacement(const std::string& original);
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    ~Replacement();
+
+    void write(const unsigned char* data, std::size_t size);
+    void takeIdentity(const struct stat& original);
+    void placeOver(const std::string& original);
+
+private:
+    std::string path_;
+    Descriptor fd_;
+    bool placed_ = false;
+};
+
+// Fills as much of the buffer as the file has left; 0 at its end.
+std::size_t readSome(int fd, unsigned char* data, std::size_t size);
+
+// Runs rewrite on every path named on the command line, in one process; status 1 at the
+// first failure, with the reason on standard error.
+int rewriteEach(int argc, char* argv[], void (*rewrite)(const std::string& path));

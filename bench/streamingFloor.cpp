@@ -1,0 +1,26 @@
+// The same safe rewrite streamed through a 256 KiB buffer: what it costs when memory does not
+// have to hold the file.
+#include "bench/rewriteSteps.hpp"
+
+#include <array>
+
+namespace {
+
+std::array<unsigned char, 256 << 10> buffer;
+
+void rewriteStreaming(const std::string& path)
+{
+    OriginalFile original = openOriginal(path);
+    Replacement replacement(path);
+    while (const std::size_t got = readSome(original.fd.get(), buffer.data(), buffer.size()))
+        replacement.write(buffer.data(), got);
+    replacement.takeIdentity(original.status);
+    replacement.placeOver(path);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    return rewriteEach(argc, argv, rewriteStreaming);
+}
