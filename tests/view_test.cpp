@@ -1,3 +1,4 @@
+#include "convert/paletteColour.hpp"
 #include "tests/support/pngPixels.hpp"
 #include "tests/support/toolTest.hpp"
 
@@ -121,7 +122,7 @@ TEST_F(View, ExampleGroupLooksTheSameAfterConversion)
     ASSERT_EQ(after.width, before.width);
     ASSERT_EQ(after.height, before.height);
     for (std::size_t i = 0; i < before.rgb.size(); ++i)
-        ASSERT_EQ(before.rgb[i] >> 4, after.rgb[i] / 17) << "byte " << i << " of the pixels";
+        ASSERT_EQ(reduceToWscBits(before.rgb[i]), reduceToWscBits(after.rgb[i])) << "byte " << i << " of the pixels";
 
     EXPECT_EQ(readPng(fs::path(TILEPORT_SOURCE_DIR) / "docs" / "demo-gba.png").rgb, before.rgb);
     EXPECT_EQ(readPng(fs::path(TILEPORT_SOURCE_DIR) / "docs" / "demo-wsc.png").rgb, after.rgb);

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "convert/layout.hpp"
+
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
-
-enum class Layout { gba, wsc };
 
 struct ViewOptions {
     Layout layout = Layout::gba;
