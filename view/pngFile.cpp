@@ -8,6 +8,7 @@
 #include <cstring>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +52,11 @@ std::vector<unsigned char> encodePng(const std::string& path, const Picture& pic
 void writePng(const std::string& path, const Picture& picture)
 {
     const std::vector<unsigned char> encoded = encodePng(path, picture);
+    if (path == standardOutputName) {
+        if (!writeAll(STDOUT_FILENO, encoded.data(), encoded.size()))
+            cannotWrite("standard output", std::strerror(errno));
+        return;
+    }
     std::optional<TemporaryFile> temporary;
     if (const int error = TemporaryFile::create(path, ".tileview-", temporary))
         cannotWrite(path, std::strerror(error));
