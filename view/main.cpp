@@ -24,25 +24,33 @@ int draw(const ViewOptions& options)
     return 0;
 }
 
+// How many cells differ, the first of them, and what disagrees in it.
+std::string differenceReport(const CompareOptions& options, const ScreenComparison& result)
+{
+    std::string report = "tileview: " + options.wscGroup + ": " + std::to_string(result.differingCells) + " of " +
+                         std::to_string(result.cells) + " cells differ; first at " +
+                         cellName(result.firstDifference, options.widthCells) + "\n";
+    if (result.partsThatDiffer.empty())
+        return report;
+    report += "tileview: cell " + std::to_string(result.firstDifference) + " differs in ";
+    for (std::size_t i = 0; i < result.partsThatDiffer.size(); ++i)
+        report += (i == 0 ? "" : ", ") + result.partsThatDiffer[i];
+    return report + "\n";
+}
+
 // 0 when the screens are the same, 1 when they differ.
 int compare(const CompareOptions& options)
 {
     const ScreenComparison result =
         compareScreens(loadGroup(options.gbaGroup), loadGroup(options.wscGroup), options.widthCells);
-    if (result.differingCells == 0) {
-        if (options.verbose)
-            say(stdout, options.gbaGroup + " and " + options.wscGroup + " show the same screen (" +
-                            std::to_string(result.cells) + " cells)\n");
-        return 0;
+    if (result.differingCells != 0) {
+        say(stderr, differenceReport(options, result));
+        return 1;
     }
-    std::string report = "tileview: " + options.wscGroup + ": " + std::to_string(result.differingCells) + " of " +
-                         std::to_string(result.cells) + " cells differ; first at " +
-                         cellName(result.firstDifference, options.widthCells) + "\n";
-    for (std::size_t i = 0; i < result.partsThatDiffer.size(); ++i)
-        report += (i == 0 ? "tileview: cell " + std::to_string(result.firstDifference) + " differs in " : ", ") +
-                  result.partsThatDiffer[i] + (i + 1 == result.partsThatDiffer.size() ? "\n" : "");
-    say(stderr, report);
-    return 1;
+    if (options.verbose)
+        say(stdout, options.gbaGroup + " and " + options.wscGroup + " show the same screen (" +
+                        std::to_string(result.cells) + " cells)\n");
+    return 0;
 }
 
 template <typename Options>
