@@ -186,7 +186,7 @@ TEST(ScreenColour, ConvertedColoursCompareEqual)
     EXPECT_EQ(widenColour(Layout::wsc, 0x0A82), (ColourChannels{170, 136, 34}));
 }
 
-// Each layout's readers see what the layout-specific readers see.
+// Each layout picks its own readers.
 TEST(Layout, ReadersFollowTheLayout)
 {
     EXPECT_EQ(readMapEntry(Layout::gba, 0xAE05), readGbaMapEntry(0xAE05));
