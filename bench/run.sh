@@ -22,7 +22,7 @@ bigSize=$((256 << 20))
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTILEPORT_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j8 --target tileport tileport_plainBuffer wholeBufferFloor streamingFloor \
-  conversions_bench >/dev/null
+  conversions_bench compare_bench >/dev/null
 tool=$build/tileport
 plainTool=$build/bench/tileport_plainBuffer
 wholeFloor=$build/bench/wholeBufferFloor
@@ -98,6 +98,11 @@ echo
 echo "== conversion loops, one core"
 "$build/bench/conversions_bench" --benchmark_filter='/67108864' --benchmark_min_time=0.5 2>/dev/null |
   awk '/bytes_per_second/ { for (i = 1; i <= NF; i++) if ($i ~ /bytes_per_second/) { split($i, v, "="); printf "%-10s %s (target >= 4 GB/s)\n", $1, v[2] } }'
+echo
+
+echo "== tileview --compare, both groups drawn and compared, one core"
+"$build/bench/compare_bench" --benchmark_min_time=0.5 2>/dev/null | awk '/^compare/'
+echo "(targets: the example group well under 10 ms, 64 x 64 cells a few tens of ms)"
 echo
 
 echo "== whole runs"

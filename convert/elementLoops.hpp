@@ -1,7 +1,8 @@
 #pragma once
 
+#include "convert/littleEndian.hpp"
+
 #include <cstdint>
-#include <cstring>
 #include <span>
 
 // Whole-buffer loops with the element conversion inlined, simple enough to vectorize.
@@ -13,17 +14,12 @@ void convertBytes(std::span<unsigned char> bytes)
         byte = convertByte(byte);
 }
 
-// Words are little-endian in the files whatever the host; the odd last byte of an
-// odd-sized buffer belongs to no word and is left as it is.
+// The odd last byte of an odd-sized buffer belongs to no word and is left as it is.
 template <std::uint16_t (*convertWord)(std::uint16_t)>
 void convertWords(std::span<unsigned char> bytes)
 {
     unsigned char* const data = bytes.data();
-    const std::size_t words = bytes.size() / 2;
-    for (std::size_t i = 0; i < words; ++i) {
-        const auto word = static_cast<std::uint16_t>(data[2 * i] | (data[2 * i + 1] << 8));
-        const std::uint16_t converted = convertWord(word);
-        data[2 * i] = static_cast<unsigned char>(converted & 0xFF);
-        data[2 * i + 1] = static_cast<unsigned char>(converted >> 8);
-    }
+    const std::size_t words = bytes.size() / bytesPerWord;
+    for (std::size_t i = 0; i < words; ++i)
+        writeWord(data, i, convertWord(readWord(data, i)));
 }

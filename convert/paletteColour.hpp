@@ -1,6 +1,13 @@
 #pragma once
 
+#include "convert/littleEndian.hpp"
+
+#include <cstddef>
 #include <cstdint>
+
+// A palette is 16 colours of one word each, in either layout.
+inline constexpr std::size_t coloursPerPalette = 16;
+inline constexpr std::size_t paletteBytes = coloursPerPalette * bytesPerWord;
 
 // A colour's channels as stored: five bits each on the Game Boy Advance, four on the
 // WonderSwan Color.
@@ -36,4 +43,23 @@ constexpr std::uint16_t convertPaletteColour(std::uint16_t colour)
     constexpr std::uint16_t blueHigh = 0b0111'1000'0000'0000;  // bits 11-14 -> 0-3
     return static_cast<std::uint16_t>(((colour & redHigh) << 7) | ((colour & greenHigh) >> 2) |
                                       ((colour & blueHigh) >> 11));
+}
+
+// Channels widened to 8 bits by repeating their top bits, so that full scale stays full scale.
+constexpr std::uint8_t widenFiveBits(std::uint8_t channel)
+{
+    return static_cast<std::uint8_t>((channel << 3) | (channel >> 2));
+}
+
+constexpr std::uint8_t widenFourBits(std::uint8_t channel)
+{
+    return static_cast<std::uint8_t>(channel * 17);
+}
+
+// An 8-bit channel cut to the four bits the WonderSwan Color keeps. A widened Game Boy
+// Advance channel and the widened channel it converts to give the same four bits, so two
+// screens that agree here show the same colours once converted.
+constexpr std::uint8_t reduceToWscBits(std::uint8_t wide)
+{
+    return static_cast<std::uint8_t>(wide >> 4);
 }

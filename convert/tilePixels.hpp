@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// A tile is 8 rows of 8 pixels, four bits a pixel, in either layout.
+inline constexpr int tileSide = 8;
+inline constexpr std::size_t tileRowBytes = 4;
+inline constexpr std::size_t tileBytes = tileRowBytes * tileSide;
 
 // Colour index of pixel x (0-7) of a tile row stored as four bytes, two pixels a byte.
 // The Game Boy Advance keeps the left pixel of a byte in its low nibble.

@@ -1,5 +1,6 @@
 // Arbitrary file contents through the three whole-buffer conversions.
 #include "convert/bufferConversions.hpp"
+#include "convert/littleEndian.hpp"
 #include "convert/mapEntry.hpp"
 #include "convert/paletteColour.hpp"
 
@@ -20,7 +21,7 @@ void check(bool holds)
 
 std::uint16_t wordAt(const Bytes& bytes, std::size_t index)
 {
-    return static_cast<std::uint16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8));
+    return readWord(bytes.data(), index);
 }
 
 Bytes converted(const Bytes& input, void (*convert)(std::span<unsigned char>))
@@ -36,7 +37,7 @@ void checkWordFile(const Bytes& input, const Bytes& output, std::uint16_t (*conv
     check(output.size() == input.size());
     if (input.size() % 2 == 1)
         check(output.back() == input.back());
-    for (std::size_t i = 0; i < input.size() / 2; ++i)
+    for (std::size_t i = 0; i < input.size() / bytesPerWord; ++i)
         check(wordAt(output, i) == convertWord(wordAt(input, i)));
 }
 
@@ -53,14 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes map = converted(input, convertMapBuffer);
     checkWordFile(input, map, convertMapEntry);
     std::unordered_map<std::uint16_t, std::uint16_t> sourceOf;
-    for (std::size_t i = 0; i < input.size() / 2; ++i) {
+    for (std::size_t i = 0; i < input.size() / bytesPerWord; ++i) {
         const auto [entry, added] = sourceOf.emplace(wordAt(map, i), wordAt(input, i));
         check(added || entry->second == wordAt(input, i));
     }
 
     const Bytes palette = converted(input, convertPaletteBuffer);
     checkWordFile(input, palette, convertPaletteColour);
-    for (std::size_t i = 0; i < palette.size() / 2; ++i)
+    for (std::size_t i = 0; i < palette.size() / bytesPerWord; ++i)
         check((wordAt(palette, i) & 0xF000) == 0);
     return 0;
 }

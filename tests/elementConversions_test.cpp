@@ -1,7 +1,10 @@
+#include "convert/layout.hpp"
+#include "convert/littleEndian.hpp"
 #include "convert/mapEntry.hpp"
 #include "convert/paletteColour.hpp"
 #include "convert/tilePixels.hpp"
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -15,6 +18,8 @@ using WordCase = std::pair<std::uint16_t, std::uint16_t>;
 static_assert(convertMapEntry(0x3A7F) == 0xA67F);
 static_assert(swapTilePixels(0xA5) == 0x5A);
 static_assert(convertPaletteColour(0x1234) == 0x0A82);
+static_assert(widenFiveBits(31) == 255 && widenFiveBits(16) == 132 && widenFourBits(15) == 255 && widenFourBits(8) == 136);
+static_assert(readWord(std::array<unsigned char, 4>{0x34, 0x12, 0xCD, 0xAB}.data(), 1) == 0xABCD);
 
 TEST(MapEntry, WorkedValues)
 {
@@ -133,6 +138,64 @@ TEST(PaletteColour, ChannelsOverTheWholeRange)
         ASSERT_EQ((output >> 4) & 0xF, ((word >> 5) & 0x1F) / 2) << "green of word " << word;
         ASSERT_EQ(output & 0xF, ((word >> 10) & 0x1F) / 2) << "blue of word " << word;
     }
+}
+
+TEST(LittleEndian, EveryWordRoundTripsLowByteFirst)
+{
+    for (unsigned word = 0; word <= 0xFFFF; ++word) {
+        std::array<unsigned char, 4> bytes{0xEE, 0xEE, 0xEE, 0xEE};
+        writeWord(bytes.data(), 1, static_cast<std::uint16_t>(word));
+        ASSERT_EQ(bytes, (std::array<unsigned char, 4>{0xEE, 0xEE, static_cast<unsigned char>(word & 0xFF),
+                                                       static_cast<unsigned char>(word >> 8)}))
+            << "word " << word;
+        ASSERT_EQ(readWord(bytes.data(), 1), word);
+    }
+}
+
+// Widening keeps each channel's bits on top and takes both ends to 0 and 255, and cutting
+// back to the bits the WonderSwan Color keeps gives what the conversion gives.
+TEST(ScreenColour, WideningOverEveryChannelValue)
+{
+    for (unsigned c = 0; c < 32; ++c) {
+        const std::uint8_t wide = widenFiveBits(static_cast<std::uint8_t>(c));
+        ASSERT_EQ(wide >> 3, c);
+        ASSERT_EQ(reduceToWscBits(wide), c >> 1) << "5-bit channel " << c;
+    }
+    for (unsigned c = 0; c < 16; ++c) {
+        const std::uint8_t wide = widenFourBits(static_cast<std::uint8_t>(c));
+        ASSERT_EQ(wide >> 4, c);
+        ASSERT_EQ(wide & 0x0F, c) << "4-bit channel " << c;
+        ASSERT_EQ(reduceToWscBits(wide), c);
+    }
+    EXPECT_EQ(widenFiveBits(0), 0);
+    EXPECT_EQ(widenFiveBits(31), 255);
+}
+
+// A colour and its conversion, both widened, agree to the four bits the WonderSwan Color keeps.
+TEST(ScreenColour, ConvertedColoursCompareEqual)
+{
+    for (unsigned word = 0; word <= 0xFFFF; ++word) {
+        const auto colour = static_cast<std::uint16_t>(word);
+        const ColourChannels gba = widenColour(Layout::gba, colour);
+        const ColourChannels wsc = widenColour(Layout::wsc, convertPaletteColour(colour));
+        ASSERT_EQ(reduceToWscBits(gba.red), reduceToWscBits(wsc.red)) << "colour " << word;
+        ASSERT_EQ(reduceToWscBits(gba.green), reduceToWscBits(wsc.green)) << "colour " << word;
+        ASSERT_EQ(reduceToWscBits(gba.blue), reduceToWscBits(wsc.blue)) << "colour " << word;
+    }
+    EXPECT_EQ(widenColour(Layout::gba, 0x7C1F), (ColourChannels{255, 0, 255}));
+    EXPECT_EQ(widenColour(Layout::wsc, 0x0A82), (ColourChannels{170, 136, 34}));
+}
+
+// Each layout picks its own readers.
+TEST(Layout, ReadersFollowTheLayout)
+{
+    EXPECT_EQ(readMapEntry(Layout::gba, 0xAE05), readGbaMapEntry(0xAE05));
+    EXPECT_EQ(readMapEntry(Layout::wsc, 0xAE05), readWscMapEntry(0xAE05));
+    const std::uint8_t row[tileRowBytes] = {0x21, 0x43, 0x65, 0x87};
+    EXPECT_EQ(readTilePixel(Layout::gba, row, 0), 1);
+    EXPECT_EQ(readTilePixel(Layout::wsc, row, 0), 2);
+    EXPECT_EQ(readColour(Layout::gba, 0x1234), readGbaColour(0x1234));
+    EXPECT_EQ(readColour(Layout::wsc, 0x1234), readWscColour(0x1234));
 }
 
 } // namespace

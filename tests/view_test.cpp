@@ -1,3 +1,4 @@
+#include "convert/paletteColour.hpp"
 #include "tests/support/pngPixels.hpp"
 #include "tests/support/toolTest.hpp"
 
@@ -70,13 +71,6 @@ void expectPicture(const PngPixels& picture, std::vector<std::string> rows, cons
 
 class View : public ToolTest {
 protected:
-    RunResult view(const std::vector<std::string>& arguments, RunOptions options = {}) const
-    {
-        options.program = Program::tileview;
-        options.invocationName = "tileview";
-        return run(arguments, options);
-    }
-
     void writeGroup(const std::string& name, const HandMadeGroup& group) const
     {
         folder.write(name + ".map", group.map);
@@ -121,7 +115,7 @@ TEST_F(View, ExampleGroupLooksTheSameAfterConversion)
     ASSERT_EQ(after.width, before.width);
     ASSERT_EQ(after.height, before.height);
     for (std::size_t i = 0; i < before.rgb.size(); ++i)
-        ASSERT_EQ(before.rgb[i] >> 4, after.rgb[i] / 17) << "byte " << i << " of the pixels";
+        ASSERT_EQ(reduceToWscBits(before.rgb[i]), reduceToWscBits(after.rgb[i])) << "byte " << i << " of the pixels";
 
     EXPECT_EQ(readPng(fs::path(TILEPORT_SOURCE_DIR) / "docs" / "demo-gba.png").rgb, before.rgb);
     EXPECT_EQ(readPng(fs::path(TILEPORT_SOURCE_DIR) / "docs" / "demo-wsc.png").rgb, after.rgb);
@@ -162,11 +156,15 @@ TEST_F(View, BadInputGetsAClearMessageAndNoPicture)
 
         const RunResult fresh = view({"--layout", "gba", "--width", "2", "g", "new.png"});
         const RunResult over = view({"--layout", "gba", "--width", "2", "g", "old.png"});
+        const RunResult piped = view({"--layout", "gba", "--width", "2", "g", "-"});
 
         EXPECT_EQ(fresh.errors, error);
         EXPECT_EQ(fresh.output, "");
         EXPECT_EQ(fresh.exitStatus, 1);
         EXPECT_EQ(over.exitStatus, 1);
+        EXPECT_EQ(piped.errors, error);
+        EXPECT_EQ(piped.output, "");
+        EXPECT_EQ(piped.exitStatus, 1);
         EXPECT_EQ(folder.read("old.png"), oldPicture);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"g.map", "g.pal", "g.raw", "old.png"}));
     }
@@ -195,6 +193,31 @@ TEST_F(View, FilesThatCannotBeReadOrWritten)
     EXPECT_EQ(refused.errors, "tileview: cannot write closed/out.png: Permission denied\n");
     EXPECT_EQ(refused.exitStatus, 1);
     EXPECT_TRUE(fs::is_empty(closed));
+}
+
+// OUT.png "-" is standard output: the same PNG as a file gets, and nothing in the folder.
+TEST_F(View, DashWritesThePictureToStandardOutput)
+{
+    writeGroup("g", gbaGroup());
+    ASSERT_EQ(view({"--layout", "gba", "--width", "2", "--scale", "3", "g", "file.png"}).exitStatus, 0);
+    const Bytes file = folder.read("file.png");
+
+    const RunResult piped = view({"--layout", "gba", "--width", "2", "--scale", "3", "g", "-"});
+    EXPECT_EQ(piped.exitStatus, 0);
+    EXPECT_EQ(piped.errors, "");
+    EXPECT_EQ(Bytes(piped.output.begin(), piped.output.end()), file);
+
+    RunOptions toFile;
+    toFile.outputFile = (folder.path() / "redirected.png").string();
+    EXPECT_EQ(view({"--layout", "gba", "--width", "2", "--scale", "3", "g", "-"}, toFile).exitStatus, 0);
+    EXPECT_EQ(folder.read("redirected.png"), file);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"file.png", "g.map", "g.pal", "g.raw", "redirected.png"}));
+
+    RunOptions closed;
+    closed.closeOutput = true;
+    const RunResult refused = view({"--layout", "gba", "--width", "2", "g", "-"}, closed);
+    EXPECT_EQ(refused.errors, "tileview: cannot write standard output: Bad file descriptor\n");
+    EXPECT_EQ(refused.exitStatus, 1);
 }
 
 TEST_F(View, OutputGetsTheUsualPermissions)
@@ -231,7 +254,10 @@ TEST_F(View, MalformedCommandLines)
 TEST_F(View, HelpAndVersion)
 {
     const RunResult help = view({"--layout", "bogus", "--help"});
-    EXPECT_EQ(help.output.rfind("Usage: tileview --layout gba|wsc [--width CELLS] [--scale N] GROUP OUT.png\n", 0), 0u);
+    EXPECT_EQ(help.output.rfind("Usage: tileview --layout gba|wsc [--width CELLS] [--scale N] GROUP OUT.png\n"
+                                "  or:  tileview --compare [--width CELLS] [-v] GBA_GROUP WSC_GROUP\n",
+                                0),
+              0u);
     EXPECT_EQ(help.errors, "");
     EXPECT_EQ(help.exitStatus, 0);
 

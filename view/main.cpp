@@ -1,3 +1,5 @@
+#include "convert/rewrite/signalCleanup.hpp"
+#include "view/compareScreens.hpp"
 #include "view/groupFiles.hpp"
 #include "view/options.hpp"
 #include "view/pngFile.hpp"
@@ -18,10 +20,45 @@ void say(std::FILE* stream, const std::string& text)
 
 int draw(const ViewOptions& options)
 {
+    const GroupFiles files = loadGroup(options.group);
+    writePng(options.output, enlarge(drawScreen(files, options.layout, options.widthCells), options.scale));
+    return 0;
+}
+
+// How many cells differ, the first of them, and what disagrees in it.
+std::string differenceReport(const CompareOptions& options, const ScreenComparison& result)
+{
+    std::string report = "tileview: " + options.wscGroup + ": " + std::to_string(result.differingCells) + " of " +
+                         std::to_string(result.cells) + " cells differ; first at " +
+                         cellName(result.firstDifference, options.widthCells) + "\n";
+    if (result.partsThatDiffer.empty())
+        return report;
+    report += "tileview: cell " + std::to_string(result.firstDifference) + " differs in ";
+    for (std::size_t i = 0; i < result.partsThatDiffer.size(); ++i)
+        report += (i == 0 ? "" : ", ") + result.partsThatDiffer[i];
+    return report + "\n";
+}
+
+// 0 when the screens are the same, 1 when they differ.
+int compare(const CompareOptions& options)
+{
+    const ScreenComparison result =
+        compareScreens(loadGroup(options.gbaGroup), loadGroup(options.wscGroup), options.widthCells);
+    if (result.differingCells != 0) {
+        say(stderr, differenceReport(options, result));
+        return 1;
+    }
+    if (options.verbose)
+        say(stdout, options.gbaGroup + " and " + options.wscGroup + " show the same screen (" +
+                        std::to_string(result.cells) + " cells)\n");
+    return 0;
+}
+
+template <typename Options>
+int runReportingErrors(int (*work)(const Options&), const Options& options)
+{
     try {
-        const GroupFiles files = loadGroup(options.group);
-        writePng(options.output, enlarge(drawScreen(files, options.layout, options.widthCells), options.scale));
-        return 0;
+        return work(options);
     } catch (const ViewError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n");
     } catch (const std::bad_alloc&) {
@@ -34,6 +71,8 @@ int draw(const ViewOptions& options)
 
 int main(int argc, char* argv[])
 {
+    // A stopped run leaves no temporary file beside the picture.
+    installSignalCleanup();
     const std::span<const char* const> all(argv, static_cast<std::size_t>(argc));
     const std::string name = all.empty() ? "tileview" : all.front();
     const ViewCommand command = readViewOptions(all.empty() ? all : all.subspan(1));
@@ -49,5 +88,9 @@ int main(int argc, char* argv[])
         say(stderr, "tileview: " + error->message + "\nTry '" + name + " --help' for more information.\n");
         return 2;
     }
-    return draw(std::get<ViewOptions>(command));
+    if (const auto* options = std::get_if<CompareOptions>(&command)) {
+        const int status = runReportingErrors(compare, *options);
+        return std::fflush(stdout) == 0 ? status : 1;
+    }
+    return runReportingErrors(draw, std::get<ViewOptions>(command));
 }

@@ -23,6 +23,9 @@ struct Parser {
     std::size_t next = 0;
     ViewOptions options;
     bool layoutGiven = false;
+    bool scaleGiven = false;
+    bool compare = false;
+    bool verbose = false;
     std::vector<std::string> operands;
 
     // The option's value: after '=' in the same argument, or the next argument.
@@ -38,6 +41,12 @@ struct Parser {
     std::optional<UsageError> readOption(std::string_view argument)
     {
         const std::string_view name = argument.substr(0, argument.find('='));
+        if (name == "--compare" || name == "--verbose" || name == "-v") {
+            if (name.size() != argument.size())
+                return UsageError{"option '" + std::string(name) + "' takes no value"};
+            (name == "--compare" ? compare : verbose) = true;
+            return std::nullopt;
+        }
         if (name != "--layout" && name != "--width" && name != "--scale")
             return UsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
@@ -60,8 +69,39 @@ struct Parser {
                 return UsageError{"--scale takes a whole number from 1 to " + std::to_string(largestScale) +
                                   ", not '" + std::string(*value) + "'"};
             options.scale = static_cast<unsigned>(*scale);
+            scaleGiven = true;
         }
         return std::nullopt;
+    }
+
+    // The first group is always read as gba and the second as wsc, and nothing is drawn.
+    ViewCommand compareCommand() const
+    {
+        if (layoutGiven)
+            return UsageError{"--layout does not go with --compare: the first group is read as gba, the second as wsc"};
+        if (scaleGiven)
+            return UsageError{"--scale does not go with --compare: no picture is written"};
+        if (operands.size() != 2)
+            return UsageError{"expected a gba group and a wsc group, got " + operandCount()};
+        return CompareOptions{options.widthCells, verbose, operands[0], operands[1]};
+    }
+
+    ViewCommand drawCommand()
+    {
+        if (verbose)
+            return UsageError{"--verbose goes only with --compare"};
+        if (!layoutGiven)
+            return UsageError{"--layout gba or --layout wsc is required"};
+        if (operands.size() != 2)
+            return UsageError{"expected a group name and an output file, got " + operandCount()};
+        options.group = operands[0];
+        options.output = operands[1];
+        return options;
+    }
+
+    std::string operandCount() const
+    {
+        return std::to_string(operands.size()) + " operand" + (operands.size() == 1 ? "" : "s");
     }
 };
 
@@ -91,28 +131,28 @@ ViewCommand readViewOptions(std::span<const char* const> arguments)
             return *error;
         }
     }
-    if (!parser.layoutGiven)
-        return UsageError{"--layout gba or --layout wsc is required"};
-    if (parser.operands.size() != 2)
-        return UsageError{"expected a group name and an output file, got " + std::to_string(parser.operands.size()) +
-                          " operand" + (parser.operands.size() == 1 ? "" : "s")};
-    parser.options.group = parser.operands[0];
-    parser.options.output = parser.operands[1];
-    return parser.options;
+    return parser.compare ? parser.compareCommand() : parser.drawCommand();
 }
 
 std::string viewHelp(std::string_view invocationName)
 {
-    return "Usage: " + std::string(invocationName) +
-           " --layout gba|wsc [--width CELLS] [--scale N] GROUP OUT.png\n"
-           "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture.\n"
+    const std::string name(invocationName);
+    return "Usage: " + name + " --layout gba|wsc [--width CELLS] [--scale N] GROUP OUT.png\n"
+           "  or:  " + name + " --compare [--width CELLS] [-v] GBA_GROUP WSC_GROUP\n"
+           "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture\n"
+           "(OUT.png '-' is standard output), or checks that a group converted to the WonderSwan\n"
+           "Color layouts shows the screen its Game Boy Advance sources show.\n"
            "\n"
            "  --layout gba|wsc  the files are in the Game Boy Advance or WonderSwan Color layout\n"
            "  --width CELLS     map cells in a row (default 32); the rows follow from the map\n"
            "  --scale N         draw every pixel as N x N pixels (default 1, at most 64)\n"
+           "  --compare         compare every pixel of the two screens, each channel to the four\n"
+           "                    bits the WonderSwan Color keeps; say where they differ\n"
+           "  -v, --verbose     with --compare, also say when the screens are the same\n"
            "  --help            show this help and exit\n"
            "  --version         show the version and exit\n"
            "\n"
-           "Exit status: 0 when the picture was written, 1 when the files cannot be drawn or the\n"
-           "picture cannot be written, 2 on a malformed command line.\n";
+           "Exit status: 0 when the picture was written or the screens are the same, 1 when the\n"
+           "screens differ, the files cannot be drawn or the picture cannot be written, 2 on a\n"
+           "malformed command line.\n";
 }

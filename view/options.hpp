@@ -1,19 +1,27 @@
 #pragma once
 
+#include "convert/layout.hpp"
+
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 
-enum class Layout { gba, wsc };
-
 struct ViewOptions {
     Layout layout = Layout::gba;
     std::size_t widthCells = 32;
     unsigned scale = 1;
     std::string group;
-    std::string output;
+    std::string output; // "-" for standard output
+};
+
+// Both groups drawn widthCells cells to a row and compared.
+struct CompareOptions {
+    std::size_t widthCells = 32;
+    bool verbose = false;
+    std::string gbaGroup;
+    std::string wscGroup;
 };
 
 struct ShowHelp {};
@@ -22,7 +30,7 @@ struct UsageError {
     std::string message;
 };
 
-using ViewCommand = std::variant<ViewOptions, ShowHelp, ShowVersion, UsageError>;
+using ViewCommand = std::variant<ViewOptions, CompareOptions, ShowHelp, ShowVersion, UsageError>;
 
 // Reads the arguments after the program name. Options take their value as the next
 // argument or after '='; "--" ends the options.

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +54,11 @@ std::vector<unsigned char> encodePng(const std::string& path, const Picture& pic
 void writePng(const std::string& path, const Picture& picture)
 {
     const std::vector<unsigned char> encoded = encodePng(path, picture);
+    if (path == standardOutputName) {
+        if (!writeAll(STDOUT_FILENO, encoded.data(), encoded.size()))
+            cannotWrite("standard output", std::strerror(errno));
+        return;
+    }
     const FileDescriptor folder(::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen())
         cannotWrite(path, std::strerror(errno));

@@ -1,37 +1,47 @@
 #include "view/render.hpp"
 
-#include "convert/mapEntry.hpp"
-#include "convert/paletteColour.hpp"
-#include "convert/tilePixels.hpp"
 #include "view/viewError.hpp"
 
 #include <array>
 
 namespace {
 
-constexpr std::size_t tileBytes = 32; // 8 rows of 8 pixels, 4 bits each
-constexpr std::size_t paletteBytes = 32; // 16 colours of 2 bytes
 constexpr std::size_t largestPicture = std::size_t{1} << 28; // pixels
 
-using Rgb = std::array<std::uint8_t, 3>;
-
-std::uint16_t wordAt(const std::vector<std::uint8_t>& bytes, std::size_t index)
+void checkShape(const GroupFiles& files, std::size_t widthCells)
 {
-    return static_cast<std::uint16_t>(bytes[2 * index] | (bytes[2 * index + 1] << 8));
+    const std::size_t bytes = files.map.bytes.size();
+    if (bytes % bytesPerWord != 0)
+        throw ViewError(files.map.name + ": " + std::to_string(bytes) +
+                        " bytes is not a whole number of 2-byte entries");
+    if (bytes == 0)
+        throw ViewError(files.map.name + " holds no map entries");
+    if ((bytes / bytesPerWord) % widthCells != 0)
+        throw ViewError(files.map.name + " holds " + std::to_string(bytes / bytesPerWord) +
+                        " entries, not a multiple of the width of " + std::to_string(widthCells) + " cells");
 }
 
-// Channels widened to 8 bits by repeating their top bits, so full scale stays full scale.
-Rgb widen(std::uint16_t colour, Layout layout)
+void drawCell(const GroupFiles& files, Layout layout, const MapCell& cell, std::size_t column, std::size_t row,
+              Picture& picture)
 {
-    if (layout == Layout::gba) {
-        const ColourChannels c = readGbaColour(colour);
-        const auto from5 = [](std::uint8_t v) { return static_cast<std::uint8_t>((v << 3) | (v >> 2)); };
-        return {from5(c.red), from5(c.green), from5(c.blue)};
+    std::array<ColourChannels, coloursPerPalette> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = screenColourAt(files, layout, cell.palette, i);
+    for (int y = 0; y < tileSide; ++y) {
+        std::uint8_t* out = picture.rgb.data() +
+                            3 * ((row * tileSide + static_cast<std::size_t>(y)) * picture.width + column * tileSide);
+        for (int x = 0; x < tileSide; ++x) {
+            const ColourChannels& colour = colours[tilePixelAt(files, layout, cell.tile,
+                                                               cell.flipHorizontal ? tileSide - 1 - x : x,
+                                                               cell.flipVertical ? tileSide - 1 - y : y)];
+            *out++ = colour.red;
+            *out++ = colour.green;
+            *out++ = colour.blue;
+        }
     }
-    const ColourChannels c = readWscColour(colour);
-    return {static_cast<std::uint8_t>(c.red * 17), static_cast<std::uint8_t>(c.green * 17),
-            static_cast<std::uint8_t>(c.blue * 17)};
 }
+
+} // namespace
 
 std::string cellName(std::size_t index, std::size_t widthCells)
 {
@@ -39,23 +49,9 @@ std::string cellName(std::size_t index, std::size_t widthCells)
            std::to_string(index / widthCells) + ")";
 }
 
-void checkShape(const GroupFiles& files, std::size_t widthCells)
+MapCell readScreenCell(const GroupFiles& files, Layout layout, std::size_t index, std::size_t widthCells)
 {
-    const std::size_t bytes = files.map.bytes.size();
-    if (bytes % 2 != 0)
-        throw ViewError(files.map.name + ": " + std::to_string(bytes) +
-                        " bytes is not a whole number of 2-byte entries");
-    if (bytes == 0)
-        throw ViewError(files.map.name + " holds no map entries");
-    if ((bytes / 2) % widthCells != 0)
-        throw ViewError(files.map.name + " holds " + std::to_string(bytes / 2) +
-                        " entries, not a multiple of the width of " + std::to_string(widthCells) + " cells");
-}
-
-MapCell readCell(const GroupFiles& files, Layout layout, std::size_t index, std::size_t widthCells)
-{
-    const std::uint16_t entry = wordAt(files.map.bytes, index);
-    const MapCell cell = layout == Layout::gba ? readGbaMapEntry(entry) : readWscMapEntry(entry);
+    const MapCell cell = readMapEntry(layout, readWord(files.map.bytes.data(), index));
     const std::size_t tiles = files.tiles.bytes.size() / tileBytes;
     if (cell.tile >= tiles)
         throw ViewError(files.map.name + ": " + cellName(index, widthCells) + " uses tile " +
@@ -69,41 +65,30 @@ MapCell readCell(const GroupFiles& files, Layout layout, std::size_t index, std:
     return cell;
 }
 
-void drawCell(const GroupFiles& files, Layout layout, const MapCell& cell, std::size_t column, std::size_t row,
-              Picture& picture)
+std::uint8_t tilePixelAt(const GroupFiles& files, Layout layout, std::size_t tile, int x, int y)
 {
-    std::array<Rgb, 16> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        colours[i] = widen(wordAt(files.palettes.bytes, cell.palette * 16 + i), layout);
-    const std::uint8_t* tile = files.tiles.bytes.data() + cell.tile * tileBytes;
-    for (int y = 0; y < 8; ++y) {
-        const std::uint8_t* source = tile + 4 * (cell.flipVertical ? 7 - y : y);
-        for (int x = 0; x < 8; ++x) {
-            const int sourceX = cell.flipHorizontal ? 7 - x : x;
-            const std::uint8_t index =
-                layout == Layout::gba ? gbaTilePixel(source, sourceX) : wscTilePixel(source, sourceX);
-            const std::size_t pixel = (row * 8 + static_cast<std::size_t>(y)) * picture.width + column * 8 +
-                                      static_cast<std::size_t>(x);
-            std::copy(colours[index].begin(), colours[index].end(), picture.rgb.begin() + static_cast<std::ptrdiff_t>(3 * pixel));
-        }
-    }
+    return readTilePixel(layout, files.tiles.bytes.data() + tile * tileBytes + tileRowBytes * static_cast<std::size_t>(y),
+                         x);
 }
 
-} // namespace
+ColourChannels screenColourAt(const GroupFiles& files, Layout layout, std::size_t palette, std::size_t colour)
+{
+    return widenColour(layout, readWord(files.palettes.bytes.data(), palette * coloursPerPalette + colour));
+}
 
 Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells)
 {
     checkShape(files, widthCells);
-    const std::size_t cells = files.map.bytes.size() / 2;
-    if (cells > largestPicture / 64)
+    const std::size_t cells = files.map.bytes.size() / bytesPerWord;
+    if (cells > largestPicture / (tileSide * tileSide))
         throw ViewError(files.map.name + " holds " + std::to_string(cells) + " entries, too many to draw");
     Picture picture;
-    picture.width = widthCells * 8;
-    picture.height = cells / widthCells * 8;
+    picture.width = widthCells * tileSide;
+    picture.height = cells / widthCells * tileSide;
     picture.rgb.resize(picture.width * picture.height * 3);
     for (std::size_t index = 0; index < cells; ++index)
-        drawCell(files, layout, readCell(files, layout, index, widthCells), index % widthCells, index / widthCells,
-                 picture);
+        drawCell(files, layout, readScreenCell(files, layout, index, widthCells), index % widthCells,
+                 index / widthCells, picture);
     return picture;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "convert/layout.hpp"
 #include "view/groupFiles.hpp"
-#include "view/options.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // 8-bit red, green, blue for each pixel, row by row.
@@ -13,6 +14,20 @@ struct Picture {
     std::size_t height = 0;
     std::vector<std::uint8_t> rgb;
 };
+
+// "cell K (column C, row R)", as messages name a cell.
+[[nodiscard]] std::string cellName(std::size_t index, std::size_t widthCells);
+
+// The map entry of cell index. A ViewError when its tile or palette is beyond its file.
+[[nodiscard]] MapCell readScreenCell(const GroupFiles& files, Layout layout, std::size_t index,
+                                     std::size_t widthCells);
+
+// Colour index of pixel x, y of a tile the files hold, before any flip.
+[[nodiscard]] std::uint8_t tilePixelAt(const GroupFiles& files, Layout layout, std::size_t tile, int x, int y);
+
+// Colour number colour of a palette the files hold, widened to 8-bit channels.
+[[nodiscard]] ColourChannels screenColourAt(const GroupFiles& files, Layout layout, std::size_t palette,
+                                            std::size_t colour);
 
 // Draws every map cell's tile, flipped and coloured as the cell says, widthCells cells to a
 // row. A ViewError says which cell asks for what the files do not hold.

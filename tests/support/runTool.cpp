@@ -151,7 +151,8 @@ std::filesystem::path toolPath(Program program, bool unprivileged)
 
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options)
 {
-    const std::filesystem::path tool = toolPath(options.program, options.unprivileged);
+    const std::filesystem::path tool =
+        options.otherProgram.empty() ? toolPath(options.program, options.unprivileged) : options.otherProgram;
     int out[2];
     int err[2];
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)

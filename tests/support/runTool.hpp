@@ -13,6 +13,8 @@ struct RunOptions {
     std::filesystem::path folder;
     Program program = Program::tileport;
     std::string invocationName = "tileport";
+    // Another program to run instead of the built one, such as the build tool.
+    std::filesystem::path otherProgram;
     // As root, run as the user nobody, so that permission bits really stop writes.
     bool unprivileged = false;
     std::optional<rlim_t> fileSizeLimit;

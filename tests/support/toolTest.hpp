@@ -16,6 +16,13 @@ protected:
         return runTool(arguments, options);
     }
 
+    RunResult view(const std::vector<std::string>& arguments, RunOptions options = {}) const
+    {
+        options.program = Program::tileview;
+        options.invocationName = "tileview";
+        return run(arguments, options);
+    }
+
     ScratchFolder folder;
 };
 

@@ -1,0 +1,226 @@
+// tileview --compare on the example group: a copy converted once shows the screen of its
+// sources; each way a copy can go wrong is named by its first differing cell.
+#include "tests/support/toolTest.hpp"
+
+#include <functional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The example group is 32 x 20 cells: cell 188 (column 28, row 5) is the first of the 40 in
+// palette 15 (32 of them draw colour 0), cell 14 the first of the 80 that draw tile 515,
+// cell 639 the last.
+constexpr std::size_t exampleCells = 640;
+
+class Compare : public ToolTest {
+public:
+    // gba/demo and wsc/demo, both copies of the example group as it stands.
+    void copyExample() const
+    {
+        for (const char* side : {"gba", "wsc"}) {
+            fs::remove_all(folder.path() / side);
+            fs::create_directory(folder.path() / side);
+            for (const char* suffix : {".map", ".raw", ".pal"})
+                fs::copy_file(fs::path(TILEPORT_SOURCE_DIR) / "examples" / (std::string("demo") + suffix),
+                              folder.path() / side / (std::string("demo") + suffix));
+        }
+    }
+
+    [[nodiscard]] fs::path at(const std::string& name) const { return folder.path() / name; }
+
+    void convert(const std::vector<std::string>& arguments) const
+    {
+        const RunResult result = run(arguments);
+        ASSERT_EQ(result.exitStatus, 0) << result.output;
+    }
+
+    void flipBits(const std::string& name, std::size_t offset, std::uint8_t bits) const
+    {
+        Bytes bytes = folder.read(name);
+        ASSERT_LT(offset, bytes.size());
+        bytes[offset] ^= bits;
+        folder.write(name, bytes);
+    }
+
+    RunResult compare(std::vector<std::string> options = {}) const
+    {
+        options.insert(options.begin(), "--compare");
+        options.insert(options.end(), {"gba/demo", "wsc/demo"});
+        return view(options);
+    }
+};
+
+using Preparation = std::function<void(const Compare&)>;
+
+struct SameCase {
+    std::string what;
+    Preparation prepare;
+    std::vector<std::string> options;
+};
+
+TEST_F(Compare, ConvertedOnceShowsTheSameScreen)
+{
+    const std::vector<SameCase> cases{
+        {"converted", [](const Compare& t) { t.convert({"-x", "wsc/demo"}); }, {}},
+        {"64 cells to a row", [](const Compare& t) { t.convert({"-x", "wsc/demo"}); }, {"--width", "64"}},
+        // Red 2 becomes 3 in colour 0 of palette 15: the bit the conversion drops.
+        {"lowest bit of a source channel",
+         [](const Compare& t) {
+             t.convert({"-x", "wsc/demo"});
+             t.flipBits("gba/demo.pal", 15 * 32, 0x01);
+         },
+         {}},
+    };
+    for (const auto& [what, prepare, options] : cases) {
+        SCOPED_TRACE(what);
+        copyExample();
+        prepare(*this);
+        const RunResult quiet = compare(options);
+        EXPECT_EQ(quiet.output + quiet.errors, "");
+        EXPECT_EQ(quiet.exitStatus, 0);
+
+        std::vector<std::string> verboseOptions = options;
+        verboseOptions.emplace_back("-v");
+        const RunResult verbose = compare(verboseOptions);
+        EXPECT_EQ(verbose.output, "gba/demo and wsc/demo show the same screen (640 cells)\n");
+        EXPECT_EQ(verbose.errors, "");
+        EXPECT_EQ(verbose.exitStatus, 0);
+    }
+}
+
+struct DifferentCase {
+    std::string what;
+    Preparation prepare;
+    std::vector<std::string> options;
+    std::string errors;
+};
+
+std::string differ(std::size_t cells, const std::string& firstCell, const std::string& parts)
+{
+    return "tileview: wsc/demo: " + std::to_string(cells) + " of " + std::to_string(exampleCells) +
+           " cells differ; first at cell " + firstCell + "\ntileview: cell " +
+           firstCell.substr(0, firstCell.find(' ')) + " differs in " + parts + "\n";
+}
+
+TEST_F(Compare, EachWayOfGoingWrongIsFoundAtItsFirstCell)
+{
+    const auto convertAll = [](const Compare& t) { t.convert({"-x", "wsc/demo"}); };
+    const std::vector<DifferentCase> cases{
+        {"converted twice",
+         [](const Compare& t) {
+             t.convert({"-x", "wsc/demo"});
+             t.convert({"-x", "wsc/demo"});
+         },
+         {}, differ(640, "0 (column 0, row 0)", "tile pixels, palette colours")},
+        // Cell 0 is tile 0 unflipped in palette 0, the same after any number of conversions;
+        // cell 1 is h-flipped, and its flip bit lands in the palette field.
+        {"map converted twice, the rest once",
+         [](const Compare& t) { t.convert({"-x", "wsc/demo", "-m", "wsc/demo.map"}); }, {},
+         differ(626, "1 (column 1, row 0)", "palette number (0 against 4), flips (horizontal against none), palette colours")},
+        {"half converted, map only", [](const Compare& t) { t.convert({"-m", "wsc/demo.map"}); }, {},
+         differ(640, "0 (column 0, row 0)", "tile pixels, palette colours")},
+        {"palettes left", [](const Compare& t) { t.convert({"-m", "wsc/demo.map", "-t", "wsc/demo.raw"}); }, {},
+         differ(640, "0 (column 0, row 0)", "palette colours")},
+        {"GBA files given as WSC", [](const Compare&) {}, {}, differ(640, "0 (column 0, row 0)", "tile pixels, palette colours")},
+        // Colour 0 of palette 15, blue 2 -> 3.
+        {"one colour one step off",
+         [&](const Compare& t) {
+             convertAll(t);
+             t.flipBits("wsc/demo.pal", 15 * 32, 0x01);
+         },
+         {}, differ(32, "188 (column 28, row 5)", "palette colours")},
+        // Two backdrop pixels of tile 515's top row become colour 15.
+        {"one tile byte",
+         [&](const Compare& t) {
+             convertAll(t);
+             t.flipBits("wsc/demo.raw", 515 * 32, 0xFF);
+         },
+         {}, differ(80, "14 (column 14, row 0)", "tile pixels")},
+        // The last cell, tile 0 in palette 15 unflipped, gets its horizontal flip bit.
+        {"one flip bit",
+         [&](const Compare& t) {
+             convertAll(t);
+             t.flipBits("wsc/demo.map", 639 * 2 + 1, 0x40);
+         },
+         {}, differ(1, "639 (column 31, row 19)", "flips (none against horizontal)")},
+        {"one flip bit, 64 cells to a row",
+         [&](const Compare& t) {
+             convertAll(t);
+             t.flipBits("wsc/demo.map", 639 * 2 + 1, 0x40);
+         },
+         {"--width=64"}, differ(1, "639 (column 63, row 9)", "flips (none against horizontal)")},
+        // Cell 100 draws tile 3; its bank bit makes it tile 515.
+        {"one tile bank bit",
+         [&](const Compare& t) {
+             convertAll(t);
+             t.flipBits("wsc/demo.map", 100 * 2 + 1, 0x20);
+         },
+         {}, differ(1, "100 (column 4, row 3)", "tile number (3 against 515), tile pixels")},
+    };
+    for (const auto& [what, prepare, options, errors] : cases) {
+        SCOPED_TRACE(what);
+        copyExample();
+        prepare(*this);
+        const RunResult result = compare(options);
+        EXPECT_EQ(result.errors, errors);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 1);
+    }
+}
+
+struct UndrawableCase {
+    std::string what;
+    Preparation prepare;
+    std::vector<std::string> options;
+    std::string errors;
+};
+
+TEST_F(Compare, GroupsThatCannotBeDrawnGetTheDrawingMessages)
+{
+    const std::vector<UndrawableCase> cases{
+        {"missing file", [](const Compare& t) { fs::remove(t.at("wsc/demo.pal")); }, {},
+         "tileview: cannot read wsc/demo.pal: No such file or directory\n"},
+        {"maps of different sizes", [](const Compare& t) { fs::resize_file(t.at("wsc/demo.map"), 640); }, {},
+         "tileview: gba/demo.map holds 640 entries, but wsc/demo.map holds 320: the two cannot show the same screen\n"},
+        {"tile beyond its file", [](const Compare& t) { fs::resize_file(t.at("wsc/demo.raw"), 512 * 32); },
+         {}, "tileview: wsc/demo.map: cell 8 (column 8, row 0) uses tile 512, but wsc/demo.raw holds 512 tiles\n"},
+        {"width", [](const Compare&) {}, {"--width", "7"},
+         "tileview: gba/demo.map holds 640 entries, not a multiple of the width of 7 cells\n"},
+    };
+    for (const auto& [what, prepare, options, errors] : cases) {
+        SCOPED_TRACE(what);
+        copyExample();
+        convert({"-x", "wsc/demo"});
+        prepare(*this);
+        const RunResult result = compare(options);
+        EXPECT_EQ(result.errors, errors);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba", "wsc"}));
+    }
+}
+
+TEST_F(Compare, MalformedCommandLines)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--compare", "gba/demo"}, "expected a gba group and a wsc group, got 1 operand"},
+        {{"--compare", "a", "b", "c"}, "expected a gba group and a wsc group, got 3 operands"},
+        {{"--compare", "--layout", "gba", "a", "b"},
+         "--layout does not go with --compare: the first group is read as gba, the second as wsc"},
+        {{"--compare", "--scale", "2", "a", "b"}, "--scale does not go with --compare: no picture is written"},
+        {{"--compare=yes", "a", "b"}, "option '--compare' takes no value"},
+        {{"--compare", "--width", "0", "a", "b"}, "--width takes a number of cells from 1 to 65536, not '0'"},
+        {{"-v", "--layout", "gba", "g", "a.png"}, "--verbose goes only with --compare"},
+        {{"--compare", "-vv", "a", "b"}, "unrecognised option '-vv'"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const RunResult result = view(arguments);
+        EXPECT_EQ(result.errors, "tileview: " + message + "\nTry 'tileview --help' for more information.\n");
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 2);
+    }
+}
+
+} // namespace

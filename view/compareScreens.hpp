@@ -1,0 +1,21 @@
+#pragma once
+
+#include "view/groupFiles.hpp"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct ScreenComparison {
+    std::size_t cells = 0;
+    std::size_t differingCells = 0;
+    std::size_t firstDifference = 0; // a cell index, when any differ
+    // What disagrees in that cell, each with the first group's value before the second's.
+    std::vector<std::string> partsThatDiffer;
+};
+
+// Draws the first group in the Game Boy Advance layouts and the second in the WonderSwan
+// Color layouts, widthCells cells to a row, and compares every pixel, each channel to the
+// four bits the WonderSwan Color keeps. A ViewError when either cannot be drawn or the two
+// maps do not hold the same number of cells.
+[[nodiscard]] ScreenComparison compareScreens(const GroupFiles& gba, const GroupFiles& wsc, std::size_t widthCells);
