@@ -1,9 +1,12 @@
 #include "tests/support/scratchFolder.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
+#include <grp.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -51,24 +54,54 @@ fs::path ScratchFolder::write(const std::string& name, const Bytes& bytes) const
 
 Bytes ScratchFolder::read(const std::string& name) const
 {
-    std::ifstream in(path_ / name, std::ios::binary | std::ios::ate);
-    if (!in)
-        throw std::runtime_error("cannot read " + (path_ / name).string());
-    Bytes bytes(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in)
-        throw std::runtime_error("cannot read " + (path_ / name).string());
-    return bytes;
+    return readBytes(path_ / name);
 }
 
 std::vector<std::string> ScratchFolder::names() const
 {
+    return namesIn(path_);
+}
+
+Bytes readBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    Bytes bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
+    return bytes;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(path_))
+    for (const auto& entry : fs::directory_iterator(folder))
         found.push_back(entry.path().filename().string());
     std::sort(found.begin(), found.end());
     return found;
+}
+
+bool asUnprivilegedUser(const std::function<bool()>& action)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+             ::setresuid(nobody, nobody, nobody) != 0))
+            ::_exit(2);
+        ::_exit(action() ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void giveToUnprivilegedUser(const fs::path& path)

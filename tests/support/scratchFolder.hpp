@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -32,3 +33,13 @@ private:
 
 // As root, gives the file or folder to nobody, the user unprivileged runs take.
 void giveToUnprivilegedUser(const std::filesystem::path& path);
+
+// The names in a folder itself, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
+
+// Reads a whole file.
+Bytes readBytes(const std::filesystem::path& file);
+
+// Runs the action in a child process as the user nobody (as root; otherwise as this user),
+// as another user of the machine would act; true if it succeeded.
+bool asUnprivilegedUser(const std::function<bool()>& action);
