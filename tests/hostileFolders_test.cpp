@@ -1,5 +1,6 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
+#include "tests/support/deepFolder.hpp"
 #include "tests/support/ext4Image.hpp"
 #include "tests/support/fileEvents.hpp"
 #include "tests/support/inodeFlags.hpp"
@@ -10,7 +11,6 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <linux/fs.h>
@@ -227,84 +227,6 @@ TEST_F(BindMountedFile, IsConvertedInPlace)
     EXPECT_EQ(folder.read("source.map"), mapAfter);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"mounted.map", "source.map"}));
 }
-
-// Folders nested deeper than one path can name from the top of the tests' folder: made,
-// read and removed a step at a time.
-class DeepFolder {
-public:
-    DeepFolder(const fs::path& top, const std::vector<std::string>& steps)
-    {
-        levels.push_back(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        for (const std::string& step : steps) {
-            if (::mkdirat(levels.back(), step.c_str(), 0755) != 0)
-                throw std::runtime_error("mkdirat failed: " + std::string(std::strerror(errno)));
-            levels.push_back(::openat(levels.back(), step.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-            if (levels.back() < 0)
-                throw std::runtime_error("openat failed");
-            relative += step + "/";
-        }
-        names = steps;
-    }
-
-    ~DeepFolder()
-    {
-        for (const std::string& name : namesInside())
-            ::unlinkat(levels.back(), name.c_str(), 0);
-        for (std::size_t level = levels.size() - 1; level > 0; --level) {
-            ::close(levels[level]);
-            ::unlinkat(levels[level - 1], names[level - 1].c_str(), AT_REMOVEDIR);
-        }
-        ::close(levels.front());
-    }
-
-    DeepFolder(const DeepFolder&) = delete;
-    DeepFolder& operator=(const DeepFolder&) = delete;
-
-    // The path of a name in the deepest folder, from the top.
-    [[nodiscard]] std::string pathOf(const std::string& name) const { return relative + name; }
-
-    void write(const std::string& name, const Bytes& bytes) const
-    {
-        const int fd = ::openat(levels.back(), name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        const bool written = fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-        if (fd >= 0)
-            ::close(fd);
-        if (!written)
-            throw std::runtime_error("cannot write " + name + " deep down");
-    }
-
-    [[nodiscard]] Bytes read(const std::string& name) const
-    {
-        const int fd = ::openat(levels.back(), name.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            throw std::runtime_error("cannot read " + name + " deep down");
-        Bytes bytes(1 << 16);
-        const ssize_t got = ::read(fd, bytes.data(), bytes.size());
-        ::close(fd);
-        bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-        return bytes;
-    }
-
-    [[nodiscard]] std::vector<std::string> namesInside() const
-    {
-        std::vector<std::string> found;
-        DIR* listing = ::fdopendir(::dup(levels.back()));
-        if (listing == nullptr)
-            return found;
-        ::rewinddir(listing);
-        while (const dirent* entry = ::readdir(listing))
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                found.emplace_back(entry->d_name);
-        ::closedir(listing);
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-
-private:
-    std::vector<int> levels;
-    std::vector<std::string> names;
-    std::string relative;
-};
 
 // The file's own path is short enough to open, but its folder with a temporary's name is not.
 TEST_F(HostileFolders, FolderWhoseTemporaryNamePassesThePathLimit)
