@@ -1,4 +1,4 @@
-#include "convert/bufferConversions.hpp"
+#include "tests/support/contentPatterns.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <chrono>
@@ -15,19 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-Bytes tilePattern(std::size_t size)
-{
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>((i * 131) >> 3);
-    return bytes;
-}
-
-Bytes converted(Bytes bytes)
-{
-    convertTileBuffer(bytes);
-    return bytes;
-}
+const ConverterKind& tileKind = converterKinds()[1];
 
 void removeLeftovers(const ScratchFolder& folder)
 {
@@ -44,8 +32,8 @@ protected:
     // measured, later ones until a signal has also come after the rename.
     void signalAtAnyMoment(int signal, bool leftoversAllowed)
     {
-        const Bytes before = tilePattern(48 << 20);
-        const Bytes after = converted(before);
+        const Bytes before = variedBytes(48 << 20);
+        const Bytes after = convertedBy(tileKind, before);
         RunOptions options;
         options.folder = folder.path();
 
@@ -126,7 +114,7 @@ protected:
 
 TEST_F(FullDisk, NewCopyThatDoesNotFitLeavesTheOriginal)
 {
-    const Bytes before = tilePattern(640 << 10);
+    const Bytes before = variedBytes(640 << 10);
     for (const auto& [flag, name, message] :
          {std::tuple{"-t", "small/tiles.raw", "Error writing tile data file"},
           std::tuple{"-m", "small/level.map", "Error writing file"}}) {

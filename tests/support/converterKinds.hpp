@@ -1,6 +1,9 @@
 #pragma once
 
+#include "convert/bufferConversions.hpp"
+
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,17 +17,19 @@ struct ConverterKind {
     std::string openForWritingMessage;
     std::string readMessage;
     std::string writeMessage;
+    void (*convert)(std::span<unsigned char>) = nullptr;
 };
 
 inline const std::vector<ConverterKind>& converterKinds()
 {
     static const std::vector<ConverterKind> kinds{
         {"-m", "map", ".map", "Error opening file", "Error allocating memory for buffer",
-         "Error opening file for writing", "Error reading file", "Error writing file"},
+         "Error opening file for writing", "Error reading file", "Error writing file", convertMapBuffer},
         {"-t", "tileset", ".raw", "Error opening tile data file", "Error allocating memory for tile data buffer",
-         "Error opening tile data file for writing", "Error reading tile data file", "Error writing tile data file"},
+         "Error opening tile data file for writing", "Error reading tile data file", "Error writing tile data file",
+         convertTileBuffer},
         {"-p", "palette", ".pal", "Error opening file", "Error allocating memory for buffer",
-         "Error opening file for writing", "Error reading file", "Error writing file"},
+         "Error opening file for writing", "Error reading file", "Error writing file", convertPaletteBuffer},
     };
     return kinds;
 }

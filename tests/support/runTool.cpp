@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -9,11 +10,16 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr uid_t nobody = 65534;
+// Far beyond any run of the tests, short enough that a hung one ends.
+constexpr auto generousWait = std::chrono::seconds(120);
 
 [[noreturn]] void failInChild(const char* what)
 {
@@ -36,6 +42,11 @@ constexpr uid_t nobody = 65534;
     if (options.addressSpaceLimit) {
         const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            failInChild("setrlimit");
+    }
+    if (options.coreSizeLimit) {
+        const rlimit limit{*options.coreSizeLimit, *options.coreSizeLimit};
+        if (::setrlimit(RLIMIT_CORE, &limit) != 0)
             failInChild("setrlimit");
     }
     if (options.ignoreFileSizeSignal)
@@ -80,12 +91,26 @@ bool readSome(int fd, std::string& into)
     return got > 0;
 }
 
-void collect(int outFd, int errFd, RunResult& result)
+// Reads both until they close; false if the deadline passes first. A descriptor of -1 is
+// skipped.
+bool collect(int outFd, int errFd, RunResult& result,
+             std::optional<Clock::time_point> deadline = std::nullopt)
 {
     std::array<pollfd, 2> fds{{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
-    int open = 2;
+    int open = (outFd >= 0) + (errFd >= 0);
     while (open > 0) {
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        int wait = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
+            if (left.count() <= 0) {
+                for (const pollfd& entry : fds)
+                    if (entry.fd >= 0)
+                        ::close(entry.fd);
+                return false;
+            }
+            wait = static_cast<int>(left.count());
+        }
+        if (::poll(fds.data(), fds.size(), wait) < 0) {
             if (errno == EINTR)
                 continue;
             throw std::runtime_error("poll failed");
@@ -101,6 +126,7 @@ void collect(int outFd, int errFd, RunResult& result)
             }
         }
     }
+    return true;
 }
 
 void decodeStatus(int status, RunResult& result)
@@ -192,4 +218,96 @@ pid_t startTool(const std::vector<std::string>& arguments, const RunOptions& opt
         execTool(arguments, options, tool);
     }
     return child;
+}
+
+StartedRun::StartedRun(const std::vector<std::string>& arguments, const RunOptions& options)
+{
+    const std::filesystem::path tool = toolPath(options.program, options.unprivileged);
+    int out[2];
+    int err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ < 0)
+        throw std::runtime_error("fork failed");
+    if (pid_ == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        redirectOutput(options);
+        execTool(arguments, options, tool);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    output_ = out[0];
+    errors_ = err[0];
+}
+
+StartedRun::~StartedRun()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (output_ >= 0)
+        ::close(output_);
+    if (errors_ >= 0)
+        ::close(errors_);
+}
+
+void StartedRun::signal(int signal) const
+{
+    if (::kill(pid_, signal) != 0)
+        throw std::runtime_error("kill failed");
+}
+
+std::string StartedRun::readLine()
+{
+    std::string& output = result_.output;
+    std::size_t end = output.find('\n');
+    while (end == std::string::npos) {
+        pollfd ready{output_, POLLIN, 0};
+        const int got = ::poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(generousWait).count()));
+        if (got == 0)
+            throw std::runtime_error("the tool wrote no whole line");
+        if (got < 0 && errno != EINTR)
+            throw std::runtime_error("poll failed");
+        if (got > 0 && !readSome(output_, output))
+            throw std::runtime_error("the tool closed its output before a whole line");
+        end = output.find('\n');
+    }
+    std::string line = output.substr(0, end + 1);
+    output.erase(0, end + 1);
+    return line;
+}
+
+void StartedRun::stopReading()
+{
+    ::close(output_);
+    output_ = -1;
+}
+
+RunResult StartedRun::finish()
+{
+    const auto deadline = Clock::now() + generousWait;
+    bool ended = collect(output_, errors_, result_, deadline);
+    output_ = -1; // both closed by collect
+    errors_ = -1;
+    int status = 0;
+    pid_t reaped = 0;
+    while (ended && (reaped = ::waitpid(pid_, &status, WNOHANG)) == 0) {
+        ended = Clock::now() < deadline;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        throw std::runtime_error("the tool did not end; it was killed");
+    }
+    if (reaped < 0)
+        throw std::runtime_error("waitpid failed");
+    pid_ = -1;
+    decodeStatus(status, result_);
+    return result_;
 }

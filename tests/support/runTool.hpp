@@ -20,6 +20,7 @@ struct RunOptions {
     std::optional<rlim_t> fileSizeLimit;
     bool ignoreFileSizeSignal = false;
     std::optional<rlim_t> addressSpaceLimit;
+    std::optional<rlim_t> coreSizeLimit;
     // Standard output goes to this file instead of being captured, or is closed.
     std::optional<std::string> outputFile;
     bool closeOutput = false;
@@ -39,5 +40,31 @@ RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& o
 
 // Starts the tool and returns at once, its output going to /dev/null.
 pid_t startTool(const std::vector<std::string>& arguments, const RunOptions& options);
+
+// A run going on in the background with its output captured, so that a test can act on it
+// while it works (stop it, change its files, read part of its output) and then see how it ended.
+class StartedRun {
+public:
+    StartedRun(const std::vector<std::string>& arguments, const RunOptions& options);
+    ~StartedRun(); // a run still going is killed
+    StartedRun(const StartedRun&) = delete;
+    StartedRun& operator=(const StartedRun&) = delete;
+
+    [[nodiscard]] pid_t pid() const { return pid_; }
+    void signal(int signal) const;
+    // Standard output up to and including its first newline.
+    std::string readLine();
+    // Closes the reading end of standard output, as a reader that exits does.
+    void stopReading();
+    // Waits for the end; a run that has not ended after a generous while is killed, and
+    // this throws, so that no test can hang.
+    RunResult finish();
+
+private:
+    pid_t pid_ = -1;
+    int output_ = -1;
+    int errors_ = -1;
+    RunResult result_;
+};
 
 bool runningAsRoot();

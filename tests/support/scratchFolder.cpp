@@ -1,9 +1,12 @@
 #include "tests/support/scratchFolder.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
+#include <grp.h>
 #include <stdexcept>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -83,6 +86,26 @@ Bytes ScratchFolder::read(const std::string& name) const
 std::vector<std::string> ScratchFolder::names() const
 {
     return namesIn(path_);
+}
+
+bool asUnprivilegedUser(const std::function<bool()>& action)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+             ::setresuid(nobody, nobody, nobody) != 0))
+            ::_exit(2);
+        ::_exit(action() ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            throw std::runtime_error("waitpid failed");
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void giveToUnprivilegedUser(const fs::path& path)

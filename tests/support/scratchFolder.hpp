@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -37,3 +38,7 @@ private:
 
 // As root, gives the file or folder to nobody, the user unprivileged runs take.
 void giveToUnprivilegedUser(const std::filesystem::path& path);
+
+// Runs the action in a child process as the user nobody (as root; otherwise as this user),
+// as another user of the machine would act; true if it succeeded.
+bool asUnprivilegedUser(const std::function<bool()>& action);

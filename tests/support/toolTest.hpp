@@ -23,6 +23,13 @@ protected:
         return run(arguments, options);
     }
 
+    // Starts the tool in the test's folder and returns while it works.
+    StartedRun start(const std::vector<std::string>& arguments, RunOptions options = {}) const
+    {
+        options.folder = folder.path();
+        return StartedRun(arguments, options);
+    }
+
     ScratchFolder folder;
 };
 

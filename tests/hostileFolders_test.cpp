@@ -1,0 +1,250 @@
+#include "tests/support/contentPatterns.hpp"
+#include "tests/support/converterKinds.hpp"
+#include "tests/support/deepFolder.hpp"
+#include "tests/support/ext4Image.hpp"
+#include "tests/support/fileEvents.hpp"
+#include "tests/support/inodeFlags.hpp"
+#include "tests/support/toolTest.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <linux/fs.h>
+#include <optional>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const ConverterKind& mapKind = converterKinds().front();
+const Bytes mapBefore = wordBytes({0x1000, 0x2C05, 0x3A7F});
+const Bytes mapAfter = wordBytes({0x0200, 0xC405, 0xA67F});
+
+struct stat statusOf(const fs::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        throw std::runtime_error("cannot stat " + path.string());
+    return status;
+}
+
+using HostileFolders = ToolTest;
+
+// Another user owns a folder on the path and, once root's run is reading the file, swaps the
+// folder for a link to a folder of root's. The run must go on in the folder that held the file.
+TEST_F(HostileFolders, FolderSwappedForALinkWhileTheFileIsRead)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs root: the tool runs as root and the swap as another user";
+    // The attacker's own sticky shared folder: its owner is the link's owner, so the kernel's
+    // link protection lets root follow the link, as it would in any folder of the attacker's.
+    const fs::path shared = folder.path() / "shared";
+    fs::create_directories(shared / "att");
+    giveToUnprivilegedUser(shared);
+    giveToUnprivilegedUser(shared / "att");
+    fs::permissions(shared, fs::perms(01777));
+    const Bytes attackerBytes = variedBytes(slowFileSize);
+    giveToUnprivilegedUser(folder.write("shared/att/f.map", attackerBytes));
+    fs::create_directory(folder.path() / "rootdir");
+    const fs::path rootFile = folder.write("rootdir/f.map", mapBefore);
+    ASSERT_EQ(::chmod(rootFile.c_str(), 0640), 0);
+    const struct stat rootBefore = statusOf(rootFile);
+
+    FileEvents reading(shared / "att/f.map", IN_ACCESS);
+    StartedRun tool = start({"-m", "shared/att/f.map"});
+    reading.waitFor();
+    tool.signal(SIGSTOP);
+    ASSERT_TRUE(asUnprivilegedUser([&] {
+        return ::rename((shared / "att").c_str(), (shared / "moved").c_str()) == 0 &&
+               ::symlink((folder.path() / "rootdir").c_str(), (shared / "att").c_str()) == 0;
+    }));
+    tool.signal(SIGCONT);
+    const RunResult result = tool.finish();
+
+    EXPECT_EQ(result.output, progress("map", "shared/att/f.map") + "Success.\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(holdsBytes(rootFile, mapBefore));
+    const struct stat rootAfter = statusOf(rootFile);
+    EXPECT_EQ(rootAfter.st_ino, rootBefore.st_ino);
+    EXPECT_EQ(rootAfter.st_uid, 0u);
+    EXPECT_EQ(rootAfter.st_gid, 0u);
+    EXPECT_EQ(rootAfter.st_mode, rootBefore.st_mode);
+    EXPECT_EQ(namesIn(folder.path() / "rootdir"), std::vector<std::string>{"f.map"});
+    EXPECT_TRUE(holdsBytes(shared / "moved/f.map", convertedBy(mapKind, attackerBytes)));
+    EXPECT_EQ(namesIn(shared / "moved"), std::vector<std::string>{"f.map"});
+}
+
+// The kernel's protection of links in sticky folders holds for the tool as for any program.
+class ProtectedLinks : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        if (!runningAsRoot())
+            GTEST_SKIP() << "needs root: a link of another user, followed by root";
+        std::ifstream current(setting);
+        if (!(current >> before))
+            GTEST_SKIP() << "cannot read " << setting;
+        if (before != 1 && !writeSetting(1))
+            GTEST_SKIP() << "cannot turn fs.protected_symlinks on here";
+    }
+
+    void TearDown() override
+    {
+        if (before != 1 && before >= 0)
+            writeSetting(before);
+    }
+
+    static bool writeSetting(int value)
+    {
+        std::ofstream out(setting);
+        out << value << '\n';
+        out.close();
+        return static_cast<bool>(out);
+    }
+
+    static constexpr const char* setting = "/proc/sys/fs/protected_symlinks";
+    int before = -1;
+};
+
+TEST_F(ProtectedLinks, LinkOfAnotherUserInAStickyFolderIsNotFollowed)
+{
+    const fs::path sticky = folder.path() / "sticky";
+    fs::create_directory(sticky);
+    fs::permissions(sticky, fs::perms(01777));
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        const std::string target = "target" + kind.suffix;
+        const std::string link = "sticky/link" + kind.suffix;
+        folder.write(target, mapBefore);
+        fs::create_symlink(folder.path() / target, folder.path() / link);
+        giveToUnprivilegedUser(folder.path() / link);
+
+        const RunResult result = run({kind.flag, link});
+
+        EXPECT_EQ(result.output, progress(kind.progressKind, link) + kind.openMessage + "\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.read(target), mapBefore);
+        EXPECT_EQ(namesIn(sticky), std::vector<std::string>{"link" + kind.suffix});
+        fs::remove(folder.path() / link);
+    }
+}
+
+// The rename cannot replace a file in an append-only folder, nor can a temporary be removed
+// there: the file is written in place.
+class AppendOnlyFolder : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        inner = folder.path() / "log";
+        fs::create_directory(inner);
+        const int refused = changeInodeFlag(inner, FS_APPEND_FL, true);
+        if (refused == 0) {
+            flagged = true;
+            return;
+        }
+        // The tests' file system may not take inode flags; one that does is made for them.
+        image.emplace(folder.path() / "ext4");
+        if (!image->mounted())
+            GTEST_SKIP() << "the append-only flag is refused here (" << std::strerror(refused) << ") and "
+                         << image->why();
+        inner = folder.path() / "ext4/log";
+        fs::create_directory(inner);
+        const int refusedOnImage = changeInodeFlag(inner, FS_APPEND_FL, true);
+        if (refusedOnImage != 0)
+            GTEST_SKIP() << "the append-only flag is refused even on ext4: " << std::strerror(refusedOnImage);
+        flagged = true;
+    }
+
+    void TearDown() override
+    {
+        if (flagged)
+            changeInodeFlag(inner, FS_APPEND_FL, false);
+    }
+
+    fs::path inner;
+    bool flagged = false;
+    std::optional<Ext4Image> image;
+};
+
+TEST_F(AppendOnlyFolder, FileIsConvertedInPlace)
+{
+    const Bytes before = variedBytes(64 << 10);
+    std::vector<std::string> names;
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        const std::string name = "level" + kind.suffix;
+        const std::string argument = (inner / name).lexically_relative(folder.path()).string();
+        folder.write(argument, before);
+        names.push_back(name);
+        std::sort(names.begin(), names.end());
+
+        const RunResult result = run({kind.flag, argument});
+
+        EXPECT_EQ(result.output, progress(kind.progressKind, argument) + "Success.\n");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(holdsBytes(inner / name, convertedBy(kind, before)));
+        EXPECT_EQ(namesIn(inner), names);
+    }
+}
+
+// A file bind-mounted onto another, as containers are given files: rename cannot replace it.
+class BindMountedFile : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        folder.write("source.map", mapBefore);
+        folder.write("mounted.map", {});
+        if (::mount((folder.path() / "source.map").c_str(), (folder.path() / "mounted.map").c_str(), nullptr,
+                    MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "cannot bind-mount a file here (" << std::strerror(errno) << "); the case needs root";
+        mounted = true;
+    }
+
+    void TearDown() override
+    {
+        if (mounted)
+            ::umount2((folder.path() / "mounted.map").c_str(), MNT_DETACH);
+    }
+
+    bool mounted = false;
+};
+
+TEST_F(BindMountedFile, IsConvertedInPlace)
+{
+    const RunResult result = run({"-m", "mounted.map"});
+
+    EXPECT_EQ(result.output, progress("map", "mounted.map") + "Success.\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(folder.read("mounted.map"), mapAfter);
+    EXPECT_EQ(folder.read("source.map"), mapAfter);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"mounted.map", "source.map"}));
+}
+
+// The file's own path is short enough to open, but its folder with a temporary's name is not.
+TEST_F(HostileFolders, FolderWhoseTemporaryNamePassesThePathLimit)
+{
+    std::vector<std::string> steps(16, std::string(240, 'd'));
+    steps.push_back(std::string(229, 'e'));
+    const DeepFolder deep(folder.path(), steps);
+    deep.write("f.map", mapBefore);
+    const std::string name = deep.pathOf("f.map");
+    ASSERT_LT(name.size(), std::size_t{PATH_MAX});
+    ASSERT_GE(deep.pathOf(".tileport-XXXXXX").size(), std::size_t{PATH_MAX});
+
+    const RunResult result = run({"-m", name});
+
+    EXPECT_EQ(result.output, progress("map", name) + "Success.\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(deep.read("f.map"), mapAfter);
+    EXPECT_EQ(deep.namesInside(), std::vector<std::string>{"f.map"});
+}
+
+} // namespace

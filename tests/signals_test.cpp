@@ -1,0 +1,114 @@
+#include "tests/support/contentPatterns.hpp"
+#include "tests/support/converterKinds.hpp"
+#include "tests/support/fileEvents.hpp"
+#include "tests/support/toolTest.hpp"
+
+#include <csignal>
+#include <ostream>
+#include <sys/inotify.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const ConverterKind& mapKind = converterKinds()[0];
+const ConverterKind& tileKind = converterKinds()[1];
+const Bytes mapBefore = wordBytes({0x1000, 0x2C05, 0x3A7F});
+const Bytes mapAfter = wordBytes({0x0200, 0xC405, 0xA67F});
+
+using Signals = ToolTest;
+
+// Once the reader has gone, the progress goes nowhere, but every file is still converted,
+// each once, and the status says so.
+TEST_F(Signals, ReaderThatGoesAwayDoesNotStopTheRun)
+{
+    folder.write("a.map", mapBefore);
+    const Bytes middle = variedBytes(slowFileSize);
+    folder.write("b.map", middle);
+    folder.write("c.map", mapBefore);
+
+    // Held while b.map is read, so that the reader surely goes before the next line comes.
+    FileEvents readingMiddle(folder.path() / "b.map", IN_ACCESS);
+    StartedRun tool = start({"-m", "a.map", "-m", "b.map", "-m", "c.map"});
+    readingMiddle.waitFor();
+    tool.signal(SIGSTOP);
+    EXPECT_EQ(tool.readLine(), progress("map", "a.map") + "Success.\n");
+    tool.stopReading();
+    tool.signal(SIGCONT);
+    const RunResult result = tool.finish();
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(folder.read("a.map"), mapAfter);
+    EXPECT_TRUE(holdsBytes(folder.path() / "b.map", convertedBy(mapKind, middle)));
+    EXPECT_EQ(folder.read("c.map"), mapAfter);
+}
+
+// A shell's file-size limit leaves SIGXFSZ at its default: the write past it is a failed write.
+TEST_F(Signals, WritePastTheFileSizeLimitIsAFailedWrite)
+{
+    const Bytes before = variedBytes(64 << 10);
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        const std::string name = "big" + kind.suffix;
+        folder.write(name, before);
+        RunOptions options;
+        options.fileSizeLimit = 4096;
+
+        const RunResult result = run({kind.flag, name, "-p", "never.pal"}, options);
+
+        EXPECT_EQ(result.output, progress(kind.progressKind, name) + kind.writeMessage + "\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.read(name), before);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{name});
+        fs::remove(folder.path() / name);
+    }
+}
+
+struct EndingSignal {
+    int number;
+    const char* name;
+};
+
+void PrintTo(const EndingSignal& signal, std::ostream* out)
+{
+    *out << signal.name;
+}
+
+class EndingSignals : public ToolTest, public ::testing::WithParamInterface<EndingSignal> {};
+
+// Any signal that ends a process and can be caught: the temporary goes first, and the process
+// then ends of that signal. The file's line was out before the work began, so even a stopped
+// run shows which file it was working on.
+TEST_P(EndingSignals, SignalDuringTheWriteLeavesNoTemporary)
+{
+    const int signal = GetParam().number;
+    const Bytes before = variedBytes(slowFileSize);
+    folder.write("big.raw", before);
+    RunOptions options;
+    options.coreSizeLimit = 0;
+
+    FileEvents created(folder.path(), IN_CREATE);
+    StartedRun tool = start({"-t", "big.raw"}, options);
+    created.waitFor(".tileport-");
+    tool.signal(signal);
+    const RunResult result = tool.finish();
+
+    EXPECT_EQ(result.signal, signal);
+    EXPECT_EQ(result.output, progress("tileset", "big.raw"));
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"big.raw"});
+    const Bytes left = folder.read("big.raw");
+    EXPECT_TRUE(left == before || left == convertedBy(tileKind, before)) << "the file holds a mix";
+}
+
+INSTANTIATE_TEST_SUITE_P(CaughtByDefaultEnding, EndingSignals,
+                         ::testing::Values(EndingSignal{SIGQUIT, "Quit"}, EndingSignal{SIGUSR1, "User1"},
+                                           EndingSignal{SIGUSR2, "User2"}, EndingSignal{SIGALRM, "Alarm"},
+                                           EndingSignal{SIGXCPU, "CpuLimit"},
+                                           EndingSignal{SIGVTALRM, "VirtualAlarm"},
+                                           EndingSignal{SIGPROF, "Profiling"},
+                                           EndingSignal{SIGRTMIN, "FirstRealTime"},
+                                           EndingSignal{SIGRTMAX, "LastRealTime"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
