@@ -135,7 +135,6 @@ TEST_F(RunOrder, GroupNamesInLongPathsAreUsedWhole)
 
 namespace {
 
-// Sizes and offsets past 2 GiB; the file is sparse apart from its last bytes.
 constexpr std::uintmax_t mebibyte = std::uintmax_t{1} << 20;
 
 // What may be allocated without swapping (MemAvailable), or 0 if /proc/meminfo does not say.
@@ -152,6 +151,7 @@ std::uintmax_t availableMemory()
     return 0;
 }
 
+// Sizes and offsets past 2 GiB; the file is sparse apart from its last bytes.
 TEST_F(RunOrder, FileLargerThanTwoGiB)
 {
     constexpr std::uintmax_t size = (std::uintmax_t{1} << 31) + 3;
