@@ -1,8 +1,13 @@
 #include "tests/support/toolTest.hpp"
 
 #include <array>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -97,10 +102,37 @@ INSTANTIATE_TEST_SUITE_P(RunOrder, StageOrder, ::testing::ValuesIn(orderCases),
 
 namespace {
 
+constexpr std::uintmax_t mebibyte = std::uintmax_t{1} << 20;
+
+// What may be allocated without swapping (MemAvailable), or 0 if /proc/meminfo does not say.
+std::uintmax_t availableMemory()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    for (std::string line; std::getline(meminfo, line);) {
+        std::istringstream fields(line);
+        std::string key;
+        std::uintmax_t kibibytes = 0;
+        if (fields >> key >> kibibytes && key == "MemAvailable:")
+            return kibibytes * 1024;
+    }
+    return 0;
+}
+
 // Sizes and offsets past 2 GiB; the file is sparse apart from its last bytes.
 TEST_F(RunOrder, FileLargerThanTwoGiB)
 {
     constexpr std::uintmax_t size = (std::uintmax_t{1} << 31) + 3;
+    // The tool holds the whole file in memory and writes its new copy beside it.
+    constexpr std::uintmax_t room = size + 512 * mebibyte;
+    std::error_code error;
+    const std::uintmax_t freeSpace = std::filesystem::space(folder.path(), error).available;
+    if (error || freeSpace < room)
+        GTEST_SKIP() << "needs " << room / mebibyte << " MiB free in " << folder.path().parent_path()
+                     << ", has " << (error ? 0 : freeSpace / mebibyte) << " MiB";
+    if (const std::uintmax_t memory = availableMemory(); memory < room)
+        GTEST_SKIP() << "needs " << room / mebibyte << " MiB of available memory, has " << memory / mebibyte
+                     << " MiB";
+
     const std::filesystem::path file = folder.write("huge.raw", {});
     std::filesystem::resize_file(file, size - 3);
     {
