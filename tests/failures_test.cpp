@@ -76,13 +76,22 @@ TEST_F(Failures, PermissionBitsThatStopTheConversion)
 }
 
 // A pipe has no size to measure.
+// A named FIFO, and an anonymous pipe reached through a link as /dev/stdin is: neither can be
+// measured, and neither may hang the run.
 TEST_F(Failures, PipeGivenAsFile)
 {
     ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0666), 0);
-    for (const ConverterKind& kind : converterKinds()) {
-        SCOPED_TRACE(kind.flag);
-        expectFailure(kind, "pipe", kind.allocateMessage);
-    }
+    int anonymous[2];
+    ASSERT_EQ(::pipe(anonymous), 0);
+    ASSERT_EQ(::write(anonymous[1], "data", 4), 4);
+    const std::string anonymousPath = "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(anonymous[0]);
+    for (const std::string& pipe : {std::string("pipe"), anonymousPath})
+        for (const ConverterKind& kind : converterKinds()) {
+            SCOPED_TRACE(kind.flag + " " + pipe);
+            expectFailure(kind, pipe, kind.allocateMessage);
+        }
+    ::close(anonymous[0]);
+    ::close(anonymous[1]);
 }
 
 TEST_F(Failures, BufferThatCannotBeAllocated)
