@@ -39,8 +39,8 @@ bool sameFile(const struct stat& a, const struct stat& b)
 // The folder, if it holds the file under that name: only then may a new file take its place.
 bool takeFolder(OpenedFile& file, const std::string& path)
 {
-    FileDescriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // Read-only where allowed, so that its flags can be asked for.
+    FileDescriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.isOpen())
         folder = FileDescriptor(::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     std::string name = leafOf(path);

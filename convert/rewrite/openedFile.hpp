@@ -18,8 +18,8 @@ struct OpenedFile {
 };
 
 // Opens the named file read-write where allowed, else read-only (writable false), following
-// symbolic links as the kernel does for any program. A regular file is opened as usual; other
-// kinds without waiting, so that a FIFO cannot hang the run. fd is closed on failure.
+// symbolic links as the kernel does for any program. A regular file is opened as usual (a lease
+// on it is waited for); a FIFO cannot hang the run. fd is closed on failure.
 [[nodiscard]] OpenedFile openFile(const std::string& name);
 
 // True while the name in the folder still names the file that was opened, and the file's size,
