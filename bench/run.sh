@@ -4,7 +4,7 @@
 # in the folder, give it the old identity, rename it over; no conversion), on this machine, in
 # this run: every command once a round, in rotating order, several rounds, comparing medians.
 # Also weighs the huge-page advice on the buffer against none (the same tool built with
-# TILEPORT_PLAIN_BUFFER) under each transparent huge page defrag setting (switched only when run
+# TILEPORT_HUGE_PAGE_BUFFER) under each transparent huge page defrag setting (switched only when run
 # as root, and restored on exit), and prints the conversion loops' throughput (Google
 # Benchmark) and the peak memory of one big run (GNU time).
 #
@@ -21,10 +21,10 @@ defragSettings=${THP_DEFRAG_SETTINGS:-madvise never}
 bigSize=$((256 << 20))
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTILEPORT_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j8 --target tileport tileport_plainBuffer wholeBufferFloor streamingFloor \
+cmake --build "$build" -j8 --target tileport tileport_hugePageBuffer wholeBufferFloor streamingFloor \
   conversions_bench compare_bench >/dev/null
 tool=$build/tileport
-plainTool=$build/bench/tileport_plainBuffer
+hugeTool=$build/bench/tileport_hugePageBuffer
 wholeFloor=$build/bench/wholeBufferFloor
 streamFloor=$build/bench/streamingFloor
 [ -x /usr/bin/time ] || { echo "bench/run.sh: GNU time is missing (apt-get install time)" >&2; exit 2; }
@@ -46,6 +46,8 @@ cd "$work"
 
 seconds() { # the wall time of one command, in seconds
   local start end
+  # Each run starts with the disk idle, so that none pays for the writeback of the one before.
+  sync
   start=$(date +%s%N)
   "$@" >/dev/null
   end=$(date +%s%N)
@@ -140,6 +142,7 @@ echo "== huge-page advice on the buffer against none, 256 MiB tile file"
 cp big.raw plain.raw
 wallAndSystem() { # wall and system seconds of one command
   local start end
+  sync
   start=$(date +%s%N)
   /usr/bin/time -f '%S' -o system.time "$@" >/dev/null
   end=$(date +%s%N)
@@ -161,11 +164,11 @@ weighHugePages() {
   : >plain.times
   for ((i = 0; i < runs; i++)); do
     if ((i % 2 == 0)); then
-      timeOne "$tool" big.raw >>huge.times
-      timeOne "$plainTool" plain.raw >>plain.times
+      timeOne "$hugeTool" big.raw >>huge.times
+      timeOne "$tool" plain.raw >>plain.times
     else
-      timeOne "$plainTool" plain.raw >>plain.times
-      timeOne "$tool" big.raw >>huge.times
+      timeOne "$tool" plain.raw >>plain.times
+      timeOne "$hugeTool" big.raw >>huge.times
     fi
   done
   summary() { # median wall, median system, huge pages got and missed, compactions, each run on average
@@ -178,8 +181,8 @@ weighHugePages() {
     printf "                plain buffer     %.3f s (system %.2f s; %d huge pages, %d missed, %d compactions a run)   huge is %.2f x plain\n", P[1], P[2], P[3], P[4], P[5], H[1] / P[1]
   }'
 }
-if grep -qa madvise "$plainTool"; then
-  echo "note: convert/fileBuffer.cpp still gives the huge-page advice under TILEPORT_PLAIN_BUFFER: both are the same tool"
+if ! grep -qa madvise "$hugeTool"; then
+  echo "note: convert/rewrite/fileBuffer.cpp gives no huge-page advice under TILEPORT_HUGE_PAGE_BUFFER: both are the same tool"
 fi
 if [ -z "$defragBefore" ]; then
   echo "no transparent huge pages here: one measurement"

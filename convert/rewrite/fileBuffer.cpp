@@ -28,9 +28,8 @@ FileBuffer FileBuffer::allocate(std::size_t size) noexcept
     void* data = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED)
         return {};
-    // Only advice: without huge pages the buffer works all the same. bench/ also builds the
-    // tool without it, to weigh it.
-#ifndef TILEPORT_PLAIN_BUFFER
+    // bench/ builds the tool with huge pages too, to weigh them against plain ones.
+#ifdef TILEPORT_HUGE_PAGE_BUFFER
     (void)::madvise(data, mapped, MADV_HUGEPAGE);
 #endif
     return FileBuffer(static_cast<unsigned char*>(data), size, mapped);

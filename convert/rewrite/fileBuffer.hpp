@@ -3,9 +3,8 @@
 #include <cstddef>
 #include <span>
 
-// One file's bytes in memory, uninitialised. Large buffers come straight from the kernel
-// in huge pages where it offers them: a fresh buffer otherwise costs a page fault for
-// every 4 KiB that is read into it.
+// One file's bytes in memory, uninitialised. Large buffers come straight from the kernel, in
+// plain pages: huge ones, tried, were slower on average (bench/run.sh weighs them again).
 class FileBuffer {
 public:
     FileBuffer() noexcept = default;
