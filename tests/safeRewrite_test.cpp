@@ -35,25 +35,28 @@ Bytes patternOfSize(std::size_t size)
 
 using SafeRewrite = ToolTest;
 
+// Whether the caller ignores SIGXFSZ or left it at its default (as a shell's ulimit -f does), a
+// write past the file-size limit is a failed write, not the end of the process.
 TEST_F(SafeRewrite, WriteThatFailsPartWayKeepsTheOldContent)
 {
     const Bytes before = patternOfSize(64 * 1024);
-    for (const ConverterKind& kind : converterKinds()) {
-        SCOPED_TRACE(kind.flag);
-        const std::string name = "big" + kind.suffix;
-        folder.write(name, before);
-        RunOptions options;
-        options.fileSizeLimit = 4096;
-        options.ignoreFileSizeSignal = true;
+    for (const bool ignoreSignal : {true, false})
+        for (const ConverterKind& kind : converterKinds()) {
+            SCOPED_TRACE(kind.flag + (ignoreSignal ? ", SIGXFSZ ignored" : ", SIGXFSZ at its default"));
+            const std::string name = "big" + kind.suffix;
+            folder.write(name, before);
+            RunOptions options;
+            options.fileSizeLimit = 4096;
+            options.ignoreFileSizeSignal = ignoreSignal;
 
-        const RunResult result = run({kind.flag, name, "-p", "never.pal"}, options);
+            const RunResult result = run({kind.flag, name, "-p", "never.pal"}, options);
 
-        EXPECT_EQ(result.output, progress(kind.progressKind, name) + kind.writeMessage + "\n");
-        EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(folder.read(name), before);
-        EXPECT_EQ(folder.names(), std::vector<std::string>{name});
-        fs::remove(folder.path() / name);
-    }
+            EXPECT_EQ(result.output, progress(kind.progressKind, name) + kind.writeMessage + "\n");
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(folder.read(name), before);
+            EXPECT_EQ(folder.names(), std::vector<std::string>{name});
+            fs::remove(folder.path() / name);
+        }
 }
 
 TEST_F(SafeRewrite, SymbolicLinkStaysALinkAndItsTargetIsConverted)

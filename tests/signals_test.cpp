@@ -7,7 +7,6 @@
 #include <ostream>
 #include <sys/inotify.h>
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -42,27 +41,6 @@ TEST_F(Signals, ReaderThatGoesAwayDoesNotStopTheRun)
     EXPECT_EQ(folder.read("a.map"), mapAfter);
     EXPECT_TRUE(holdsBytes(folder.path() / "b.map", convertedBy(mapKind, middle)));
     EXPECT_EQ(folder.read("c.map"), mapAfter);
-}
-
-// A shell's file-size limit leaves SIGXFSZ at its default: the write past it is a failed write.
-TEST_F(Signals, WritePastTheFileSizeLimitIsAFailedWrite)
-{
-    const Bytes before = variedBytes(64 << 10);
-    for (const ConverterKind& kind : converterKinds()) {
-        SCOPED_TRACE(kind.flag);
-        const std::string name = "big" + kind.suffix;
-        folder.write(name, before);
-        RunOptions options;
-        options.fileSizeLimit = 4096;
-
-        const RunResult result = run({kind.flag, name, "-p", "never.pal"}, options);
-
-        EXPECT_EQ(result.output, progress(kind.progressKind, name) + kind.writeMessage + "\n");
-        EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(folder.read(name), before);
-        EXPECT_EQ(folder.names(), std::vector<std::string>{name});
-        fs::remove(folder.path() / name);
-    }
 }
 
 struct EndingSignal {
