@@ -16,9 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Bytes mapBefore = wordBytes({0x1000, 0x2C05, 0x3A7F});
-const Bytes mapAfter = wordBytes({0x0200, 0xC405, 0xA67F});
-
 void append(const fs::path& file, const Bytes& bytes)
 {
     const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -159,7 +156,7 @@ private:
 
 TEST_F(ConcurrentChange, LeaseHeldByAnotherProcessIsWaitedFor)
 {
-    const fs::path file = folder.write("leased.map", mapBefore);
+    const fs::path file = folder.write("leased.map", sampleMap);
     LeaseHolder holder(file);
     if (holder.refused() != 0)
         GTEST_SKIP() << "cannot take a lease on a file here: " << std::strerror(holder.refused());
@@ -168,7 +165,7 @@ TEST_F(ConcurrentChange, LeaseHeldByAnotherProcessIsWaitedFor)
 
     EXPECT_EQ(result.output, progress("map", "leased.map") + "Success.\n");
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(folder.read("leased.map"), mapAfter);
+    EXPECT_EQ(folder.read("leased.map"), sampleMapConverted);
     EXPECT_TRUE(holder.letGo());
 }
 

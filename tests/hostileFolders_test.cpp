@@ -1,7 +1,7 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/deepFolder.hpp"
-#include "tests/support/ext4Image.hpp"
+#include "tests/support/ext4Folder.hpp"
 #include "tests/support/fileEvents.hpp"
 #include "tests/support/inodeFlags.hpp"
 #include "tests/support/toolTest.hpp"
@@ -25,16 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const ConverterKind& mapKind = converterKinds().front();
-const Bytes mapBefore = wordBytes({0x1000, 0x2C05, 0x3A7F});
-const Bytes mapAfter = wordBytes({0x0200, 0xC405, 0xA67F});
-
-struct stat statusOf(const fs::path& path)
-{
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
-        throw std::runtime_error("cannot stat " + path.string());
-    return status;
-}
 
 using HostileFolders = ToolTest;
 
@@ -54,7 +44,7 @@ TEST_F(HostileFolders, FolderSwappedForALinkWhileTheFileIsRead)
     const Bytes attackerBytes = variedBytes(slowFileSize);
     giveToUnprivilegedUser(folder.write("shared/att/f.map", attackerBytes));
     fs::create_directory(folder.path() / "rootdir");
-    const fs::path rootFile = folder.write("rootdir/f.map", mapBefore);
+    const fs::path rootFile = folder.write("rootdir/f.map", sampleMap);
     ASSERT_EQ(::chmod(rootFile.c_str(), 0640), 0);
     const struct stat rootBefore = statusOf(rootFile);
 
@@ -71,7 +61,7 @@ TEST_F(HostileFolders, FolderSwappedForALinkWhileTheFileIsRead)
 
     EXPECT_EQ(result.output, progress("map", "shared/att/f.map") + "Success.\n");
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_TRUE(holdsBytes(rootFile, mapBefore));
+    EXPECT_TRUE(holdsBytes(rootFile, sampleMap));
     const struct stat rootAfter = statusOf(rootFile);
     EXPECT_EQ(rootAfter.st_ino, rootBefore.st_ino);
     EXPECT_EQ(rootAfter.st_uid, 0u);
@@ -123,7 +113,7 @@ TEST_F(ProtectedLinks, LinkOfAnotherUserInAStickyFolderIsNotFollowed)
         SCOPED_TRACE(kind.flag);
         const std::string target = "target" + kind.suffix;
         const std::string link = "sticky/link" + kind.suffix;
-        folder.write(target, mapBefore);
+        folder.write(target, sampleMap);
         fs::create_symlink(folder.path() / target, folder.path() / link);
         giveToUnprivilegedUser(folder.path() / link);
 
@@ -131,7 +121,7 @@ TEST_F(ProtectedLinks, LinkOfAnotherUserInAStickyFolderIsNotFollowed)
 
         EXPECT_EQ(result.output, progress(kind.progressKind, link) + kind.openMessage + "\n");
         EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(folder.read(target), mapBefore);
+        EXPECT_EQ(folder.read(target), sampleMap);
         EXPECT_EQ(namesIn(sticky), std::vector<std::string>{"link" + kind.suffix});
         fs::remove(folder.path() / link);
     }
@@ -150,16 +140,16 @@ protected:
             flagged = true;
             return;
         }
-        // The tests' file system may not take inode flags; one that does is made for them.
-        image.emplace(folder.path() / "ext4");
-        if (!image->mounted())
+        // The tests' file system may not take inode flags; ext4 does.
+        ext4.emplace(folder.path());
+        if (ext4->path().empty())
             GTEST_SKIP() << "the append-only flag is refused here (" << std::strerror(refused) << ") and "
-                         << image->why();
-        inner = folder.path() / "ext4/log";
+                         << ext4->unavailableReason();
+        inner = ext4->path() / "log";
         fs::create_directory(inner);
-        const int refusedOnImage = changeInodeFlag(inner, FS_APPEND_FL, true);
-        if (refusedOnImage != 0)
-            GTEST_SKIP() << "the append-only flag is refused even on ext4: " << std::strerror(refusedOnImage);
+        const int refusedOnExt4 = changeInodeFlag(inner, FS_APPEND_FL, true);
+        if (refusedOnExt4 != 0)
+            GTEST_SKIP() << "the append-only flag is refused even on ext4: " << std::strerror(refusedOnExt4);
         flagged = true;
     }
 
@@ -171,7 +161,7 @@ protected:
 
     fs::path inner;
     bool flagged = false;
-    std::optional<Ext4Image> image;
+    std::optional<Ext4Folder> ext4;
 };
 
 TEST_F(AppendOnlyFolder, FileIsConvertedInPlace)
@@ -200,7 +190,7 @@ class BindMountedFile : public ToolTest {
 protected:
     void SetUp() override
     {
-        folder.write("source.map", mapBefore);
+        folder.write("source.map", sampleMap);
         folder.write("mounted.map", {});
         if (::mount((folder.path() / "source.map").c_str(), (folder.path() / "mounted.map").c_str(), nullptr,
                     MS_BIND, nullptr) != 0)
@@ -223,8 +213,8 @@ TEST_F(BindMountedFile, IsConvertedInPlace)
 
     EXPECT_EQ(result.output, progress("map", "mounted.map") + "Success.\n");
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(folder.read("mounted.map"), mapAfter);
-    EXPECT_EQ(folder.read("source.map"), mapAfter);
+    EXPECT_EQ(folder.read("mounted.map"), sampleMapConverted);
+    EXPECT_EQ(folder.read("source.map"), sampleMapConverted);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"mounted.map", "source.map"}));
 }
 
@@ -234,7 +224,7 @@ TEST_F(HostileFolders, FolderWhoseTemporaryNamePassesThePathLimit)
     std::vector<std::string> steps(16, std::string(240, 'd'));
     steps.push_back(std::string(229, 'e'));
     const DeepFolder deep(folder.path(), steps);
-    deep.write("f.map", mapBefore);
+    deep.write("f.map", sampleMap);
     const std::string name = deep.pathOf("f.map");
     ASSERT_LT(name.size(), std::size_t{PATH_MAX});
     ASSERT_GE(deep.pathOf(".tileport-XXXXXX").size(), std::size_t{PATH_MAX});
@@ -243,7 +233,7 @@ TEST_F(HostileFolders, FolderWhoseTemporaryNamePassesThePathLimit)
 
     EXPECT_EQ(result.output, progress("map", name) + "Success.\n");
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(deep.read("f.map"), mapAfter);
+    EXPECT_EQ(deep.read("f.map"), sampleMapConverted);
     EXPECT_EQ(deep.namesInside(), std::vector<std::string>{"f.map"});
 }
 

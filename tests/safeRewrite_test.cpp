@@ -1,3 +1,4 @@
+#include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/toolTest.hpp"
 #include "tests/support/tracedRun.hpp"
@@ -13,17 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const Bytes mapBefore = wordBytes({0x1000, 0x2C05, 0x3A7F});
-const Bytes mapAfter = wordBytes({0x0200, 0xC405, 0xA67F});
-
-struct stat statusOf(const fs::path& path)
-{
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
-        throw std::runtime_error("cannot stat " + path.string());
-    return status;
-}
 
 Bytes patternOfSize(std::size_t size)
 {
@@ -62,7 +52,7 @@ TEST_F(SafeRewrite, WriteThatFailsPartWayKeepsTheOldContent)
 TEST_F(SafeRewrite, SymbolicLinkStaysALinkAndItsTargetIsConverted)
 {
     fs::create_directory(folder.path() / "real");
-    folder.write("real/level.map", mapBefore);
+    folder.write("real/level.map", sampleMap);
     fs::create_symlink("real/level.map", folder.path() / "link.map");
     fs::create_symlink("link.map", folder.path() / "chain.map");
 
@@ -71,7 +61,7 @@ TEST_F(SafeRewrite, SymbolicLinkStaysALinkAndItsTargetIsConverted)
     EXPECT_EQ(result.output, progress("map", "chain.map") + "Success.\n");
     EXPECT_EQ(fs::read_symlink(folder.path() / "chain.map"), "link.map");
     EXPECT_EQ(fs::read_symlink(folder.path() / "link.map"), "real/level.map");
-    EXPECT_EQ(folder.read("real/level.map"), mapAfter);
+    EXPECT_EQ(folder.read("real/level.map"), sampleMapConverted);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"chain.map", "link.map", "real"}));
 }
 
@@ -85,14 +75,14 @@ TEST_F(SafeRewrite, DanglingLinkCannotBeOpened)
 
 TEST_F(SafeRewrite, HardLinksAllSeeTheNewContent)
 {
-    folder.write("a.map", mapBefore);
+    folder.write("a.map", sampleMap);
     fs::create_hard_link(folder.path() / "a.map", folder.path() / "b.map");
     const ino_t inode = statusOf(folder.path() / "a.map").st_ino;
 
     const RunResult result = run({"-m", "a.map"});
 
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(folder.read("b.map"), mapAfter);
+    EXPECT_EQ(folder.read("b.map"), sampleMapConverted);
     EXPECT_EQ(statusOf(folder.path() / "a.map").st_ino, inode);
     EXPECT_EQ(statusOf(folder.path() / "b.map").st_nlink, 2u);
 }
@@ -101,7 +91,7 @@ TEST_F(SafeRewrite, ModeOwnerAndGroupAreKept)
 {
     for (const mode_t mode : {0640, 0604, 0755, 0600}) {
         SCOPED_TRACE(mode);
-        const fs::path file = folder.write("kept.map", mapBefore);
+        const fs::path file = folder.write("kept.map", sampleMap);
         giveToUnprivilegedUser(file);
         ASSERT_EQ(::chmod(file.c_str(), mode), 0);
         const struct stat before = statusOf(file);
@@ -113,7 +103,7 @@ TEST_F(SafeRewrite, ModeOwnerAndGroupAreKept)
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(after.st_gid, before.st_gid);
-        EXPECT_EQ(folder.read("kept.map"), mapAfter);
+        EXPECT_EQ(folder.read("kept.map"), sampleMapConverted);
     }
 }
 
@@ -121,7 +111,7 @@ TEST_F(SafeRewrite, WritableFileInReadOnlyFolder)
 {
     const fs::path inner = folder.path() / "closed";
     fs::create_directory(inner);
-    const fs::path file = folder.write("closed/level.map", mapBefore);
+    const fs::path file = folder.write("closed/level.map", sampleMap);
     giveToUnprivilegedUser(file);
     giveToUnprivilegedUser(inner);
     fs::permissions(inner, fs::perms(0555));
@@ -132,7 +122,7 @@ TEST_F(SafeRewrite, WritableFileInReadOnlyFolder)
 
     EXPECT_EQ(result.output, progress("map", "closed/level.map") + "Success.\n");
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(folder.read("closed/level.map"), mapAfter);
+    EXPECT_EQ(folder.read("closed/level.map"), sampleMapConverted);
     fs::permissions(inner, fs::perms(0755));
     EXPECT_EQ(std::distance(fs::directory_iterator(inner), fs::directory_iterator()), 1);
 }
@@ -142,7 +132,7 @@ TEST_F(SafeRewrite, FileOfAnotherOwnerKeepsItsOwner)
 {
     if (!runningAsRoot())
         GTEST_SKIP() << "needs root to make a file that belongs to another user";
-    const fs::path file = folder.write("shared.map", mapBefore);
+    const fs::path file = folder.write("shared.map", sampleMap);
     ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
     giveToUnprivilegedUser(folder.path());
     RunOptions options;
@@ -151,7 +141,7 @@ TEST_F(SafeRewrite, FileOfAnotherOwnerKeepsItsOwner)
     const RunResult result = run({"-m", "shared.map"}, options);
 
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(folder.read("shared.map"), mapAfter);
+    EXPECT_EQ(folder.read("shared.map"), sampleMapConverted);
     EXPECT_EQ(statusOf(file).st_uid, 0u);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"shared.map"});
 }
@@ -162,7 +152,7 @@ class BrokenOutput : public ToolTest, public ::testing::WithParamInterface<bool>
 // must not let a converted file receive it either.
 TEST_P(BrokenOutput, FilesAreConvertedExactly)
 {
-    folder.write("lvl.map", mapBefore);
+    folder.write("lvl.map", sampleMap);
     folder.write("lvl.raw", {0x12, 0x34});
     folder.write("lvl.pal", wordBytes({0x7FFF}));
     RunOptions options;
@@ -175,7 +165,7 @@ TEST_P(BrokenOutput, FilesAreConvertedExactly)
 
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(folder.read("lvl.map"), mapAfter);
+    EXPECT_EQ(folder.read("lvl.map"), sampleMapConverted);
     EXPECT_EQ(folder.read("lvl.raw"), (Bytes{0x21, 0x43}));
     EXPECT_EQ(folder.read("lvl.pal"), wordBytes({0x0FFF}));
 }
@@ -201,7 +191,7 @@ class StartedWithout : public ToolTest, public ::testing::WithParamInterface<Clo
 // every system call it makes, do.
 TEST_P(StartedWithout, NoStandardDescriptorNamesAFileOfTheRun)
 {
-    folder.write("lvl.map", mapBefore);
+    folder.write("lvl.map", sampleMap);
     folder.write("lvl.raw", {0x12, 0x34});
     folder.write("lvl.pal", wordBytes({0x7FFF}));
     const std::vector<int>& closed = GetParam().fds;
@@ -233,7 +223,7 @@ TEST_P(StartedWithout, NoStandardDescriptorNamesAFileOfTheRun)
                                       "Success.\n" + progress("palette", "lvl.pal") + "Success.\n");
     }
     EXPECT_EQ(result->errors, "");
-    EXPECT_EQ(folder.read("lvl.map"), mapAfter);
+    EXPECT_EQ(folder.read("lvl.map"), sampleMapConverted);
     EXPECT_EQ(folder.read("lvl.raw"), (Bytes{0x21, 0x43}));
     EXPECT_EQ(folder.read("lvl.pal"), wordBytes({0x0FFF}));
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"lvl.map", "lvl.pal", "lvl.raw"}));

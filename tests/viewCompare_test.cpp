@@ -214,13 +214,7 @@ TEST_F(Compare, MalformedCommandLines)
         {{"-v", "--layout", "gba", "g", "a.png"}, "--verbose goes only with --compare"},
         {{"--compare", "-vv", "a", "b"}, "unrecognised option '-vv'"},
     };
-    for (const auto& [arguments, message] : cases) {
-        SCOPED_TRACE(::testing::PrintToString(arguments));
-        const RunResult result = view(arguments);
-        EXPECT_EQ(result.errors, "tileview: " + message + "\nTry 'tileview --help' for more information.\n");
-        EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.exitStatus, 2);
-    }
+    expectViewRefuses(cases);
 }
 
 } // namespace

@@ -242,13 +242,7 @@ TEST_F(View, MalformedCommandLines)
         {{"--layout", "gba", "--scale=65", "g", "a.png"}, "--scale takes a whole number from 1 to 64, not '65'"},
         {{"--layout", "gba", "--colour", "g", "a.png"}, "unrecognised option '--colour'"},
     };
-    for (const auto& [arguments, message] : cases) {
-        SCOPED_TRACE(::testing::PrintToString(arguments));
-        const RunResult result = view(arguments);
-        EXPECT_EQ(result.errors, "tileview: " + message + "\nTry 'tileview --help' for more information.\n");
-        EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.exitStatus, 2);
-    }
+    expectViewRefuses(cases);
 }
 
 TEST_F(View, HelpAndVersion)

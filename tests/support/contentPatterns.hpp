@@ -17,6 +17,10 @@ inline Bytes variedBytes(std::size_t size)
     return bytes;
 }
 
+// A short map of tile numbers, flips and palette numbers, and what one run makes of it.
+inline const Bytes sampleMap = wordBytes({0x1000, 0x2C05, 0x3A7F});
+inline const Bytes sampleMapConverted = wordBytes({0x0200, 0xC405, 0xA67F});
+
 // What one run of the converter makes of the bytes.
 inline Bytes convertedBy(const ConverterKind& kind, Bytes bytes)
 {

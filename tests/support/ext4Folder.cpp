@@ -19,10 +19,10 @@ bool onExt4(const fs::path& folder)
 
 std::string quoted(const fs::path& path)
 {
-    std::string text(1, '\'');
-    text += path.string();
-    text += '\'';
-    return text;
+    std::string text = "'";
+    for (const char c : path.string())
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/support/runTool.hpp"
 
+#include "tests/support/childProcess.hpp"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -179,28 +181,13 @@ RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& o
 {
     const std::filesystem::path tool =
         options.otherProgram.empty() ? toolPath(options.program, options.unprivileged) : options.otherProgram;
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
+    const PipedChild child = forkWithPipes([&] {
         redirectOutput(options);
         execTool(arguments, options, tool);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
+    });
     RunResult result;
-    collect(out[0], err[0], result);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            throw std::runtime_error("waitpid failed");
-    decodeStatus(status, result);
+    collect(child.output, child.errors, result);
+    decodeStatus(waitForChild(child.pid), result);
     return result;
 }
 
@@ -223,23 +210,13 @@ pid_t startTool(const std::vector<std::string>& arguments, const RunOptions& opt
 StartedRun::StartedRun(const std::vector<std::string>& arguments, const RunOptions& options)
 {
     const std::filesystem::path tool = toolPath(options.program, options.unprivileged);
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_ = ::fork();
-    if (pid_ < 0)
-        throw std::runtime_error("fork failed");
-    if (pid_ == 0) {
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
+    const PipedChild child = forkWithPipes([&] {
         redirectOutput(options);
         execTool(arguments, options, tool);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    output_ = out[0];
-    errors_ = err[0];
+    });
+    pid_ = child.pid;
+    output_ = child.output;
+    errors_ = child.errors;
 }
 
 StartedRun::~StartedRun()

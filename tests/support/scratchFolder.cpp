@@ -1,5 +1,7 @@
 #include "tests/support/scratchFolder.hpp"
 
+#include "tests/support/childProcess.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
@@ -52,6 +54,14 @@ std::vector<std::string> namesIn(const fs::path& folder)
     return found;
 }
 
+struct stat statusOf(const fs::path& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0)
+        throw std::runtime_error("cannot stat " + path.string());
+    return status;
+}
+
 ScratchFolder::ScratchFolder()
 {
     std::string folder = (fs::temp_directory_path() / "tileport-test-XXXXXX").string();
@@ -101,10 +111,7 @@ bool asUnprivilegedUser(const std::function<bool()>& action)
             ::_exit(2);
         ::_exit(action() ? 0 : 1);
     }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            throw std::runtime_error("waitpid failed");
+    const int status = waitForChild(child);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

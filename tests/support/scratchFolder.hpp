@@ -5,6 +5,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -16,6 +17,8 @@ void writeFile(const std::filesystem::path& file, const Bytes& bytes);
 [[nodiscard]] Bytes readFile(const std::filesystem::path& file);
 // The names in the folder itself, sorted.
 [[nodiscard]] std::vector<std::string> namesIn(const std::filesystem::path& folder);
+// What lstat says of the path itself.
+[[nodiscard]] struct stat statusOf(const std::filesystem::path& path);
 
 // A fresh temporary folder for one test, removed with everything in it afterwards.
 // Other users may enter it, so a tool run as nobody can reach the files.

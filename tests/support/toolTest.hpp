@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Runs the built tool in a fresh folder of its own.
@@ -21,6 +22,18 @@ protected:
         options.program = Program::tileview;
         options.invocationName = "tileview";
         return run(arguments, options);
+    }
+
+    // Each command line is refused with its message and the pointer to --help, status 2.
+    void expectViewRefuses(const std::vector<std::pair<std::vector<std::string>, std::string>>& cases) const
+    {
+        for (const auto& [arguments, message] : cases) {
+            SCOPED_TRACE(::testing::PrintToString(arguments));
+            const RunResult result = view(arguments);
+            EXPECT_EQ(result.errors, "tileview: " + message + "\nTry 'tileview --help' for more information.\n");
+            EXPECT_EQ(result.output, "");
+            EXPECT_EQ(result.exitStatus, 2);
+        }
     }
 
     // Starts the tool in the test's folder and returns while it works.

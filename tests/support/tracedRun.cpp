@@ -1,5 +1,7 @@
 #include "tests/support/tracedRun.hpp"
 
+#include "tests/support/childProcess.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -43,10 +45,10 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings)
 }
 
 // Runs in the forked child: only calls that are safe there.
-[[noreturn]] void execTraced(const std::filesystem::path& folder, const std::vector<int>& closed, int out, int err,
+[[noreturn]] void execTraced(const std::filesystem::path& folder, const std::vector<int>& closed,
                              const std::filesystem::path& tool, char* const* argv, char* const* envp)
 {
-    if (::chdir(folder.c_str()) != 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+    if (::chdir(folder.c_str()) != 0)
         ::_exit(127);
     for (const int fd : closed)
         ::close(fd);
@@ -66,15 +68,6 @@ void drain(int fd, std::string& into)
         into.append(chunk.data(), static_cast<std::size_t>(got));
 }
 
-int waitFor(pid_t child)
-{
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0)
-        if (errno != EINTR)
-            throw std::runtime_error("waitpid failed");
-    return status;
-}
-
 } // namespace
 
 std::optional<RunResult> runTracedTool(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
@@ -86,26 +79,18 @@ std::optional<RunResult> runTracedTool(const std::vector<std::string>& arguments
     std::vector<std::string> environment = environmentWithoutLeakChecks();
     const std::vector<char*> argv = pointersTo(argvStrings);
     const std::vector<char*> envp = pointersTo(environment);
-    int out[2];
-    int err[2];
-    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0)
-        execTraced(folder, closed, out[1], err[1], tool, argv.data(), envp.data());
-    ::close(out[1]);
-    ::close(err[1]);
+    const PipedChild traced =
+        forkWithPipes([&] { execTraced(folder, closed, tool, argv.data(), envp.data()); });
+    const pid_t child = traced.pid;
     // Read as the tool goes, so that it never waits on a full pipe while stopped.
-    ::fcntl(out[0], F_SETFL, O_NONBLOCK);
-    ::fcntl(err[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(traced.output, F_SETFL, O_NONBLOCK);
+    ::fcntl(traced.errors, F_SETFL, O_NONBLOCK);
 
     RunResult result;
-    int status = waitFor(child);
+    int status = waitForChild(child);
     if (!WIFSTOPPED(status)) {
-        ::close(out[0]);
-        ::close(err[0]);
+        ::close(traced.output);
+        ::close(traced.errors);
         if (WIFEXITED(status) && WEXITSTATUS(status) == tracingRefused)
             return std::nullopt;
         throw std::runtime_error("the traced child did not start");
@@ -118,20 +103,20 @@ std::optional<RunResult> runTracedTool(const std::vector<std::string>& arguments
         if (::ptrace(PTRACE_SYSCALL, child, nullptr, signalToDeliver) != 0)
             throw std::runtime_error("ptrace failed");
         signalToDeliver = 0;
-        status = waitFor(child);
+        status = waitForChild(child);
         if (WIFEXITED(status) || WIFSIGNALED(status))
             break;
-        drain(out[0], result.output);
-        drain(err[0], result.errors);
+        drain(traced.output, result.output);
+        drain(traced.errors, result.errors);
         if (WSTOPSIG(status) == (SIGTRAP | 0x80))
             atEachCall(child);
         else if (status >> 16 == 0) // a signal for the tool, not a tracing event
             signalToDeliver = WSTOPSIG(status);
     }
-    drain(out[0], result.output);
-    drain(err[0], result.errors);
-    ::close(out[0]);
-    ::close(err[0]);
+    drain(traced.output, result.output);
+    drain(traced.errors, result.errors);
+    ::close(traced.output);
+    ::close(traced.errors);
     if (WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
     else
