@@ -12,8 +12,6 @@ namespace {
 
 const ConverterKind& mapKind = converterKinds()[0];
 const ConverterKind& tileKind = converterKinds()[1];
-const Bytes mapBefore = wordBytes({0x1000, 0x2C05, 0x3A7F});
-const Bytes mapAfter = wordBytes({0x0200, 0xC405, 0xA67F});
 
 using Signals = ToolTest;
 
@@ -21,10 +19,10 @@ using Signals = ToolTest;
 // each once, and the status says so.
 TEST_F(Signals, ReaderThatGoesAwayDoesNotStopTheRun)
 {
-    folder.write("a.map", mapBefore);
+    folder.write("a.map", sampleMap);
     const Bytes middle = variedBytes(slowFileSize);
     folder.write("b.map", middle);
-    folder.write("c.map", mapBefore);
+    folder.write("c.map", sampleMap);
 
     // Held while b.map is read, so that the reader surely goes before the next line comes.
     FileEvents readingMiddle(folder.path() / "b.map", IN_ACCESS);
@@ -38,9 +36,9 @@ TEST_F(Signals, ReaderThatGoesAwayDoesNotStopTheRun)
 
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(folder.read("a.map"), mapAfter);
+    EXPECT_EQ(folder.read("a.map"), sampleMapConverted);
     EXPECT_TRUE(holdsBytes(folder.path() / "b.map", convertedBy(mapKind, middle)));
-    EXPECT_EQ(folder.read("c.map"), mapAfter);
+    EXPECT_EQ(folder.read("c.map"), sampleMapConverted);
 }
 
 struct EndingSignal {
