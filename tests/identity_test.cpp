@@ -196,23 +196,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewFileIdentity,
                              return std::get<0>(info.param).name + "_" + std::get<1>(info.param).progressKind;
                          });
 
-class IdentityTheCallerCannotGive : public OnExt4AsRoot<ConverterKind> {};
+// Identity the unprivileged caller cannot give back after a write: a file capability (only a
+// privileged process may set one), set-ID bits of a file the caller may write but not chmod,
+// a set-group-ID bit for a group the owner is not in.
+std::string capabilityOfNobodysFile(const fs::path& file)
+{
+    giveTo(file, nobody, nogroup, 0755);
+    return refusal("a file capability", setAttribute(file, "security.capability", netRawCapability));
+}
 
-// Only a privileged process may set a file capability, and a write clears it: the owner's run
-// either keeps it, or fails before touching the file.
+std::string setIdBitsOfAGroupWritableFileOfRoot(const fs::path& file)
+{
+    giveTo(file, 0, nogroup, 06775);
+    return "";
+}
+
+std::string setGroupIdForAGroupTheOwnerIsNotIn(const fs::path& file)
+{
+    giveTo(file, nobody, 0, 02755);
+    return "";
+}
+
+const std::vector<IdentityCase> identityTheCallerCannotGive{
+    {"FileCapability", "", true, capabilityOfNobodysFile},
+    {"SetIdBitsOfAGroupWritableFileOfRoot", "", true, setIdBitsOfAGroupWritableFileOfRoot},
+    {"SetGroupIdForAGroupTheOwnerIsNotIn", "", true, setGroupIdForAGroupTheOwnerIsNotIn},
+};
+
+class IdentityTheCallerCannotGive : public OnExt4AsRoot<std::tuple<IdentityCase, ConverterKind>> {};
+
+// A write by nobody clears what nobody cannot put back: the run either keeps it, or fails
+// before touching the file.
 TEST_P(IdentityTheCallerCannotGive, IsKeptOrTheFileIsLeftAsItWas)
 {
-    const ConverterKind& kind = GetParam();
+    const auto& [identityCase, kind] = GetParam();
     const std::string name = "level" + kind.suffix;
     const fs::path file = work.path() / name;
     writeFile(file, sampleContent());
-    giveTo(file, nobody, nogroup, 0755);
-    const std::string refused = refusal("a file capability", setAttribute(file, "security.capability", netRawCapability));
+    const std::string refused = identityCase.giveIdentity(file);
     if (!refused.empty())
         GTEST_SKIP() << refused;
     const FileIdentity before = identityOf(file);
 
-    const RunResult result = run({kind.flag, name}, true);
+    const RunResult result = run({kind.flag, name}, identityCase.byOwner);
 
     if (result.output == progress(kind.progressKind, name) + "Success.\n") {
         EXPECT_EQ(result.exitStatus, 0);
@@ -230,7 +256,11 @@ TEST_P(IdentityTheCallerCannotGive, IsKeptOrTheFileIsLeftAsItWas)
     EXPECT_EQ(namesIn(work.path()), std::vector<std::string>{name});
 }
 
-INSTANTIATE_TEST_SUITE_P(FileCapability, IdentityTheCallerCannotGive, ::testing::ValuesIn(converterKinds()),
-                         [](const auto& info) { return info.param.progressKind; });
+INSTANTIATE_TEST_SUITE_P(Cases, IdentityTheCallerCannotGive,
+                         ::testing::Combine(::testing::ValuesIn(identityTheCallerCannotGive),
+                                            ::testing::ValuesIn(converterKinds())),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" + std::get<1>(info.param).progressKind;
+                         });
 
 } // namespace
