@@ -185,6 +185,40 @@ TEST_F(AppendOnlyFolder, FileIsConvertedInPlace)
     }
 }
 
+// The owner of the folder may write and search it but not list it, so the folder opens only
+// as a path, whose flags cannot be asked with an ioctl: the flag must be found another way.
+TEST_F(AppendOnlyFolder, FolderItsOwnerMayNotListIsAlsoConvertedInPlace)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs root to give the folder and files to nobody";
+    ASSERT_EQ(changeInodeFlag(inner, FS_APPEND_FL, false), 0);
+    giveToUnprivilegedUser(inner);
+    fs::permissions(inner, fs::perms::owner_write | fs::perms::owner_exec);
+    const Bytes before = variedBytes(4096);
+    std::vector<std::string> names;
+    for (const ConverterKind& kind : converterKinds()) {
+        const std::string name = "level" + kind.suffix;
+        giveToUnprivilegedUser(folder.write((inner / name).lexically_relative(folder.path()).string(), before));
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(changeInodeFlag(inner, FS_APPEND_FL, true), 0);
+    RunOptions asNobody;
+    asNobody.unprivileged = true;
+
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        const std::string argument = (inner / ("level" + kind.suffix)).lexically_relative(folder.path()).string();
+
+        const RunResult result = run({kind.flag, argument}, asNobody);
+
+        EXPECT_EQ(result.output, progress(kind.progressKind, argument) + "Success.\n");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(holdsBytes(inner / ("level" + kind.suffix), convertedBy(kind, before)));
+    }
+    EXPECT_EQ(namesIn(inner), names);
+}
+
 // A file bind-mounted onto another, as containers are given files: rename cannot replace it.
 class BindMountedFile : public ToolTest {
 protected:
