@@ -26,27 +26,36 @@ Bytes patternOfSize(std::size_t size)
 using SafeRewrite = ToolTest;
 
 // Whether the caller ignores SIGXFSZ or left it at its default (as a shell's ulimit -f does), a
-// write past the file-size limit is a failed write, not the end of the process.
+// write past the file-size limit is a failed write, not the end of the process. A file with a
+// second name is written in place, where a write cut short at the limit would leave a mix.
 TEST_F(SafeRewrite, WriteThatFailsPartWayKeepsTheOldContent)
 {
     const Bytes before = patternOfSize(64 * 1024);
-    for (const bool ignoreSignal : {true, false})
-        for (const ConverterKind& kind : converterKinds()) {
-            SCOPED_TRACE(kind.flag + (ignoreSignal ? ", SIGXFSZ ignored" : ", SIGXFSZ at its default"));
-            const std::string name = "big" + kind.suffix;
-            folder.write(name, before);
-            RunOptions options;
-            options.fileSizeLimit = 4096;
-            options.ignoreFileSizeSignal = ignoreSignal;
+    for (const bool secondName : {false, true})
+        for (const bool ignoreSignal : {true, false})
+            for (const ConverterKind& kind : converterKinds()) {
+                SCOPED_TRACE(kind.flag + (ignoreSignal ? ", SIGXFSZ ignored" : ", SIGXFSZ at its default") +
+                             (secondName ? ", in place" : ""));
+                const std::string name = "big" + kind.suffix;
+                folder.write(name, before);
+                std::vector<std::string> names{name};
+                if (secondName) {
+                    fs::create_hard_link(folder.path() / name, folder.path() / ("other" + kind.suffix));
+                    names.push_back("other" + kind.suffix);
+                }
+                RunOptions options;
+                options.fileSizeLimit = 4096;
+                options.ignoreFileSizeSignal = ignoreSignal;
 
-            const RunResult result = run({kind.flag, name, "-p", "never.pal"}, options);
+                const RunResult result = run({kind.flag, name, "-p", "never.pal"}, options);
 
-            EXPECT_EQ(result.output, progress(kind.progressKind, name) + kind.writeMessage + "\n");
-            EXPECT_EQ(result.exitStatus, 1);
-            EXPECT_EQ(folder.read(name), before);
-            EXPECT_EQ(folder.names(), std::vector<std::string>{name});
-            fs::remove(folder.path() / name);
-        }
+                EXPECT_EQ(result.output, progress(kind.progressKind, name) + kind.writeMessage + "\n");
+                EXPECT_EQ(result.exitStatus, 1);
+                EXPECT_EQ(folder.read(name), before);
+                EXPECT_EQ(folder.names(), names);
+                for (const std::string& left : names)
+                    fs::remove(folder.path() / left);
+            }
 }
 
 TEST_F(SafeRewrite, SymbolicLinkStaysALinkAndItsTargetIsConverted)
