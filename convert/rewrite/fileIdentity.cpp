@@ -1,8 +1,10 @@
 #include "convert/rewrite/fileIdentity.hpp"
 
 #include <acl/libacl.h>
+#include <algorithm>
 #include <attr/libattr.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <memory>
 #include <sys/acl.h>
@@ -64,6 +66,33 @@ bool giveAccessControl(int original, const struct stat& status, int copy)
     return plain && ::acl_set_fd(copy, static_cast<acl_t>(plain.get())) == 0;
 }
 
+// The set-ID bits a write by a caller without the privilege to keep them clears.
+bool clearedByWriting(mode_t mode)
+{
+    return (mode & S_ISUID) != 0 || ((mode & S_ISGID) != 0 && (mode & S_IXGRP) != 0);
+}
+
+bool inGroup(gid_t group)
+{
+    if (::getegid() == group)
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+// Whether the caller may set the mode bits again after writing: root, or the owner (and, for a
+// set-group-ID bit, a member of the file's group, or the kernel drops the bit).
+bool canGiveBack(const struct stat& status)
+{
+    if (::geteuid() == 0)
+        return true;
+    return ::geteuid() == status.st_uid && ((status.st_mode & S_ISGID) == 0 || inGroup(status.st_gid));
+}
+
 } // namespace
 
 bool giveIdentity(int original, const struct stat& status, int copy)
@@ -94,13 +123,17 @@ bool giveIdentity(int original, const struct stat& status, int copy)
 
 bool refusesRenames(int folder)
 {
-    int flags = 0;
-    return ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+    // statx, unlike the flags ioctl, answers for a folder opened only to work in.
+    struct statx status {};
+    return ::statx(folder, "", AT_EMPTY_PATH, 0, &status) == 0 &&
+           (status.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
 }
 
 bool KeptThroughWriting::save(int fd, const struct stat& status)
 {
     mode_ = status.st_mode & 07777;
+    if (clearedByWriting(mode_) && !canGiveBack(status))
+        return false;
     capability_.assign(64, 0);
     const ssize_t size = ::fgetxattr(fd, capabilityAttribute, capability_.data(), capability_.size());
     if (size < 0) {
@@ -117,8 +150,8 @@ bool KeptThroughWriting::restore(int fd) const
     struct stat now {};
     if (::fstat(fd, &now) != 0)
         return false;
-    // A write by a caller without the privilege to keep them clears the set-ID bits.
-    if ((now.st_mode & 07777) != mode_ && ::fchmod(fd, mode_) != 0)
+    if ((now.st_mode & 07777) != mode_ &&
+        (::fchmod(fd, mode_) != 0 || ::fstat(fd, &now) != 0 || (now.st_mode & 07777) != mode_))
         return false;
     return capability_.empty() ||
            ::fsetxattr(fd, capabilityAttribute, capability_.data(), capability_.size(), 0) == 0;

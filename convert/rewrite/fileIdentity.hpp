@@ -16,7 +16,8 @@
 // What writing over a file's bytes in place would take from it, and how to give it back.
 class KeptThroughWriting {
 public:
-    // False when the caller could not give it back afterwards: the file must not be written.
+    // False when the caller could not give it back afterwards (set-ID bits it may not set, file
+    // capabilities without privilege): the file must not be written.
     [[nodiscard]] bool save(int fd, const struct stat& status);
     [[nodiscard]] bool restore(int fd) const;
 

@@ -31,18 +31,13 @@ std::string currentPath(int fd)
     return path;
 }
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The folder, if it holds the file under that name: only then may a new file take its place.
+// The folder's path is resolved again here; the check on the name in it is what makes that safe.
 bool takeFolder(OpenedFile& file, const std::string& path)
 {
-    // Read-only where allowed, so that its flags can be asked for.
-    FileDescriptor folder(::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
-        folder = FileDescriptor(::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isOpen() && (errno == EMFILE || errno == ENFILE || errno == ENOMEM))
+        file.folderLacksResources = true;
     std::string name = leafOf(path);
     struct stat there {};
     if (!folder.isOpen() || name.empty() || ::fstatat(folder.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -50,6 +45,7 @@ bool takeFolder(OpenedFile& file, const std::string& path)
         return false;
     file.folder = std::move(folder);
     file.name = std::move(name);
+    file.folderLacksResources = false;
     return true;
 }
 
@@ -64,8 +60,8 @@ void findFolder(OpenedFile& file, const std::string& given)
         (void)takeFolder(file, path);
 }
 
-// Where writing is denied: read-only, without waiting on a FIFO that has no writer, and still
-// from one resolution of the name.
+// Where writing is denied: read-only, without waiting on a FIFO that has no writer. The
+// read-write open found nothing, so this is still the one resolution whose file is used.
 FileDescriptor openReadOnly(const std::string& name)
 {
     const FileDescriptor path(::open(name.c_str(), O_PATH | O_CLOEXEC));
@@ -102,15 +98,37 @@ OpenedFile openFile(const std::string& name)
     return file;
 }
 
-bool unchangedSinceOpened(const OpenedFile& file)
+namespace {
+
+bool sameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool sizeAndModificationAsOpened(const OpenedFile& file, struct stat& now)
+{
+    return ::fstat(file.fd.get(), &now) == 0 && now.st_size == file.status.st_size &&
+           sameTime(now.st_mtim, file.status.st_mtim);
+}
+
+} // namespace
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool unwrittenSinceOpened(const OpenedFile& file)
 {
     struct stat now {};
-    if (::fstat(file.fd.get(), &now) != 0)
-        return false;
+    return sizeAndModificationAsOpened(file, now);
+}
+
+bool unchangedSinceOpened(const OpenedFile& file)
+{
     const struct stat& then = file.status;
-    if (now.st_size != then.st_size || now.st_mtim.tv_sec != then.st_mtim.tv_sec ||
-        now.st_mtim.tv_nsec != then.st_mtim.tv_nsec || now.st_ctim.tv_sec != then.st_ctim.tv_sec ||
-        now.st_ctim.tv_nsec != then.st_ctim.tv_nsec)
+    struct stat now {};
+    if (!sizeAndModificationAsOpened(file, now) || !sameTime(now.st_ctim, then.st_ctim))
         return false;
     if (!file.folder.isOpen())
         return true;

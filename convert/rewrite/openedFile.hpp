@@ -15,6 +15,9 @@ struct OpenedFile {
     std::string name;
     struct stat status {};
     bool writable = false;
+    // The folder could not be opened for want of descriptors or memory: not a reason to give up
+    // the safe rewrite.
+    bool folderLacksResources = false;
 };
 
 // Opens the named file read-write where allowed, else read-only (writable false), following
@@ -25,3 +28,9 @@ struct OpenedFile {
 // True while the name in the folder still names the file that was opened, and the file's size,
 // modification and change times are what they were then: nobody else has written it.
 [[nodiscard]] bool unchangedSinceOpened(const OpenedFile& file);
+
+// True while the file's size and modification time are what they were when it was opened (a
+// rename moves its change time, not these).
+[[nodiscard]] bool unwrittenSinceOpened(const OpenedFile& file);
+
+[[nodiscard]] bool sameFile(const struct stat& a, const struct stat& b);

@@ -75,3 +75,28 @@ bool TemporaryFile::moveOnto(const std::string& name)
     errno = error;
     return placed_;
 }
+
+TemporaryFile::Swap TemporaryFile::swapOnto(const std::string& name,
+                                            const std::function<bool(const struct stat&)>& acceptDisplaced)
+{
+    // Held until the end: for a moment this file's own name holds the file it displaced, which
+    // a signal must not remove.
+    const SignalsHeld held;
+    const int folder = removal_.folder();
+    const char* ownName = removal_.name().c_str();
+    if (::renameat2(folder, ownName, folder, name.c_str(), RENAME_EXCHANGE) != 0)
+        return Swap::failed;
+    struct stat displaced {};
+    if (::fstatat(folder, ownName, &displaced, AT_SYMLINK_NOFOLLOW) == 0 && acceptDisplaced(displaced)) {
+        placed_ = true;
+        removal_.disarm();
+        (void)::unlinkat(folder, ownName, 0);
+        return Swap::placed;
+    }
+    if (::renameat2(folder, ownName, folder, name.c_str(), RENAME_EXCHANGE) == 0)
+        return Swap::keptOut;
+    // What this name holds now is another writer's file, which must not be removed.
+    placed_ = true;
+    removal_.disarm();
+    return Swap::stranded;
+}

@@ -3,9 +3,11 @@
 #include "convert/rewrite/fileDescriptor.hpp"
 #include "convert/rewrite/signalCleanup.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 // A new file made in a folder, under a name of its own, removed when dropped or when a signal
 // ends the process, unless it has taken another name's place. It works only relative to the
@@ -25,6 +27,14 @@ public:
     [[nodiscard]] bool close() noexcept { return fd_.close(); }
     // Renames the file over name in the same folder; false, with errno set, when that fails.
     [[nodiscard]] bool moveOnto(const std::string& name);
+
+    enum class Swap { placed, keptOut, failed, stranded };
+    // Takes name's place and name's old file this one's, in one step, then keeps the swap only if
+    // acceptDisplaced says the file it displaced is the one expected, which it then removes; else
+    // swaps back. failed, with errno set, when the swap cannot be made (EINVAL: the file system
+    // cannot swap); stranded when the swap back failed, leaving the displaced file under this
+    // file's name, untouched.
+    [[nodiscard]] Swap swapOnto(const std::string& name, const std::function<bool(const struct stat&)>& acceptDisplaced);
 
 private:
     RemovalOnSignal removal_;
