@@ -152,6 +152,13 @@ protected:
             GTEST_SKIP() << work.unavailableReason();
     }
 
+    // Writes the sample content with the case's identity; why not, where the file system refuses.
+    static std::string prepare(const fs::path& file, const IdentityCase& identityCase)
+    {
+        writeFile(file, sampleContent());
+        return identityCase.giveIdentity(file);
+    }
+
     RunResult run(const std::vector<std::string>& arguments, bool byOwner) const
     {
         RunOptions options;
@@ -174,9 +181,7 @@ TEST_P(NewFileIdentity, IsTheOldOnes)
     const std::string fileName = "level" + kind.suffix;
     const std::string name = identityCase.subfolder.empty() ? fileName : identityCase.subfolder + "/" + fileName;
     const fs::path file = work.path() / name;
-    writeFile(file, sampleContent());
-    const std::string refused = identityCase.giveIdentity(file);
-    if (!refused.empty())
+    if (const std::string refused = prepare(file, identityCase); !refused.empty())
         GTEST_SKIP() << refused;
     const FileIdentity before = identityOf(file);
 
@@ -232,9 +237,7 @@ TEST_P(IdentityTheCallerCannotGive, IsKeptOrTheFileIsLeftAsItWas)
     const auto& [identityCase, kind] = GetParam();
     const std::string name = "level" + kind.suffix;
     const fs::path file = work.path() / name;
-    writeFile(file, sampleContent());
-    const std::string refused = identityCase.giveIdentity(file);
-    if (!refused.empty())
+    if (const std::string refused = prepare(file, identityCase); !refused.empty())
         GTEST_SKIP() << refused;
     const FileIdentity before = identityOf(file);
 
