@@ -1,5 +1,7 @@
 #include "bench/rewriteSteps.hpp"
 
+#include "convert/rewrite/fileIo.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,39 +25,28 @@ std::string temporaryBeside(const std::string& original)
     return folder + "/.floor-XXXXXX";
 }
 
-int makeTemporary(std::string& path)
+FileDescriptor makeTemporary(std::string& path)
 {
-    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-    if (fd < 0)
+    FileDescriptor fd(::mkostemp(path.data(), O_CLOEXEC));
+    if (!fd.isOpen())
         fail("creating a file beside", path);
     return fd;
 }
 
 } // namespace
 
-Descriptor::~Descriptor()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-void Descriptor::close()
-{
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        fail("closing", std::to_string(fd));
-}
-
 OriginalFile openOriginal(const std::string& path)
 {
-    OriginalFile file{Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), {}};
-    if (file.fd.get() < 0 || ::fstat(file.fd.get(), &file.status) != 0)
+    OriginalFile file{FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC)), {}};
+    if (!file.fd.isOpen() || ::fstat(file.fd.get(), &file.status) != 0)
         fail("opening", path);
     return file;
 }
 
-Replacement::Replacement(const std::string& original) : path_(temporaryBeside(original)), fd_(makeTemporary(path_)) {}
+Replacement::Replacement(const std::string& original)
+    : original_(original), path_(temporaryBeside(original)), fd_(makeTemporary(path_))
+{
+}
 
 Replacement::~Replacement()
 {
@@ -65,30 +56,19 @@ Replacement::~Replacement()
 
 void Replacement::write(const unsigned char* data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t written = ::write(fd_.get(), data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            fail("writing", path_);
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
+    if (!writeAll(fd_.get(), data, size))
+        fail("writing", path_);
 }
 
-// After the content: a write by a process without CAP_FSETID clears set-user-ID bits.
-void Replacement::takeIdentity(const struct stat& original)
+void Replacement::placeOver(const struct stat& original)
 {
     if (::fchown(fd_.get(), original.st_uid, original.st_gid) != 0 ||
         ::fchmod(fd_.get(), original.st_mode & 07777) != 0)
         fail("giving the identity to", path_);
-}
-
-void Replacement::placeOver(const std::string& original)
-{
-    fd_.close();
-    if (::rename(path_.c_str(), original.c_str()) != 0)
-        fail("renaming over", original);
+    if (!fd_.close())
+        fail("closing", path_);
+    if (::rename(path_.c_str(), original_.c_str()) != 0)
+        fail("renaming over", original_);
     placed_ = true;
 }
 

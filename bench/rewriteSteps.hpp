@@ -1,31 +1,17 @@
 #pragma once
 
+#include "convert/rewrite/fileDescriptor.hpp"
+
 #include <cstddef>
 #include <string>
 #include <sys/stat.h>
-#include <utility>
 
 // The safe steps of a rewrite without any conversion, for the floors that tileport is timed
 // against: the file opened, a new file made in its folder, given the old one's owner, group
 // and mode after its content, and renamed over it. Failures throw std::runtime_error.
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) noexcept : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor();
-
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    void close();
-
-private:
-    int fd_;
-};
-
 struct OriginalFile {
-    Descriptor fd;
+    FileDescriptor fd;
     struct stat status;
 };
 
@@ -40,12 +26,14 @@ public:
     ~Replacement();
 
     void write(const unsigned char* data, std::size_t size);
-    void takeIdentity(const struct stat& original);
-    void placeOver(const std::string& original);
+    // Gives the new file the original's identity (after the content: a write by a process
+    // without CAP_FSETID clears set-user-ID bits), then renames it over the original.
+    void placeOver(const struct stat& original);
 
 private:
+    std::string original_;
     std::string path_;
-    Descriptor fd_;
+    FileDescriptor fd_;
     bool placed_ = false;
 };
 

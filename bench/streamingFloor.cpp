@@ -14,8 +14,7 @@ void rewriteStreaming(const std::string& path)
     Replacement replacement(path);
     while (const std::size_t got = readSome(original.fd.get(), buffer.data(), buffer.size()))
         replacement.write(buffer.data(), got);
-    replacement.takeIdentity(original.status);
-    replacement.placeOver(path);
+    replacement.placeOver(original.status);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The least a safe rewrite that holds the whole file in memory can cost: read it into a plain
 // buffer of its size, write a new file in its folder, give it the old identity, rename it over.
 #include "bench/rewriteSteps.hpp"
+#include "convert/rewrite/fileIo.hpp"
 
 #include <memory>
 #include <stdexcept>
@@ -12,12 +13,11 @@ void rewriteWhole(const std::string& path)
     OriginalFile original = openOriginal(path);
     const auto size = static_cast<std::size_t>(original.status.st_size);
     const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(size == 0 ? 1 : size);
-    if (readSome(original.fd.get(), buffer.get(), size) != size)
-        throw std::runtime_error("reading " + path + ": the file ended early");
+    if (!readExactly(original.fd.get(), buffer.get(), size))
+        throw std::runtime_error("reading " + path + ": the file ended early or could not be read");
     Replacement replacement(path);
     replacement.write(buffer.get(), size);
-    replacement.takeIdentity(original.status);
-    replacement.placeOver(path);
+    replacement.placeOver(original.status);
 }
 
 } // namespace

@@ -70,7 +70,7 @@ TEST_F(BetweenSystemCalls, SignalBetweenTwoWritesInPlaceLeavesNoHalfConvertedFil
         GTEST_SKIP() << "needs about 3 GiB free in the test folder";
     // Zeros convert to zeros in all three kinds; only the first and last words tell.
     const Bytes edge = wordBytes({0x1234});
-    const ConverterKind& kind = converterKinds().at(1);
+    const ConverterKind& kind = tileKind;
     const fs::path file = folder.write("big" + kind.suffix, {});
     fs::resize_file(file, static_cast<std::uintmax_t>(size));
     const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);

@@ -39,8 +39,7 @@ protected:
             GTEST_SKIP() << "make is not on the PATH";
         // What one conversion of the sources gives, for the bytes the recipe must leave.
         fs::create_directory(folder.path() / "once");
-        for (const char* suffix : {".map", ".raw", ".pal"})
-            fs::copy_file(examples / (std::string("demo") + suffix), folder.path() / "once" / (std::string("demo") + suffix));
+        copyExampleGroup(folder.path() / "once");
         ASSERT_EQ(run({"-x", "once/demo"}).exitStatus, 0);
     }
 

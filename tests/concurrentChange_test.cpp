@@ -1,6 +1,5 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
-#include "tests/support/fileEvents.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <cerrno>
@@ -8,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,13 +39,7 @@ TEST_F(ConcurrentChange, RecordAppendedDuringTheReadIsKept)
         const std::string name = "grows" + kind.suffix;
         const fs::path file = folder.write(name, before);
 
-        FileEvents reading(file, IN_ACCESS);
-        StartedRun tool = start({kind.flag, name});
-        reading.waitFor();
-        tool.signal(SIGSTOP);
-        append(file, record);
-        tool.signal(SIGCONT);
-        const RunResult result = tool.finish();
+        const RunResult result = runPausedWhileReading(file, {kind.flag, name}, [&](StartedRun&) { append(file, record); });
 
         EXPECT_EQ(result.output, progress(kind.progressKind, name) + kind.readMessage + "\n");
         EXPECT_EQ(result.exitStatus, 1);
@@ -67,13 +59,9 @@ TEST_F(ConcurrentChange, SecondRunDuringTheReadWins)
         const std::string name = "shared" + kind.suffix;
         const fs::path file = folder.write(name, before);
 
-        FileEvents reading(file, IN_ACCESS);
-        StartedRun first = start({kind.flag, name});
-        reading.waitFor();
-        first.signal(SIGSTOP);
-        const RunResult second = run({kind.flag, name});
-        first.signal(SIGCONT);
-        const RunResult result = first.finish();
+        RunResult second;
+        const RunResult result =
+            runPausedWhileReading(file, {kind.flag, name}, [&](StartedRun&) { second = run({kind.flag, name}); });
 
         EXPECT_EQ(second.output, progress(kind.progressKind, name) + "Success.\n");
         EXPECT_EQ(second.exitStatus, 0);

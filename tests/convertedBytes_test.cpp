@@ -1,12 +1,11 @@
-#include "convert/mapEntry.hpp"
-#include "convert/paletteColour.hpp"
-#include "convert/tilePixels.hpp"
+#include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
+#include "tests/support/expectedConversion.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <algorithm>
-#include <random>
 #include <ostream>
+#include <random>
 
 namespace {
 
@@ -69,34 +68,6 @@ Bytes randomBytes(std::size_t size)
     return bytes;
 }
 
-template <std::uint16_t (*convertWord)(std::uint16_t)>
-Bytes convertEachWord(Bytes bytes)
-{
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        const auto word = convertWord(static_cast<std::uint16_t>(bytes[i] | (bytes[i + 1] << 8)));
-        bytes[i] = static_cast<std::uint8_t>(word & 0xFF);
-        bytes[i + 1] = static_cast<std::uint8_t>(word >> 8);
-    }
-    return bytes;
-}
-
-Bytes expectedConversion(const ConverterKind& kind, Bytes bytes)
-{
-    if (kind.flag == "-m")
-        return convertEachWord<convertMapEntry>(std::move(bytes));
-    if (kind.flag == "-p")
-        return convertEachWord<convertPaletteColour>(std::move(bytes));
-    for (std::uint8_t& byte : bytes)
-        byte = swapTilePixels(byte);
-    return bytes;
-}
-
-// Where two buffers of megabytes part, rather than all their bytes printed.
-std::size_t firstDifference(const Bytes& a, const Bytes& b)
-{
-    return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
-}
-
 struct SizeCase {
     ConverterKind kind;
     std::size_t size;
@@ -130,10 +101,7 @@ TEST_P(PieceBoundary, WholeFileIsConverted)
 
     EXPECT_EQ(result.output, progress(kind.progressKind, name) + "Success.\n");
     EXPECT_EQ(result.exitStatus, 0);
-    const Bytes after = folder.read(name);
-    const Bytes expected = expectedConversion(kind, before);
-    EXPECT_EQ(after.size(), size);
-    EXPECT_EQ(firstDifference(after, expected), size) << "the first byte that differs";
+    EXPECT_TRUE(holdsBytes(folder.path() / name, expectedConversion(kind, before)));
     EXPECT_EQ(folder.names(), std::vector<std::string>{name});
 }
 

@@ -15,8 +15,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const ConverterKind& tileKind = converterKinds()[1];
-
 void removeLeftovers(const ScratchFolder& folder)
 {
     for (const std::string& name : folder.names())

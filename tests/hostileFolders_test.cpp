@@ -2,20 +2,17 @@
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/deepFolder.hpp"
 #include "tests/support/ext4Folder.hpp"
-#include "tests/support/fileEvents.hpp"
 #include "tests/support/inodeFlags.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <linux/fs.h>
 #include <optional>
-#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const ConverterKind& mapKind = converterKinds().front();
 
 using HostileFolders = ToolTest;
 
@@ -48,17 +43,15 @@ TEST_F(HostileFolders, FolderSwappedForALinkWhileTheFileIsRead)
     ASSERT_EQ(::chmod(rootFile.c_str(), 0640), 0);
     const struct stat rootBefore = statusOf(rootFile);
 
-    FileEvents reading(shared / "att/f.map", IN_ACCESS);
-    StartedRun tool = start({"-m", "shared/att/f.map"});
-    reading.waitFor();
-    tool.signal(SIGSTOP);
-    ASSERT_TRUE(asUnprivilegedUser([&] {
-        return ::rename((shared / "att").c_str(), (shared / "moved").c_str()) == 0 &&
-               ::symlink((folder.path() / "rootdir").c_str(), (shared / "att").c_str()) == 0;
-    }));
-    tool.signal(SIGCONT);
-    const RunResult result = tool.finish();
+    bool swapped = false;
+    const RunResult result = runPausedWhileReading(shared / "att/f.map", {"-m", "shared/att/f.map"}, [&](StartedRun&) {
+        swapped = asUnprivilegedUser([&] {
+            return ::rename((shared / "att").c_str(), (shared / "moved").c_str()) == 0 &&
+                   ::symlink((folder.path() / "rootdir").c_str(), (shared / "att").c_str()) == 0;
+        });
+    });
 
+    ASSERT_TRUE(swapped);
     EXPECT_EQ(result.output, progress("map", "shared/att/f.map") + "Success.\n");
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_TRUE(holdsBytes(rootFile, sampleMap));
@@ -135,7 +128,7 @@ protected:
     {
         inner = folder.path() / "log";
         fs::create_directory(inner);
-        const int refused = changeInodeFlag(inner, FS_APPEND_FL, true);
+        const int refused = changeInodeFlags(inner, FS_APPEND_FL, true);
         if (refused == 0) {
             flagged = true;
             return;
@@ -147,7 +140,7 @@ protected:
                          << ext4->unavailableReason();
         inner = ext4->path() / "log";
         fs::create_directory(inner);
-        const int refusedOnExt4 = changeInodeFlag(inner, FS_APPEND_FL, true);
+        const int refusedOnExt4 = changeInodeFlags(inner, FS_APPEND_FL, true);
         if (refusedOnExt4 != 0)
             GTEST_SKIP() << "the append-only flag is refused even on ext4: " << std::strerror(refusedOnExt4);
         flagged = true;
@@ -156,7 +149,7 @@ protected:
     void TearDown() override
     {
         if (flagged)
-            changeInodeFlag(inner, FS_APPEND_FL, false);
+            changeInodeFlags(inner, FS_APPEND_FL, false);
     }
 
     fs::path inner;
@@ -191,7 +184,7 @@ TEST_F(AppendOnlyFolder, FolderItsOwnerMayNotListIsAlsoConvertedInPlace)
 {
     if (!runningAsRoot())
         GTEST_SKIP() << "needs root to give the folder and files to nobody";
-    ASSERT_EQ(changeInodeFlag(inner, FS_APPEND_FL, false), 0);
+    ASSERT_EQ(changeInodeFlags(inner, FS_APPEND_FL, false), 0);
     giveToUnprivilegedUser(inner);
     fs::permissions(inner, fs::perms::owner_write | fs::perms::owner_exec);
     const Bytes before = variedBytes(4096);
@@ -202,7 +195,7 @@ TEST_F(AppendOnlyFolder, FolderItsOwnerMayNotListIsAlsoConvertedInPlace)
         names.push_back(name);
     }
     std::sort(names.begin(), names.end());
-    ASSERT_EQ(changeInodeFlag(inner, FS_APPEND_FL, true), 0);
+    ASSERT_EQ(changeInodeFlags(inner, FS_APPEND_FL, true), 0);
     RunOptions asNobody;
     asNobody.unprivileged = true;
 

@@ -1,7 +1,9 @@
+#include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/expectedConversion.hpp"
 #include "tests/support/ext4Folder.hpp"
 #include "tests/support/fileIdentity.hpp"
+#include "tests/support/inodeFlags.hpp"
 #include "tests/support/runTool.hpp"
 #include "tests/support/scratchFolder.hpp"
 #include "tests/support/toolTest.hpp"
@@ -27,13 +29,7 @@ const std::string netRawCapability = std::string("\x01\x00\x00\x02\x00\x20\x00\x
 // Not text, so that an attribute copied as a C string would show.
 const std::string binaryValue("gba\0\x01\xFF", 6);
 
-Bytes sampleContent()
-{
-    Bytes bytes(64);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    return bytes;
-}
+const Bytes sampleContent = variedBytes(64);
 
 // Owner before mode: a change of owner clears the set-ID bits.
 void giveTo(const fs::path& file, uid_t owner, gid_t group, mode_t mode)
@@ -82,7 +78,7 @@ std::string trustedAndSecurityAttributes(const fs::path& file)
 std::string inodeFlags(const fs::path& file)
 {
     giveTo(file, nobody, nogroup, 0644);
-    return refusal("chattr S, d and A", addInodeFlags(file, FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL));
+    return refusal("chattr S, d and A", changeInodeFlags(file, FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL, true));
 }
 
 std::string setUserId(const fs::path& file)
@@ -129,6 +125,11 @@ const std::vector<IdentityCase> identityCases{
     {"FileCapabilityByRoot", "", false, fileCapability},
 };
 
+std::string caseName(const ::testing::TestParamInfo<std::tuple<IdentityCase, ConverterKind>>& info)
+{
+    return std::get<0>(info.param).name + "_" + std::get<1>(info.param).progressKind;
+}
+
 void expectSameIdentity(const FileIdentity& after, const FileIdentity& before)
 {
     EXPECT_EQ(after.owner, before.owner);
@@ -155,7 +156,7 @@ protected:
     // Writes the sample content with the case's identity; why not, where the file system refuses.
     static std::string prepare(const fs::path& file, const IdentityCase& identityCase)
     {
-        writeFile(file, sampleContent());
+        writeFile(file, sampleContent);
         return identityCase.giveIdentity(file);
     }
 
@@ -189,7 +190,7 @@ TEST_P(NewFileIdentity, IsTheOldOnes)
 
     EXPECT_EQ(result.output, progress(kind.progressKind, name) + "Success.\n");
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(readFile(file), expectedConversion(kind, sampleContent()));
+    EXPECT_EQ(readFile(file), expectedConversion(kind, sampleContent));
     expectSameIdentity(identityOf(file), before);
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{fileName});
 }
@@ -197,9 +198,7 @@ TEST_P(NewFileIdentity, IsTheOldOnes)
 INSTANTIATE_TEST_SUITE_P(Cases, NewFileIdentity,
                          ::testing::Combine(::testing::ValuesIn(identityCases),
                                             ::testing::ValuesIn(converterKinds())),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).name + "_" + std::get<1>(info.param).progressKind;
-                         });
+                         caseName);
 
 // Identity the unprivileged caller cannot give back after a write: a file capability (only a
 // privileged process may set one), set-ID bits of a file the caller may write but not chmod,
@@ -245,7 +244,7 @@ TEST_P(IdentityTheCallerCannotGive, IsKeptOrTheFileIsLeftAsItWas)
 
     if (result.output == progress(kind.progressKind, name) + "Success.\n") {
         EXPECT_EQ(result.exitStatus, 0);
-        EXPECT_EQ(readFile(file), expectedConversion(kind, sampleContent()));
+        EXPECT_EQ(readFile(file), expectedConversion(kind, sampleContent));
     } else {
         const std::vector<std::string> failures{kind.openMessage, kind.openForWritingMessage, kind.readMessage,
                                                 kind.writeMessage};
@@ -253,7 +252,7 @@ TEST_P(IdentityTheCallerCannotGive, IsKeptOrTheFileIsLeftAsItWas)
             return result.output == progress(kind.progressKind, name) + message + "\n";
         })) << result.output;
         EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(readFile(file), sampleContent());
+        EXPECT_EQ(readFile(file), sampleContent);
     }
     expectSameIdentity(identityOf(file), before);
     EXPECT_EQ(namesIn(work.path()), std::vector<std::string>{name});
@@ -262,8 +261,6 @@ TEST_P(IdentityTheCallerCannotGive, IsKeptOrTheFileIsLeftAsItWas)
 INSTANTIATE_TEST_SUITE_P(Cases, IdentityTheCallerCannotGive,
                          ::testing::Combine(::testing::ValuesIn(identityTheCallerCannotGive),
                                             ::testing::ValuesIn(converterKinds())),
-                         [](const auto& info) {
-                             return std::get<0>(info.param).name + "_" + std::get<1>(info.param).progressKind;
-                         });
+                         caseName);
 
 } // namespace

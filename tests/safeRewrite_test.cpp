@@ -15,14 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Bytes patternOfSize(std::size_t size)
-{
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    return bytes;
-}
-
 using SafeRewrite = ToolTest;
 
 // Whether the caller ignores SIGXFSZ or left it at its default (as a shell's ulimit -f does), a
@@ -30,7 +22,7 @@ using SafeRewrite = ToolTest;
 // second name is written in place, where a write cut short at the limit would leave a mix.
 TEST_F(SafeRewrite, WriteThatFailsPartWayKeepsTheOldContent)
 {
-    const Bytes before = patternOfSize(64 * 1024);
+    const Bytes before = variedBytes(64 * 1024);
     for (const bool secondName : {false, true})
         for (const bool ignoreSignal : {true, false})
             for (const ConverterKind& kind : converterKinds()) {

@@ -7,11 +7,7 @@
 #include <ostream>
 #include <sys/inotify.h>
 
-
 namespace {
-
-const ConverterKind& mapKind = converterKinds()[0];
-const ConverterKind& tileKind = converterKinds()[1];
 
 using Signals = ToolTest;
 
@@ -25,14 +21,12 @@ TEST_F(Signals, ReaderThatGoesAwayDoesNotStopTheRun)
     folder.write("c.map", sampleMap);
 
     // Held while b.map is read, so that the reader surely goes before the next line comes.
-    FileEvents readingMiddle(folder.path() / "b.map", IN_ACCESS);
-    StartedRun tool = start({"-m", "a.map", "-m", "b.map", "-m", "c.map"});
-    readingMiddle.waitFor();
-    tool.signal(SIGSTOP);
-    EXPECT_EQ(tool.readLine(), progress("map", "a.map") + "Success.\n");
-    tool.stopReading();
-    tool.signal(SIGCONT);
-    const RunResult result = tool.finish();
+    const RunResult result =
+        runPausedWhileReading(folder.path() / "b.map", {"-m", "a.map", "-m", "b.map", "-m", "c.map"},
+                              [](StartedRun& tool) {
+                                  EXPECT_EQ(tool.readLine(), progress("map", "a.map") + "Success.\n");
+                                  tool.stopReading();
+                              });
 
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.errors, "");

@@ -13,6 +13,17 @@ namespace {
 // cell 639 the last.
 constexpr std::size_t exampleCells = 640;
 
+class Compare;
+using Preparation = std::function<void(const Compare&)>;
+
+// A comparison that must fail with these errors, status 1, and nothing written.
+struct FailingCase {
+    std::string what;
+    Preparation prepare;
+    std::vector<std::string> options;
+    std::string errors;
+};
+
 class Compare : public ToolTest {
 public:
     // gba/demo and wsc/demo, both copies of the example group as it stands.
@@ -21,9 +32,7 @@ public:
         for (const char* side : {"gba", "wsc"}) {
             fs::remove_all(folder.path() / side);
             fs::create_directory(folder.path() / side);
-            for (const char* suffix : {".map", ".raw", ".pal"})
-                fs::copy_file(fs::path(TILEPORT_SOURCE_DIR) / "examples" / (std::string("demo") + suffix),
-                              folder.path() / side / (std::string("demo") + suffix));
+            copyExampleGroup(folder.path() / side);
         }
     }
 
@@ -49,9 +58,24 @@ public:
         options.insert(options.end(), {"gba/demo", "wsc/demo"});
         return view(options);
     }
-};
 
-using Preparation = std::function<void(const Compare&)>;
+    // Each case on fresh copies, after first where given.
+    void expectFailures(const std::vector<FailingCase>& cases, const Preparation& first = {}) const
+    {
+        for (const auto& [what, prepare, options, errors] : cases) {
+            SCOPED_TRACE(what);
+            copyExample();
+            if (first)
+                first(*this);
+            prepare(*this);
+            const RunResult result = compare(options);
+            EXPECT_EQ(result.errors, errors);
+            EXPECT_EQ(result.output, "");
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba", "wsc"}));
+        }
+    }
+};
 
 struct SameCase {
     std::string what;
@@ -89,13 +113,6 @@ TEST_F(Compare, ConvertedOnceShowsTheSameScreen)
     }
 }
 
-struct DifferentCase {
-    std::string what;
-    Preparation prepare;
-    std::vector<std::string> options;
-    std::string errors;
-};
-
 std::string differ(std::size_t cells, const std::string& firstCell, const std::string& parts)
 {
     return "tileview: wsc/demo: " + std::to_string(cells) + " of " + std::to_string(exampleCells) +
@@ -106,7 +123,7 @@ std::string differ(std::size_t cells, const std::string& firstCell, const std::s
 TEST_F(Compare, EachWayOfGoingWrongIsFoundAtItsFirstCell)
 {
     const auto convertAll = [](const Compare& t) { t.convert({"-x", "wsc/demo"}); };
-    const std::vector<DifferentCase> cases{
+    const std::vector<FailingCase> cases{
         {"converted twice",
          [](const Compare& t) {
              t.convert({"-x", "wsc/demo"});
@@ -158,27 +175,12 @@ TEST_F(Compare, EachWayOfGoingWrongIsFoundAtItsFirstCell)
          },
          {}, differ(1, "100 (column 4, row 3)", "tile number (3 against 515), tile pixels")},
     };
-    for (const auto& [what, prepare, options, errors] : cases) {
-        SCOPED_TRACE(what);
-        copyExample();
-        prepare(*this);
-        const RunResult result = compare(options);
-        EXPECT_EQ(result.errors, errors);
-        EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.exitStatus, 1);
-    }
+    expectFailures(cases);
 }
-
-struct UndrawableCase {
-    std::string what;
-    Preparation prepare;
-    std::vector<std::string> options;
-    std::string errors;
-};
 
 TEST_F(Compare, GroupsThatCannotBeDrawnGetTheDrawingMessages)
 {
-    const std::vector<UndrawableCase> cases{
+    const std::vector<FailingCase> cases{
         {"missing file", [](const Compare& t) { fs::remove(t.at("wsc/demo.pal")); }, {},
          "tileview: cannot read wsc/demo.pal: No such file or directory\n"},
         {"maps of different sizes", [](const Compare& t) { fs::resize_file(t.at("wsc/demo.map"), 640); }, {},
@@ -188,17 +190,7 @@ TEST_F(Compare, GroupsThatCannotBeDrawnGetTheDrawingMessages)
         {"width", [](const Compare&) {}, {"--width", "7"},
          "tileview: gba/demo.map holds 640 entries, not a multiple of the width of 7 cells\n"},
     };
-    for (const auto& [what, prepare, options, errors] : cases) {
-        SCOPED_TRACE(what);
-        copyExample();
-        convert({"-x", "wsc/demo"});
-        prepare(*this);
-        const RunResult result = compare(options);
-        EXPECT_EQ(result.errors, errors);
-        EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba", "wsc"}));
-    }
+    expectFailures(cases, [](const Compare& t) { t.convert({"-x", "wsc/demo"}); });
 }
 
 TEST_F(Compare, MalformedCommandLines)

@@ -101,9 +101,7 @@ TEST_F(View, DrawsFlipsPalettesAndHighTilesInBothLayouts)
 // agreeing to the four bits the WonderSwan Color keeps; the pictures in docs/ are these.
 TEST_F(View, ExampleGroupLooksTheSameAfterConversion)
 {
-    for (const char* suffix : {".map", ".raw", ".pal"})
-        fs::copy_file(fs::path(TILEPORT_SOURCE_DIR) / "examples" / (std::string("demo") + suffix),
-                      folder.path() / (std::string("demo") + suffix));
+    copyExampleGroup(folder.path());
     ASSERT_EQ(view({"--layout", "gba", "--scale", "2", "demo", "before.png"}).exitStatus, 0);
     ASSERT_EQ(run({"-x", "demo"}).exitStatus, 0);
     ASSERT_EQ(view({"--layout", "wsc", "--scale", "2", "demo", "after.png"}).exitStatus, 0);

@@ -34,6 +34,9 @@ inline const std::vector<ConverterKind>& converterKinds()
     return kinds;
 }
 
+inline const ConverterKind& mapKind = converterKinds()[0];
+inline const ConverterKind& tileKind = converterKinds()[1];
+
 // Names the kind in test listings and failure messages.
 inline void PrintTo(const ConverterKind& kind, std::ostream* out)
 {

@@ -1,15 +1,13 @@
 #include "tests/support/fileIdentity.hpp"
 
+#include "tests/support/inodeFlags.hpp"
+
 #include <cerrno>
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <memory>
 #include <stdexcept>
 #include <sys/acl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -65,27 +63,6 @@ std::map<std::string, std::string> attributesOf(const fs::path& file)
     return attributes;
 }
 
-// Of its own rather than the tool's, so that the tests do not lean on the code they check.
-class FlagsDescriptor {
-public:
-    explicit FlagsDescriptor(const fs::path& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC))
-    {
-    }
-    ~FlagsDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FlagsDescriptor(const FlagsDescriptor&) = delete;
-    FlagsDescriptor& operator=(const FlagsDescriptor&) = delete;
-
-    [[nodiscard]] int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 int setAcl(const fs::path& path, const std::string& text, acl_type_t type)
 {
     const Acl acl(::acl_from_text(text.c_str()));
@@ -101,10 +78,11 @@ FileIdentity identityOf(const fs::path& file)
     struct stat status {};
     if (::lstat(file.c_str(), &status) != 0)
         throw failure("lstat", file);
-    const FlagsDescriptor fd(file);
     int flags = 0;
-    if (fd.get() < 0 || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0)
+    if (const int error = readInodeFlags(file, flags); error != 0) {
+        errno = error;
         throw failure("FS_IOC_GETFLAGS", file);
+    }
     return {status.st_uid,         status.st_gid,       status.st_mode,
             accessAclOf(file),     attributesOf(file), static_cast<unsigned>(flags)};
 }
@@ -122,14 +100,4 @@ int setDefaultAcl(const fs::path& folder, const std::string& text)
 int setAttribute(const fs::path& path, const std::string& name, const std::string& value)
 {
     return ::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno;
-}
-
-int addInodeFlags(const fs::path& path, unsigned flags)
-{
-    const FlagsDescriptor fd(path);
-    int current = 0;
-    if (fd.get() < 0 || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &current) != 0)
-        return errno;
-    current |= static_cast<int>(flags);
-    return ::ioctl(fd.get(), FS_IOC_SETFLAGS, &current) == 0 ? 0 : errno;
 }

@@ -21,4 +21,3 @@ FileIdentity identityOf(const std::filesystem::path& file);
 int setAccessAcl(const std::filesystem::path& path, const std::string& text);
 int setDefaultAcl(const std::filesystem::path& folder, const std::string& text);
 int setAttribute(const std::filesystem::path& path, const std::string& name, const std::string& value);
-int addInodeFlags(const std::filesystem::path& path, unsigned flags);

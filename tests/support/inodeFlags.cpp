@@ -6,20 +6,43 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-int changeInodeFlag(const std::filesystem::path& path, int flag, bool on)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int flags = 0;
-    int error = 0;
-    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
-        error = errno;
-    } else {
-        flags = on ? flags | flag : flags & ~flag;
-        if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) != 0)
-            error = errno;
+namespace {
+
+// Of its own rather than the tool's, so that the tests do not lean on the code they check.
+class FlagsDescriptor {
+public:
+    explicit FlagsDescriptor(const std::filesystem::path& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC))
+    {
     }
-    ::close(fd);
-    return error;
+    ~FlagsDescriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FlagsDescriptor(const FlagsDescriptor&) = delete;
+    FlagsDescriptor& operator=(const FlagsDescriptor&) = delete;
+
+    [[nodiscard]] int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+int readInodeFlags(const std::filesystem::path& path, int& flags)
+{
+    const FlagsDescriptor fd(path);
+    return fd.get() >= 0 && ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) == 0 ? 0 : errno;
+}
+
+int changeInodeFlags(const std::filesystem::path& path, int changed, bool on)
+{
+    const FlagsDescriptor fd(path);
+    int flags = 0;
+    if (fd.get() < 0 || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0)
+        return errno;
+    flags = on ? flags | changed : flags & ~changed;
+    return ::ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) == 0 ? 0 : errno;
 }

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
-// Sets or clears an inode flag (FS_APPEND_FL, FS_IMMUTABLE_FL ...); 0, or the errno of the
-// refusal (a file system without flags, a caller without the right).
-int changeInodeFlag(const std::filesystem::path& path, int flag, bool on);
+// Inode flags of the file or folder itself (a link is not followed); each returns 0, or the
+// errno of the refusal (a file system without flags, a caller without the right).
+int readInodeFlags(const std::filesystem::path& path, int& flags);
+// Sets or clears flags (FS_APPEND_FL, FS_SYNC_FL | FS_NODUMP_FL ...), leaving the others.
+int changeInodeFlags(const std::filesystem::path& path, int flags, bool on);

@@ -95,23 +95,19 @@ bool readSome(int fd, std::string& into)
 
 // Reads both until they close; false if the deadline passes first. A descriptor of -1 is
 // skipped.
-bool collect(int outFd, int errFd, RunResult& result,
-             std::optional<Clock::time_point> deadline = std::nullopt)
+bool collect(int outFd, int errFd, RunResult& result, Clock::time_point deadline)
 {
     std::array<pollfd, 2> fds{{{outFd, POLLIN, 0}, {errFd, POLLIN, 0}}};
     int open = (outFd >= 0) + (errFd >= 0);
     while (open > 0) {
-        int wait = -1;
-        if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now());
-            if (left.count() <= 0) {
-                for (const pollfd& entry : fds)
-                    if (entry.fd >= 0)
-                        ::close(entry.fd);
-                return false;
-            }
-            wait = static_cast<int>(left.count());
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            for (const pollfd& entry : fds)
+                if (entry.fd >= 0)
+                    ::close(entry.fd);
+            return false;
         }
+        const auto wait = static_cast<int>(left.count());
         if (::poll(fds.data(), fds.size(), wait) < 0) {
             if (errno == EINTR)
                 continue;
@@ -179,16 +175,7 @@ std::filesystem::path toolPath(Program program, bool unprivileged)
 
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options)
 {
-    const std::filesystem::path tool =
-        options.otherProgram.empty() ? toolPath(options.program, options.unprivileged) : options.otherProgram;
-    const PipedChild child = forkWithPipes([&] {
-        redirectOutput(options);
-        execTool(arguments, options, tool);
-    });
-    RunResult result;
-    collect(child.output, child.errors, result);
-    decodeStatus(waitForChild(child.pid), result);
-    return result;
+    return StartedRun(arguments, options).finish();
 }
 
 pid_t startTool(const std::vector<std::string>& arguments, const RunOptions& options)
@@ -209,7 +196,8 @@ pid_t startTool(const std::vector<std::string>& arguments, const RunOptions& opt
 
 StartedRun::StartedRun(const std::vector<std::string>& arguments, const RunOptions& options)
 {
-    const std::filesystem::path tool = toolPath(options.program, options.unprivileged);
+    const std::filesystem::path tool =
+        options.otherProgram.empty() ? toolPath(options.program, options.unprivileged) : options.otherProgram;
     const PipedChild child = forkWithPipes([&] {
         redirectOutput(options);
         execTool(arguments, options, tool);
@@ -274,7 +262,7 @@ RunResult StartedRun::finish()
     pid_t reaped = 0;
     while (ended && (reaped = ::waitpid(pid_, &status, WNOHANG)) == 0) {
         ended = Clock::now() < deadline;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!ended) {
         ::kill(pid_, SIGKILL);

@@ -36,6 +36,7 @@ struct RunResult {
 // The built program, placed where an unprivileged user can run it.
 std::filesystem::path toolPath(Program program, bool unprivileged);
 
+// Runs to the end, as a StartedRun that is waited for at once.
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options);
 
 // Starts the tool and returns at once, its output going to /dev/null.

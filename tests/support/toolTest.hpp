@@ -1,10 +1,15 @@
 #pragma once
 
+#include "tests/support/fileEvents.hpp"
 #include "tests/support/runTool.hpp"
 #include "tests/support/scratchFolder.hpp"
 
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/inotify.h>
 #include <utility>
 #include <vector>
 
@@ -43,8 +48,31 @@ protected:
         return StartedRun(arguments, options);
     }
 
+    // Runs the tool, stopped once it has begun to read the file while meanwhile acts on it
+    // (changes the file, its folder, or reads the output), then let go to the end.
+    RunResult runPausedWhileReading(const std::filesystem::path& file, const std::vector<std::string>& arguments,
+                                    const std::function<void(StartedRun&)>& meanwhile) const
+    {
+        FileEvents reading(file, IN_ACCESS);
+        StartedRun tool = start(arguments);
+        reading.waitFor();
+        tool.signal(SIGSTOP);
+        meanwhile(tool);
+        tool.signal(SIGCONT);
+        return tool.finish();
+    }
+
     ScratchFolder folder;
 };
+
+// Copies examples/demo.map, .raw and .pal into the folder, which must exist.
+inline void copyExampleGroup(const std::filesystem::path& into)
+{
+    for (const char* suffix : {".map", ".raw", ".pal"})
+        std::filesystem::copy_file(std::filesystem::path(TILEPORT_SOURCE_DIR) / "examples" /
+                                       (std::string("demo") + suffix),
+                                   into / (std::string("demo") + suffix));
+}
 
 inline std::string usageFor(const std::string& invocationName)
 {
