@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace tileport {
+
 namespace {
 
 GroupFiles converted(GroupFiles group)
@@ -60,5 +62,7 @@ BENCHMARK(exampleGroup)->Name("compare/example group 32x20")->Unit(benchmark::kM
 BENCHMARK(largeMap)->Name("compare/64x64 cells, 1024 tiles")->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+} // namespace tileport
 
 BENCHMARK_MAIN();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace tileport {
+
 namespace {
 
 template <void (*convert)(std::span<unsigned char>)>
@@ -30,5 +32,7 @@ BENCHMARK(convertBuffer<convertTileBuffer>)->Name("tiles")->Arg(cached)->Arg(lar
 BENCHMARK(convertBuffer<convertPaletteBuffer>)->Name("palette")->Arg(cached)->Arg(large);
 
 } // namespace
+
+} // namespace tileport
 
 BENCHMARK_MAIN();

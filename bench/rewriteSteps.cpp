@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::string& path)
@@ -99,3 +101,5 @@ int rewriteEach(int argc, char* argv[], void (*rewrite)(const std::string& path)
     }
     return 0;
 }
+
+} // namespace tileport

@@ -6,6 +6,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace tileport {
+
 // The safe steps of a rewrite without any conversion, for the floors that tileport is timed
 // against: the file opened, a new file made in its folder, given the old one's owner, group
 // and mode after its content, and renamed over it. Failures throw std::runtime_error.
@@ -43,3 +45,5 @@ std::size_t readSome(int fd, unsigned char* data, std::size_t size);
 // Runs rewrite on every path named on the command line, in one process; status 1 at the
 // first failure, with the reason on standard error.
 int rewriteEach(int argc, char* argv[], void (*rewrite)(const std::string& path));
+
+} // namespace tileport

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace tileport {
+
 namespace {
 
 std::array<unsigned char, 256 << 10> buffer;
@@ -19,7 +21,10 @@ void rewriteStreaming(const std::string& path)
 
 } // namespace
 
+} // namespace tileport
+
 int main(int argc, char* argv[])
 {
+    using namespace tileport;
     return rewriteEach(argc, argv, rewriteStreaming);
 }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace tileport {
+
 namespace {
 
 void rewriteWhole(const std::string& path)
@@ -22,7 +24,10 @@ void rewriteWhole(const std::string& path)
 
 } // namespace
 
+} // namespace tileport
+
 int main(int argc, char* argv[])
 {
+    using namespace tileport;
     return rewriteEach(argc, argv, rewriteWhole);
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace tileport {
+
 namespace {
 
 struct Command {
@@ -61,3 +63,5 @@ CommandLine readCommandLine(std::span<const char* const> arguments)
     }
     return queues;
 }
+
+} // namespace tileport

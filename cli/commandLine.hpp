@@ -5,6 +5,8 @@
 #include <string>
 #include <variant>
 
+namespace tileport {
+
 // The work of one run, in the order the commands gave it.
 struct WorkQueues {
     std::deque<std::string> maps;
@@ -26,3 +28,5 @@ using CommandLine = std::variant<WorkQueues, Malformed>;
 // Reads the arguments after the program name. Only the letter after the dash counts:
 // "-map" is "-m". Values are taken as they stand; -x derives name.map, name.raw, name.pal.
 [[nodiscard]] CommandLine readCommandLine(std::span<const char* const> arguments);
+
+} // namespace tileport

@@ -8,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    using namespace tileport;
     reserveStandardDescriptors();
     installSignalCleanup();
     const std::span<const char* const> all(argv, static_cast<std::size_t>(argc));

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string_view>
 
+namespace tileport {
+
 namespace {
 
 struct Stage {
@@ -51,3 +53,5 @@ void runStages(WorkQueues& queues)
         }
     }
 }
+
+} // namespace tileport

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tileport {
+
 void reserveStandardDescriptors()
 {
     for (int fd = 0; fd <= 2; ++fd) {
@@ -15,3 +17,5 @@ void reserveStandardDescriptors()
             std::_Exit(1);
     }
 }
+
+} // namespace tileport

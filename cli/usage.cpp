@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tileport {
+
 namespace {
 
 void put(std::string_view text)
@@ -24,3 +26,5 @@ void printUsge(std::string_view invocationName)
         "\t-x <group name>\t\tConvert all (name.raw, name.map, name.pal)\n");
     std::exit(1);
 }
+
+} // namespace tileport

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <span>
 
+namespace tileport {
+
 // Whole-buffer loops with the element conversion inlined, simple enough to vectorize.
 
 template <std::uint8_t (*convertByte)(std::uint8_t)>
@@ -23,3 +25,5 @@ void convertWords(std::span<unsigned char> bytes)
     for (std::size_t i = 0; i < words; ++i)
         writeWord(data, i, convertWord(readWord(data, i)));
 }
+
+} // namespace tileport

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace tileport {
+
 void errorOut(std::string_view message)
 {
     std::fwrite(message.data(), 1, message.size(), stdout);
@@ -10,3 +12,5 @@ void errorOut(std::string_view message)
     // exit, not _Exit: the buffered progress text must reach standard output first.
     std::exit(1);
 }
+
+} // namespace tileport

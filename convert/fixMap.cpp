@@ -4,6 +4,8 @@
 #include "convert/mapEntry.hpp"
 #include "convert/messages.hpp"
 
+namespace tileport {
+
 void convertMapBuffer(std::span<unsigned char> bytes)
 {
     convertWords<convertMapEntry>(bytes);
@@ -13,3 +15,5 @@ void fixMap(const std::string& name)
 {
     convertInPlace(name, wordFileMessages, convertMapBuffer);
 }
+
+} // namespace tileport

@@ -4,6 +4,8 @@
 #include "convert/paletteColour.hpp"
 #include "convert/messages.hpp"
 
+namespace tileport {
+
 void convertPaletteBuffer(std::span<unsigned char> bytes)
 {
     convertWords<convertPaletteColour>(bytes);
@@ -13,3 +15,5 @@ void fixPalette(const std::string& name)
 {
     convertInPlace(name, wordFileMessages, convertPaletteBuffer);
 }
+
+} // namespace tileport

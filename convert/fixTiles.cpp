@@ -4,6 +4,8 @@
 #include "convert/tilePixels.hpp"
 #include "convert/messages.hpp"
 
+namespace tileport {
+
 void convertTileBuffer(std::span<unsigned char> bytes)
 {
     convertBytes<swapTilePixels>(bytes);
@@ -13,3 +15,5 @@ void fixTiles(const std::string& name)
 {
     convertInPlace(name, tileFileMessages, convertTileBuffer);
 }
+
+} // namespace tileport

@@ -2,6 +2,8 @@
 
 #include "convert/errorOut.hpp"
 
+namespace tileport {
+
 namespace {
 
 std::string_view messageFor(RewriteFailure failure, const ConverterMessages& messages)
@@ -28,3 +30,5 @@ void convertInPlace(const std::string& name, const ConverterMessages& messages, 
     if (const std::optional<RewriteFailure> failure = rewriteFile(name, convert))
         errorOut(messageFor(*failure, messages));
 }
+
+} // namespace tileport

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace tileport {
+
 // What a converter prints for each way a conversion can fail.
 struct ConverterMessages {
     std::string_view open;
@@ -18,3 +20,5 @@ struct ConverterMessages {
 // file the converted bytes. Returns with the file rewritten, or ends the process through
 // errorOut with the matching message, the file keeping its old content.
 void convertInPlace(const std::string& name, const ConverterMessages& messages, BufferConversion convert);
+
+} // namespace tileport

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace tileport {
+
 // The two layouts a group's files may be in, and the field readers each one takes.
 enum class Layout { gba, wsc };
 
@@ -31,3 +33,5 @@ constexpr ColourChannels widenColour(Layout layout, std::uint16_t colour)
     const auto widen = layout == Layout::gba ? widenFiveBits : widenFourBits;
     return {widen(c.red), widen(c.green), widen(c.blue)};
 }
+
+} // namespace tileport

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tileport {
+
 // Map and palette files are runs of 16-bit words, low byte first whatever the host.
 inline constexpr std::size_t bytesPerWord = 2;
 
@@ -17,3 +19,5 @@ constexpr void writeWord(unsigned char* bytes, std::size_t index, std::uint16_t 
     bytes[bytesPerWord * index] = static_cast<unsigned char>(word & 0xFF);
     bytes[bytesPerWord * index + 1] = static_cast<unsigned char>(word >> 8);
 }
+
+} // namespace tileport

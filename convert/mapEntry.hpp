@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace tileport {
+
 // What a map entry says about its screen cell, whichever layout it is stored in.
 struct MapCell {
     std::uint16_t tile = 0; // 0-1023
@@ -38,3 +40,5 @@ constexpr std::uint16_t convertMapEntry(std::uint16_t entry)
     return static_cast<std::uint16_t>((entry & tileLow) | ((entry & tileBank) << 4) |
                                       ((entry & flips) << 4) | ((entry & palette) >> 3));
 }
+
+} // namespace tileport

@@ -2,6 +2,8 @@
 
 #include "convert/inPlace.hpp"
 
+namespace tileport {
+
 // Map and palette files share their messages; tile files have their own.
 inline constexpr ConverterMessages wordFileMessages{
     "Error opening file", "Error allocating memory for buffer", "Error opening file for writing",
@@ -11,3 +13,5 @@ inline constexpr ConverterMessages tileFileMessages{
     "Error opening tile data file", "Error allocating memory for tile data buffer",
     "Error opening tile data file for writing", "Error reading tile data file",
     "Error writing tile data file"};
+
+} // namespace tileport

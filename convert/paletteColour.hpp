@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tileport {
+
 // A palette is 16 colours of one word each, in either layout.
 inline constexpr std::size_t coloursPerPalette = 16;
 inline constexpr std::size_t paletteBytes = coloursPerPalette * bytesPerWord;
@@ -63,3 +65,5 @@ constexpr std::uint8_t reduceToWscBits(std::uint8_t wide)
 {
     return static_cast<std::uint8_t>(wide >> 4);
 }
+
+} // namespace tileport

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tileport {
+
 // A tile is 8 rows of 8 pixels, four bits a pixel, in either layout.
 inline constexpr int tileSide = 8;
 inline constexpr std::size_t tileRowBytes = 4;
@@ -28,3 +30,5 @@ constexpr std::uint8_t swapTilePixels(std::uint8_t pixels)
 {
     return static_cast<std::uint8_t>((pixels << 4) | (pixels >> 4));
 }
+
+} // namespace tileport

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tileport {
+
 namespace {
 
 using Glyph = std::array<const char*, 8>;
@@ -101,8 +103,11 @@ bool writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes)
 
 } // namespace
 
+} // namespace tileport
+
 int main(int argc, char* argv[])
 {
+    using namespace tileport;
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s NAME (writes NAME.map, NAME.raw, NAME.pal)\n", argc > 0 ? argv[0] : "makeDemo");
         return 2;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace tileport {
+
 namespace {
 
 void check(bool holds)
@@ -56,8 +58,11 @@ std::deque<std::string> expectedQueue(const std::vector<std::string>& arguments,
 
 } // namespace
 
+} // namespace tileport
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace tileport;
     std::vector<std::string> arguments;
     if (size > 0) {
         const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace tileport {
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -43,8 +45,11 @@ void checkWordFile(const Bytes& input, const Bytes& output, std::uint16_t (*conv
 
 } // namespace
 
+} // namespace tileport
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace tileport;
     const Bytes input(data, data + size);
 
     const Bytes tiles = converted(input, convertTileBuffer);

@@ -10,6 +10,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -107,3 +109,5 @@ TEST_F(BetweenSystemCalls, SignalBetweenTwoWritesInPlaceLeavesNoHalfConvertedFil
 }
 
 } // namespace
+
+} // namespace tileport

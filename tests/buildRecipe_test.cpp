@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -104,3 +106,5 @@ TEST_F(BuildRecipe, AFailedCheckIsRedoneFromTheSources)
 }
 
 } // namespace
+
+} // namespace tileport

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tileport {
+
 namespace {
 
 using Names = std::deque<std::string>;
@@ -81,3 +83,5 @@ TEST(CommandLine, LongGroupNamesKeepEveryCharacter)
 }
 
 } // namespace
+
+} // namespace tileport

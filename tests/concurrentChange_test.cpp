@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -158,3 +160,5 @@ TEST_F(ConcurrentChange, LeaseHeldByAnotherProcessIsWaitedFor)
 }
 
 } // namespace
+
+} // namespace tileport

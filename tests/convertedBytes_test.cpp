@@ -7,6 +7,8 @@
 #include <ostream>
 #include <random>
 
+namespace tileport {
+
 namespace {
 
 using ConvertedBytes = ToolTest;
@@ -111,3 +113,5 @@ INSTANTIATE_TEST_SUITE_P(SizesAroundOneMiB, PieceBoundary, ::testing::ValuesIn(s
                          });
 
 } // namespace
+
+} // namespace tileport

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace tileport {
+
 namespace {
 
 using WordCase = std::pair<std::uint16_t, std::uint16_t>;
@@ -199,3 +201,5 @@ TEST(Layout, ReadersFollowTheLayout)
 }
 
 } // namespace
+
+} // namespace tileport

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -135,3 +137,5 @@ TEST_F(Failures, NameTheFileSystemRefuses)
 }
 
 } // namespace
+
+} // namespace tileport

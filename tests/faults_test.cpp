@@ -10,6 +10,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -130,3 +132,5 @@ TEST_F(FullDisk, NewCopyThatDoesNotFitLeavesTheOriginal)
 }
 
 } // namespace
+
+} // namespace tileport

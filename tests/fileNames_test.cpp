@@ -1,5 +1,7 @@
 #include "tests/support/toolTest.hpp"
 
+namespace tileport {
+
 namespace {
 
 using FileNames = ToolTest;
@@ -37,3 +39,5 @@ TEST_F(FileNames, GroupNamesInLongPathsAreUsedWhole)
 }
 
 } // namespace
+
+} // namespace tileport

@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -265,3 +267,5 @@ TEST_F(HostileFolders, FolderWhoseTemporaryNamePassesThePathLimit)
 }
 
 } // namespace
+
+} // namespace tileport

@@ -16,6 +16,8 @@
 #include <tuple>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -264,3 +266,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, IdentityTheCallerCannotGive,
                          caseName);
 
 } // namespace
+
+} // namespace tileport

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+namespace tileport {
+
 namespace {
 
 using RunOrder = ToolTest;
@@ -152,3 +154,5 @@ TEST_F(RunOrder, FileLargerThanTwoGiB)
 }
 
 } // namespace
+
+} // namespace tileport

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -237,3 +239,5 @@ INSTANTIATE_TEST_SUITE_P(ClosedStandardDescriptors, StartedWithout,
                          [](const auto& info) { return info.param.name; });
 
 } // namespace
+
+} // namespace tileport

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <sys/inotify.h>
 
+namespace tileport {
+
 namespace {
 
 using Signals = ToolTest;
@@ -82,3 +84,5 @@ INSTANTIATE_TEST_SUITE_P(CaughtByDefaultEnding, EndingSignals,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace tileport

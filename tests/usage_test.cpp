@@ -1,5 +1,7 @@
 #include "tests/support/toolTest.hpp"
 
+namespace tileport {
+
 namespace {
 
 class Usage : public ToolTest {
@@ -53,3 +55,5 @@ TEST_F(Usage, NamesTheProgramAsItWasInvoked)
 }
 
 } // namespace
+
+} // namespace tileport

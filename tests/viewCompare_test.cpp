@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -210,3 +212,5 @@ TEST_F(Compare, MalformedCommandLines)
 }
 
 } // namespace
+
+} // namespace tileport

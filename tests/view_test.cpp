@@ -4,6 +4,8 @@
 
 #include <map>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -268,3 +270,5 @@ TEST_F(View, OperandsAfterDoubleDash)
 }
 
 } // namespace
+
+} // namespace tileport

@@ -4,6 +4,8 @@
 #include "view/render.hpp"
 #include "view/viewError.hpp"
 
+namespace tileport {
+
 namespace {
 
 bool sameCell(const Picture& gba, const Picture& wsc, std::size_t column, std::size_t row)
@@ -93,3 +95,5 @@ ScreenComparison compareScreens(const GroupFiles& gba, const GroupFiles& wsc, st
         comparison.partsThatDiffer = partsThatDiffer(gba, wsc, comparison.firstDifference, widthCells);
     return comparison;
 }
+
+} // namespace tileport

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tileport {
+
 struct ScreenComparison {
     std::size_t cells = 0;
     std::size_t differingCells = 0;
@@ -19,3 +21,5 @@ struct ScreenComparison {
 // four bits the WonderSwan Color keeps. A ViewError when either cannot be drawn or the two
 // maps do not hold the same number of cells.
 [[nodiscard]] ScreenComparison compareScreens(const GroupFiles& gba, const GroupFiles& wsc, std::size_t widthCells);
+
+} // namespace tileport

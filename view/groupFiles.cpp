@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+namespace tileport {
+
 namespace {
 
 [[noreturn]] void cannotRead(const std::string& name, int error)
@@ -39,3 +41,5 @@ GroupFiles loadGroup(const std::string& group)
 {
     return {loadFile(group + ".map"), loadFile(group + ".raw"), loadFile(group + ".pal")};
 }
+
+} // namespace tileport

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace tileport {
+
 struct LoadedFile {
     std::string name;
     std::vector<std::uint8_t> bytes;
@@ -17,3 +19,5 @@ struct GroupFiles {
 
 // Reads GROUP.map, GROUP.raw and GROUP.pal whole; a ViewError names a file that cannot be read.
 [[nodiscard]] GroupFiles loadGroup(const std::string& group);
+
+} // namespace tileport

@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+namespace tileport {
+
 namespace {
 
 void say(std::FILE* stream, const std::string& text)
@@ -69,8 +71,11 @@ int runReportingErrors(int (*work)(const Options&), const Options& options)
 
 } // namespace
 
+} // namespace tileport
+
 int main(int argc, char* argv[])
 {
+    using namespace tileport;
     // A stopped run leaves no temporary file beside the picture.
     installSignalCleanup();
     const std::span<const char* const> all(argv, static_cast<std::size_t>(argc));

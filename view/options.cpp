@@ -4,6 +4,8 @@
 #include <optional>
 #include <vector>
 
+namespace tileport {
+
 namespace {
 
 constexpr std::size_t largestWidth = 1 << 16;
@@ -156,3 +158,5 @@ std::string viewHelp(std::string_view invocationName)
            "screens differ, the files cannot be drawn or the picture cannot be written, 2 on a\n"
            "malformed command line.\n";
 }
+
+} // namespace tileport

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <variant>
 
+namespace tileport {
+
 struct ViewOptions {
     Layout layout = Layout::gba;
     std::size_t widthCells = 32;
@@ -37,3 +39,5 @@ using ViewCommand = std::variant<ViewOptions, CompareOptions, ShowHelp, ShowVers
 [[nodiscard]] ViewCommand readViewOptions(std::span<const char* const> arguments);
 
 [[nodiscard]] std::string viewHelp(std::string_view invocationName);
+
+} // namespace tileport

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace {
 
 [[noreturn]] void cannotWrite(const std::string& path, const std::string& reason)
@@ -69,3 +71,5 @@ void writePng(const std::string& path, const Picture& picture)
         ::fchmod(temporary->fd(), newFileMode()) != 0 || !temporary->close() || !temporary->moveOnto(leafOf(path)))
         cannotWrite(path, std::strerror(errno));
 }
+
+} // namespace tileport

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace tileport {
+
 namespace {
 
 constexpr std::size_t largestPicture = std::size_t{1} << 28; // pixels
@@ -110,3 +112,5 @@ Picture enlarge(const Picture& picture, unsigned scale)
         }
     return large;
 }
+
+} // namespace tileport

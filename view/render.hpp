@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace tileport {
+
 // 8-bit red, green, blue for each pixel, row by row.
 struct Picture {
     std::size_t width = 0;
@@ -35,3 +37,5 @@ struct Picture {
 
 // Every pixel as scale x scale pixels. A ViewError when the result would be too large.
 [[nodiscard]] Picture enlarge(const Picture& picture, unsigned scale);
+
+} // namespace tileport

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sys/mman.h>
 
+namespace tileport {
+
 namespace {
 
 constexpr std::size_t hugePage = std::size_t{2} << 20;
@@ -34,3 +36,5 @@ FileBuffer FileBuffer::allocate(std::size_t size) noexcept
 #endif
     return FileBuffer(static_cast<unsigned char*>(data), size, mapped);
 }
+
+} // namespace tileport

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <span>
 
+namespace tileport {
+
 // One file's bytes in memory, uninitialised. Large buffers come straight from the kernel, in
 // plain pages: huge ones, tried, were slower on average (bench/run.sh weighs them again).
 class FileBuffer {
@@ -28,3 +30,5 @@ private:
     std::size_t size_ = 0;
     std::size_t mapped_ = 0; // 0: from the heap
 };
+
+} // namespace tileport

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace tileport {
+
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
 {
     if (this != &other) {
@@ -24,3 +26,5 @@ bool FileDescriptor::close() noexcept
     const int result = ::close(std::exchange(fd_, -1));
     return result == 0;
 }
+
+} // namespace tileport

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace tileport {
+
 // Sole owner of a POSIX file descriptor; closes it when dropped. Call close() where
 // the result matters (after writing), since a failed close can mean lost data.
 class FileDescriptor {
@@ -22,3 +24,5 @@ public:
 private:
     int fd_ = -1;
 };
+
+} // namespace tileport

@@ -12,6 +12,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace {
 
 // Flags a file's owner may set and the kernel keeps on a regular file. Append-only and
@@ -156,3 +158,5 @@ bool KeptThroughWriting::restore(int fd) const
     return capability_.empty() ||
            ::fsetxattr(fd, capabilityAttribute, capability_.data(), capability_.size(), 0) == 0;
 }
+
+} // namespace tileport

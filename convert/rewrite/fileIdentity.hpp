@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace tileport {
+
 // Gives the new file what makes the old one itself beyond its bytes: owner and group, extended
 // attributes, the access control list with every mode bit, and the inode flags a user may set.
 // Called after the content is written, each part after what would clear it. False when any of
@@ -25,3 +27,5 @@ private:
     mode_t mode_ = 0;
     std::vector<unsigned char> capability_; // empty: the file has none
 };
+
+} // namespace tileport

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace {
 
 // Linux moves at most about 2 GiB per call; larger files take several.
@@ -44,3 +46,5 @@ bool writeAllAt(int fd, const unsigned char* data, std::size_t size, off_t offse
         return ::pwrite(fd, data + done, part, offset + static_cast<off_t>(done));
     });
 }
+
+} // namespace tileport

@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace tileport {
+
 // The folder a path names its file in, where a new file beside it can be made.
 inline std::string folderOf(const std::string& path)
 {
@@ -17,3 +19,5 @@ inline std::string leafOf(const std::string& path)
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+} // namespace tileport

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace {
 
 bool deniesWriting(int error)
@@ -136,3 +138,5 @@ bool unchangedSinceOpened(const OpenedFile& file)
     return ::fstatat(file.folder.get(), file.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            sameFile(named, then);
 }
+
+} // namespace tileport

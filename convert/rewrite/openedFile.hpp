@@ -5,6 +5,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace tileport {
+
 // A file opened for conversion, its name resolved once. Where the name was a symbolic link,
 // fd is the link's target, so that a rewrite replaces the target, not the link.
 struct OpenedFile {
@@ -34,3 +36,5 @@ struct OpenedFile {
 [[nodiscard]] bool unwrittenSinceOpened(const OpenedFile& file);
 
 [[nodiscard]] bool sameFile(const struct stat& a, const struct stat& b);
+
+} // namespace tileport

@@ -10,6 +10,8 @@
 #include <optional>
 #include <sys/resource.h>
 
+namespace tileport {
+
 namespace {
 
 constexpr std::string_view temporaryPrefix = ".tileport-";
@@ -121,3 +123,5 @@ Replacement replaceContent(OpenedFile& file, std::span<const unsigned char> cont
         return Replacement::changed;
     return placeNewFile(file, temporary, content);
 }
+
+} // namespace tileport

@@ -4,6 +4,8 @@
 
 #include <span>
 
+namespace tileport {
+
 enum class Replacement {
     done,
     refused, // the file would lose what a caller without privilege cannot give back
@@ -21,3 +23,5 @@ enum class Replacement {
 // the bytes are written over the old ones through the open descriptor instead, once it is sure
 // the write can finish, with signals held back. No temporary file is left behind in any case.
 [[nodiscard]] Replacement replaceContent(OpenedFile& file, std::span<const unsigned char> content);
+
+} // namespace tileport

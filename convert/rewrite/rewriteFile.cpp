@@ -11,6 +11,8 @@
 #include <new>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace {
 
 std::optional<off_t> measure(const OpenedFile& file)
@@ -86,3 +88,5 @@ std::optional<RewriteFailure> rewriteFile(const std::string& name, BufferConvers
         return RewriteFailure::allocate;
     }
 }
+
+} // namespace tileport

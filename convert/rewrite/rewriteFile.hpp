@@ -16,6 +16,8 @@
 #include <span>
 #include <string>
 
+namespace tileport {
+
 enum class RewriteFailure {
     open,           // no such file, not allowed to read it, a folder
     allocate,       // no memory for the file, or its size cannot be measured
@@ -28,3 +30,5 @@ using BufferConversion = void (*)(std::span<unsigned char>);
 
 // Reads the named file whole, converts the buffer, and gives the file the converted bytes.
 [[nodiscard]] std::optional<RewriteFailure> rewriteFile(const std::string& name, BufferConversion convert);
+
+} // namespace tileport

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace {
 
 // Every signal whose default action ends the process and that a process may catch.
@@ -87,3 +89,5 @@ SignalsHeld::~SignalsHeld()
     if (held_)
         ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
+
+} // namespace tileport

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <string>
 
+namespace tileport {
+
 // Makes the signals that would end the process remove the temporary file being written first,
 // then end it as they would have. SIGPIPE and SIGXFSZ are ignored instead: a reader that has
 // gone is a closed output, and a write past the file-size limit then fails as a write. Signals
@@ -42,3 +44,5 @@ private:
     bool held_ = false;
     sigset_t saved_ {};
 };
+
+} // namespace tileport

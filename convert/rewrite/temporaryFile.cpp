@@ -7,6 +7,8 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace {
 
 // Unpredictable, so that nobody can have a file of that name waiting in a shared folder.
@@ -100,3 +102,5 @@ TemporaryFile::Swap TemporaryFile::swapOnto(const std::string& name,
     removal_.disarm();
     return Swap::stranded;
 }
+
+} // namespace tileport

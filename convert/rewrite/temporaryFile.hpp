@@ -9,6 +9,8 @@
 #include <string_view>
 #include <sys/stat.h>
 
+namespace tileport {
+
 // A new file made in a folder, under a name of its own, removed when dropped or when a signal
 // ends the process, unless it has taken another name's place. It works only relative to the
 // folder's descriptor, which must stay open for its whole life; no path is resolved again.
@@ -42,3 +44,5 @@ private:
     bool created_ = false;
     bool placed_ = false;
 };
+
+} // namespace tileport

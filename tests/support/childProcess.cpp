@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tileport {
+
 PipedChild forkWithPipes(const std::function<void()>& inChild)
 {
     int out[2];
@@ -34,3 +36,5 @@ int waitForChild(pid_t child)
             throw std::runtime_error("waitpid failed");
     return status;
 }
+
+} // namespace tileport

@@ -3,6 +3,8 @@
 #include <functional>
 #include <sys/types.h>
 
+namespace tileport {
+
 // A child whose standard output and errors go into pipes, of which the parent holds the reading ends.
 struct PipedChild {
     pid_t pid = -1;
@@ -16,3 +18,5 @@ PipedChild forkWithPipes(const std::function<void()>& inChild);
 
 // The child's wait status once it has ended or stopped, waiting through interruptions.
 int waitForChild(pid_t child);
+
+} // namespace tileport

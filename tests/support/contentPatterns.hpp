@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+namespace tileport {
+
 // Bytes that vary from one to the next, so that every conversion changes most of them.
 inline Bytes variedBytes(std::size_t size)
 {
@@ -43,3 +45,5 @@ inline ::testing::AssertionResult holdsBytes(const std::filesystem::path& file, 
     const auto differ = std::mismatch(found.begin(), found.end(), expected.begin());
     return ::testing::AssertionFailure() << file << " differs first at byte " << (differ.first - found.begin());
 }
+
+} // namespace tileport

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace tileport {
+
 // What tells the three converters apart on the command line and in their messages.
 struct ConverterKind {
     std::string flag;
@@ -42,3 +44,5 @@ inline void PrintTo(const ConverterKind& kind, std::ostream* out)
 {
     *out << kind.progressKind;
 }
+
+} // namespace tileport

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace tileport {
+
 DeepFolder::DeepFolder(const std::filesystem::path& top, const std::vector<std::string>& steps) : steps_(steps)
 {
     levels_.push_back(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -72,3 +74,5 @@ std::vector<std::string> DeepFolder::namesInside() const
     std::sort(found.begin(), found.end());
     return found;
 }
+
+} // namespace tileport

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace tileport {
+
 // Folders nested deeper than one path can name from the top: made, used and removed a step
 // at a time, through descriptors.
 class DeepFolder {
@@ -27,3 +29,5 @@ private:
     std::vector<std::string> steps_;
     std::string relative_;
 };
+
+} // namespace tileport

@@ -6,6 +6,8 @@
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/scratchFolder.hpp"
 
+namespace tileport {
+
 // The bytes a file of this kind should hold after conversion, built from the element
 // conversions alone rather than the tool's buffer loops; an odd last byte of a word file stays.
 inline Bytes expectedConversion(const ConverterKind& kind, Bytes bytes)
@@ -23,3 +25,5 @@ inline Bytes expectedConversion(const ConverterKind& kind, Bytes bytes)
     }
     return bytes;
 }
+
+} // namespace tileport

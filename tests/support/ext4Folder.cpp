@@ -6,6 +6,8 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -70,3 +72,5 @@ Ext4Folder::~Ext4Folder()
     if (!mountPoint_.empty())
         ::umount2(mountPoint_.c_str(), MNT_DETACH);
 }
+
+} // namespace tileport

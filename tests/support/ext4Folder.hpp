@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace tileport {
+
 // A folder on ext4, for cases that need its ACLs, extended attributes and inode flags: in the
 // given folder when that is on ext4, else (as root) on an ext4 image mounted on a loop device
 // inside it. Other users may enter and write it, as a ScratchFolder.
@@ -24,3 +26,5 @@ private:
     std::filesystem::path mountPoint_;
     std::string reason_;
 };
+
+} // namespace tileport

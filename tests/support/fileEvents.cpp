@@ -8,6 +8,8 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace {
 
 constexpr int generousWaitMilliseconds = 120'000;
@@ -55,3 +57,5 @@ void FileEvents::waitFor(const std::string& namePrefix)
         }
     }
 }
+
+} // namespace tileport

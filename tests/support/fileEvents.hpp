@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+namespace tileport {
+
 // Watches a file or a folder with inotify, so that a test can act at the moment the tool
 // reaches a step (IN_ACCESS: it reads the file; IN_CREATE: a name appears in the folder).
 class FileEvents {
@@ -20,3 +22,5 @@ public:
 private:
     int fd_ = -1;
 };
+
+} // namespace tileport

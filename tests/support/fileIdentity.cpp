@@ -10,6 +10,8 @@
 #include <sys/xattr.h>
 #include <vector>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -101,3 +103,5 @@ int setAttribute(const fs::path& path, const std::string& name, const std::strin
 {
     return ::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno;
 }
+
+} // namespace tileport

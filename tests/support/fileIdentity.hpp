@@ -5,6 +5,8 @@
 #include <string>
 #include <sys/types.h>
 
+namespace tileport {
+
 // Everything a file carries besides its bytes, read as root through the system calls and libacl.
 struct FileIdentity {
     uid_t owner = 0;
@@ -21,3 +23,5 @@ FileIdentity identityOf(const std::filesystem::path& file);
 int setAccessAcl(const std::filesystem::path& path, const std::string& text);
 int setDefaultAcl(const std::filesystem::path& folder, const std::string& text);
 int setAttribute(const std::filesystem::path& path, const std::string& name, const std::string& value);
+
+} // namespace tileport

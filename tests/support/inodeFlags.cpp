@@ -6,6 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace {
 
 // Of its own rather than the tool's, so that the tests do not lean on the code they check.
@@ -46,3 +48,5 @@ int changeInodeFlags(const std::filesystem::path& path, int changed, bool on)
     flags = on ? flags | changed : flags & ~changed;
     return ::ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) == 0 ? 0 : errno;
 }
+
+} // namespace tileport

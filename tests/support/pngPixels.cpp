@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace tileport {
+
 PngPixels readPng(const std::filesystem::path& path)
 {
     png_image image{};
@@ -19,3 +21,5 @@ PngPixels readPng(const std::filesystem::path& path)
     }
     return pixels;
 }
+
+} // namespace tileport

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace tileport {
+
 struct PngPixels {
     std::size_t width = 0;
     std::size_t height = 0;
@@ -12,3 +14,5 @@ struct PngPixels {
 
 // Decodes a PNG with libpng into 8-bit RGB; throws when it is not a readable PNG.
 PngPixels readPng(const std::filesystem::path& path);
+
+} // namespace tileport

@@ -15,6 +15,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -276,3 +278,5 @@ RunResult StartedRun::finish()
     decodeStatus(status, result_);
     return result_;
 }
+
+} // namespace tileport

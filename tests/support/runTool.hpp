@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <vector>
 
+namespace tileport {
+
 enum class Program { tileport, tileview };
 
 // How the tool is started: always as a separate process, in a folder of the test's.
@@ -69,3 +71,5 @@ private:
 };
 
 bool runningAsRoot();
+
+} // namespace tileport

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace tileport {
+
 namespace fs = std::filesystem;
 
 Bytes wordBytes(std::initializer_list<std::uint16_t> words)
@@ -120,3 +122,5 @@ void giveToUnprivilegedUser(const fs::path& path)
     if (::geteuid() == 0 && ::lchown(path.c_str(), 65534, 65534) != 0)
         throw std::runtime_error("cannot give " + path.string() + " to nobody");
 }
+
+} // namespace tileport

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace tileport {
+
 using Bytes = std::vector<std::uint8_t>;
 
 // Little-endian bytes of the words, as they stand in map and palette files.
@@ -45,3 +47,5 @@ void giveToUnprivilegedUser(const std::filesystem::path& path);
 // Runs the action in a child process as the user nobody (as root; otherwise as this user),
 // as another user of the machine would act; true if it succeeded.
 bool asUnprivilegedUser(const std::function<bool()>& action);
+
+} // namespace tileport

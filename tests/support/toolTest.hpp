@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace tileport {
+
 // Runs the built tool in a fresh folder of its own.
 class ToolTest : public ::testing::Test {
 protected:
@@ -86,3 +88,5 @@ inline std::string progress(const std::string& kind, const std::string& name)
 {
     return "Converting " + kind + " file " + name + "...   ";
 }
+
+} // namespace tileport

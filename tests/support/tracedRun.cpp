@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace tileport {
+
 namespace {
 
 constexpr int tracingRefused = 126;
@@ -123,3 +125,5 @@ std::optional<RunResult> runTracedTool(const std::vector<std::string>& arguments
         result.signal = WTERMSIG(status);
     return result;
 }
+
+} // namespace tileport

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace tileport {
+
 // Runs the built tileport in the folder with the given standard descriptors closed, not
 // redirected, and stops it at every system call it makes (ptrace) to call atEachCall with
 // its process id; the descriptors left open carry its output and errors. std::nullopt when
@@ -16,3 +18,5 @@
 std::optional<RunResult> runTracedTool(const std::vector<std::string>& arguments,
                                        const std::filesystem::path& folder, const std::vector<int>& closed,
                                        const std::function<void(pid_t)>& atEachCall);
+
+} // namespace tileport
