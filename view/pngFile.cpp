@@ -1,16 +1,9 @@
 #include "view/pngFile.hpp"
 
-#include "convert/rewrite/fileIo.hpp"
-#include "convert/rewrite/folderOf.hpp"
-#include "convert/rewrite/temporaryFile.hpp"
+#include "view/outputFile.hpp"
 #include "view/viewError.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tileport {
 
@@ -19,14 +12,6 @@ namespace {
 [[noreturn]] void cannotWrite(const std::string& path, const std::string& reason)
 {
     throw ViewError("cannot write " + path + ": " + reason);
-}
-
-// The permission bits a newly created file would get.
-mode_t newFileMode()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 // The whole PNG in memory: libpng is asked for its size first, then to fill it.
@@ -55,21 +40,7 @@ std::vector<unsigned char> encodePng(const std::string& path, const Picture& pic
 
 void writePng(const std::string& path, const Picture& picture)
 {
-    const std::vector<unsigned char> encoded = encodePng(path, picture);
-    if (path == standardOutputName) {
-        if (!writeAll(STDOUT_FILENO, encoded.data(), encoded.size()))
-            cannotWrite("standard output", std::strerror(errno));
-        return;
-    }
-    const FileDescriptor folder(::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
-        cannotWrite(path, std::strerror(errno));
-    std::optional<TemporaryFile> temporary;
-    if (const int error = TemporaryFile::create(folder.get(), ".tileview-", temporary))
-        cannotWrite(path, std::strerror(error));
-    if (!writeAll(temporary->fd(), encoded.data(), encoded.size()) ||
-        ::fchmod(temporary->fd(), newFileMode()) != 0 || !temporary->close() || !temporary->moveOnto(leafOf(path)))
-        cannotWrite(path, std::strerror(errno));
+    writeOutputFile(path, encodePng(path, picture));
 }
 
 } // namespace tileport
