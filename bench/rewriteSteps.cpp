@@ -1,6 +1,6 @@
 #include "bench/rewriteSteps.hpp"
 
-#include "convert/rewrite/fileIo.hpp"
+#include "convert/rewrite/descriptors.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,24 +45,24 @@ OriginalFile openOriginal(const std::string& path)
     return file;
 }
 
-Replacement::Replacement(const std::string& original)
+FloorCopy::FloorCopy(const std::string& original)
     : original_(original), path_(temporaryBeside(original)), fd_(makeTemporary(path_))
 {
 }
 
-Replacement::~Replacement()
+FloorCopy::~FloorCopy()
 {
     if (!placed_)
         ::unlink(path_.c_str());
 }
 
-void Replacement::write(const unsigned char* data, std::size_t size)
+void FloorCopy::write(const unsigned char* data, std::size_t size)
 {
     if (!writeAll(fd_.get(), data, size))
         fail("writing", path_);
 }
 
-void Replacement::placeOver(const struct stat& original)
+void FloorCopy::placeOver(const struct stat& original)
 {
     if (::fchown(fd_.get(), original.st_uid, original.st_gid) != 0 ||
         ::fchmod(fd_.get(), original.st_mode & 07777) != 0)

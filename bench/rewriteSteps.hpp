@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/rewrite/fileDescriptor.hpp"
+#include "convert/rewrite/descriptors.hpp"
 
 #include <cstddef>
 #include <string>
@@ -20,12 +20,12 @@ struct OriginalFile {
 OriginalFile openOriginal(const std::string& path);
 
 // A new file beside the original, removed when dropped unless it has taken its place.
-class Replacement {
+class FloorCopy {
 public:
-    explicit Replacement(const std::string& original);
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
-    ~Replacement();
+    explicit FloorCopy(const std::string& original);
+    FloorCopy(const FloorCopy&) = delete;
+    FloorCopy& operator=(const FloorCopy&) = delete;
+    ~FloorCopy();
 
     void write(const unsigned char* data, std::size_t size);
     // Gives the new file the original's identity (after the content: a write by a process

@@ -13,10 +13,10 @@ std::array<unsigned char, 256 << 10> buffer;
 void rewriteStreaming(const std::string& path)
 {
     OriginalFile original = openOriginal(path);
-    Replacement replacement(path);
+    FloorCopy copy(path);
     while (const std::size_t got = readSome(original.fd.get(), buffer.data(), buffer.size()))
-        replacement.write(buffer.data(), got);
-    replacement.placeOver(original.status);
+        copy.write(buffer.data(), got);
+    copy.placeOver(original.status);
 }
 
 } // namespace

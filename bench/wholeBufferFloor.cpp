@@ -1,7 +1,7 @@
 // The least a safe rewrite that holds the whole file in memory can cost: read it into a plain
 // buffer of its size, write a new file in its folder, give it the old identity, rename it over.
 #include "bench/rewriteSteps.hpp"
-#include "convert/rewrite/fileIo.hpp"
+#include "convert/rewrite/descriptors.hpp"
 
 #include <memory>
 #include <stdexcept>
@@ -17,9 +17,9 @@ void rewriteWhole(const std::string& path)
     const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(size == 0 ? 1 : size);
     if (!readExactly(original.fd.get(), buffer.get(), size))
         throw std::runtime_error("reading " + path + ": the file ended early or could not be read");
-    Replacement replacement(path);
-    replacement.write(buffer.get(), size);
-    replacement.placeOver(original.status);
+    FloorCopy copy(path);
+    copy.write(buffer.get(), size);
+    copy.placeOver(original.status);
 }
 
 } // namespace

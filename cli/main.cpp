@@ -2,7 +2,7 @@
 #include "cli/stages.hpp"
 #include "cli/standardStreams.hpp"
 #include "cli/usage.hpp"
-#include "convert/rewrite/signalCleanup.hpp"
+#include "convert/rewrite/temporaryFile.hpp"
 
 #include <span>
 
@@ -10,7 +10,7 @@ int main(int argc, char* argv[])
 {
     using namespace tileport;
     reserveStandardDescriptors();
-    installSignalCleanup();
+    setUpSignals();
     const std::span<const char* const> all(argv, static_cast<std::size_t>(argc));
     // A process may be started with no argument zero at all.
     const char* invocationName = all.empty() ? "tileport" : all.front();

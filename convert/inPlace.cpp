@@ -6,18 +6,21 @@ namespace tileport {
 
 namespace {
 
-std::string_view messageFor(RewriteFailure failure, const ConverterMessages& messages)
+std::string_view messageFor(RewriteResult::Outcome outcome, const ConverterMessages& messages)
 {
-    switch (failure) {
-    case RewriteFailure::open:
+    using Outcome = RewriteResult::Outcome;
+    switch (outcome) {
+    case Outcome::cannotOpen:
         return messages.open;
-    case RewriteFailure::allocate:
+    case Outcome::cannotAllocate:
         return messages.allocate;
-    case RewriteFailure::openForWriting:
+    case Outcome::notWritable:
         return messages.openForWriting;
-    case RewriteFailure::read:
+    case Outcome::readFailed:
+    case Outcome::changed:
         return messages.read;
-    case RewriteFailure::write:
+    case Outcome::done:
+    case Outcome::writeFailed:
         break;
     }
     return messages.write;
@@ -27,8 +30,8 @@ std::string_view messageFor(RewriteFailure failure, const ConverterMessages& mes
 
 void convertInPlace(const std::string& name, const ConverterMessages& messages, BufferConversion convert)
 {
-    if (const std::optional<RewriteFailure> failure = rewriteFile(name, convert))
-        errorOut(messageFor(*failure, messages));
+    if (const RewriteResult result = rewriteFile(name, convert); !result.ok())
+        errorOut(messageFor(result.outcome, messages));
 }
 
 } // namespace tileport

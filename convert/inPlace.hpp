@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/rewrite/rewriteFile.hpp"
+#include "convert/rewrite/rewrite.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,6 @@
 #include "view/groupFiles.hpp"
 
-#include "convert/rewrite/fileDescriptor.hpp"
-#include "convert/rewrite/fileIo.hpp"
+#include "convert/rewrite/descriptors.hpp"
 #include "view/viewError.hpp"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "convert/rewrite/signalCleanup.hpp"
+#include "convert/rewrite/temporaryFile.hpp"
 #include "view/compareScreens.hpp"
 #include "view/groupFiles.hpp"
 #include "view/options.hpp"
@@ -77,7 +77,7 @@ int main(int argc, char* argv[])
 {
     using namespace tileport;
     // A stopped run leaves no temporary file beside the picture.
-    installSignalCleanup();
+    setUpSignals();
     const std::span<const char* const> all(argv, static_cast<std::size_t>(argc));
     const std::string name = all.empty() ? "tileview" : all.front();
     const ViewCommand command = readViewOptions(all.empty() ? all : all.subspan(1));

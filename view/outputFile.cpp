@@ -1,14 +1,11 @@
 #include "view/outputFile.hpp"
 
-#include "convert/rewrite/fileIo.hpp"
-#include "convert/rewrite/folderOf.hpp"
-#include "convert/rewrite/temporaryFile.hpp"
+#include "convert/rewrite/descriptors.hpp"
+#include "convert/rewrite/rewrite.hpp"
 #include "view/viewError.hpp"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tileport {
@@ -20,12 +17,11 @@ namespace {
     throw ViewError("cannot write " + path + ": " + reason);
 }
 
-// The permission bits a newly created file would get.
-mode_t newFileMode()
+std::string reasonOf(const RewriteResult& result)
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    if (result.outcome == RewriteResult::Outcome::changed)
+        return "another program changed it meanwhile";
+    return std::strerror(result.error != 0 ? result.error : EIO);
 }
 
 } // namespace
@@ -37,15 +33,8 @@ void writeOutputFile(const std::string& path, std::span<const unsigned char> byt
             cannotWrite("standard output", std::strerror(errno));
         return;
     }
-    const FileDescriptor folder(::open(folderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.isOpen())
-        cannotWrite(path, std::strerror(errno));
-    std::optional<TemporaryFile> temporary;
-    if (const int error = TemporaryFile::create(folder.get(), ".tileview-", temporary))
-        cannotWrite(path, std::strerror(error));
-    if (!writeAll(temporary->fd(), bytes.data(), bytes.size()) ||
-        ::fchmod(temporary->fd(), newFileMode()) != 0 || !temporary->close() || !temporary->moveOnto(leafOf(path)))
-        cannotWrite(path, std::strerror(errno));
+    if (const RewriteResult result = writeWholeFile(path, bytes); !result.ok())
+        cannotWrite(path, reasonOf(result));
 }
 
 } // namespace tileport

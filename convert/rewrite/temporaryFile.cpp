@@ -1,106 +1,238 @@
 #include "convert/rewrite/temporaryFile.hpp"
 
+#include <array>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <stdio.h>
+#include <string_view>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tileport {
 
 namespace {
 
-// Unpredictable, so that nobody can have a file of that name waiting in a shared folder.
-std::string randomSuffix()
+// Every signal whose default action ends the process and that a process may catch, and the
+// real-time ones after them.
+constexpr int endingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                                 SIGFPE,  SIGUSR1,   SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT,
+                                 SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+
+sigset_t heldSignals()
 {
-    constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6] {};
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        // Without the kernel's randomness the exclusive create still keeps others' files safe.
-        auto mixed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                     (static_cast<unsigned long long>(::getpid()) << 32);
-        for (unsigned char& byte : bytes) {
-            byte = static_cast<unsigned char>(mixed);
-            mixed = mixed * 6364136223846793005ULL + 1442695040888963407ULL;
-        }
-    }
-    std::string suffix;
-    for (const unsigned char byte : bytes)
-        suffix += letters[byte % letters.size()];
-    return suffix;
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : endingSignals)
+        sigaddset(&set, signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        sigaddset(&set, signal);
+    return set;
 }
 
-} // namespace
+// The randomness of many names is asked for at once; the names are unpredictable, so that
+// nobody can have a file of that name waiting in a shared folder.
+class NamePool {
+public:
+    // Six letters, or an empty string with errno set when the kernel has no randomness to give.
+    std::string next()
+    {
+        constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        constexpr std::size_t length = 6;
+        if (used_ + length > bytes_.size()) {
+            if (::getrandom(bytes_.data(), bytes_.size(), 0) != static_cast<ssize_t>(bytes_.size()))
+                return {};
+            used_ = 0;
+        }
+        std::string name;
+        for (std::size_t i = 0; i < length; ++i)
+            name += letters[bytes_[used_++] % letters.size()];
+        return name;
+    }
 
-int TemporaryFile::create(int folder, std::string_view prefix, std::optional<TemporaryFile>& made)
+private:
+    std::array<unsigned char, 240> bytes_ {};
+    std::size_t used_ = bytes_.size();
+};
+
+NamePool names;
+
+// An unused name in the folder, made by the given step (create or link) on each candidate.
+template <typename Make>
+RewriteResult makeUnderFreeName(const char* prefix, std::string& name, Make make)
 {
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        made.emplace(folder, std::string(prefix) + randomSuffix());
-        int error = 0;
-        {
-            const SignalsHeld held;
-            const int fd = ::openat(folder, made->removal_.name().c_str(),
-                                    O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-            if (fd >= 0) {
-                made->fd_ = FileDescriptor(fd);
-                made->created_ = true;
-                made->removal_.arm();
-                return 0;
-            }
-            error = errno;
+        const std::string suffix = names.next();
+        if (suffix.empty())
+            return systemFailure(RewriteResult::Outcome::writeFailed);
+        name = prefix + suffix;
+        if (make(name))
+            return rewriteDone;
+        if (errno != EEXIST) {
+            const int error = errno;
+            name.clear();
+            return failure(RewriteResult::Outcome::writeFailed, error);
         }
-        made.reset();
-        if (error != EEXIST)
-            return error;
     }
-    return EEXIST;
+    name.clear();
+    return failure(RewriteResult::Outcome::writeFailed, EEXIST);
+}
+
+constexpr int newFileFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+
+} // namespace
+
+void setUpSignals()
+{
+    for (const int signal : {SIGPIPE, SIGXFSZ}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+            current.sa_handler == SIG_DFL)
+            ::signal(signal, SIG_IGN);
+    }
+}
+
+SignalsHeld::SignalsHeld() noexcept
+{
+    static const sigset_t held = heldSignals();
+    held_ = ::pthread_sigmask(SIG_BLOCK, &held, &saved_) == 0;
+}
+
+SignalsHeld::~SignalsHeld()
+{
+    if (held_)
+        ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+}
+
+RewriteResult TemporaryFile::create(int folder, const char* prefix, mode_t mode, std::optional<TemporaryFile>& made)
+{
+    made.emplace(folder, prefix);
+    const int fd = ::openat(folder, ".", O_TMPFILE | newFileFlags, mode);
+    if (fd >= 0) {
+        made->fd_ = FileDescriptor(fd);
+        return rewriteDone;
+    }
+    // No file without a name here (EOPNOTSUPP; EISDIR on kernels that predate it): one with a
+    // name, under held signals from the start.
+    if (!notSupportedHere(errno) && errno != EISDIR) {
+        const RewriteResult result = systemFailure(RewriteResult::Outcome::writeFailed);
+        made.reset();
+        return result;
+    }
+    // A name of its own in a folder that keeps every name could never be removed.
+    if (refusesRenames(folder)) {
+        made.reset();
+        return failure(RewriteResult::Outcome::writeFailed, EPERM);
+    }
+    TemporaryFile& file = *made;
+    file.held_.emplace();
+    const RewriteResult result = makeUnderFreeName(prefix, file.name_, [&](const std::string& name) {
+        file.fd_ = FileDescriptor(::openat(folder, name.c_str(), O_CREAT | O_EXCL | newFileFlags, mode));
+        return file.fd_.isOpen();
+    });
+    if (!result.ok())
+        made.reset();
+    return result;
 }
 
 TemporaryFile::~TemporaryFile()
 {
-    if (!created_ || placed_)
-        return;
-    const SignalsHeld held;
-    (void)::unlinkat(removal_.folder(), removal_.name().c_str(), 0);
-    removal_.disarm();
+    if (!name_.empty() && !placed_)
+        (void)::unlinkat(folder_, name_.c_str(), 0);
+    (void)fd_.close();
+    held_.reset(); // last: a signal held meanwhile ends the process only now
 }
 
-bool TemporaryFile::moveOnto(const std::string& name)
+RewriteResult TemporaryFile::giveOwnName()
 {
-    const SignalsHeld held;
-    placed_ = ::renameat(removal_.folder(), removal_.name().c_str(), removal_.folder(), name.c_str()) == 0;
-    const int error = errno;
-    if (placed_)
-        removal_.disarm();
-    errno = error;
-    return placed_;
+    if (!name_.empty())
+        return rewriteDone;
+    // Linking an unnamed file needs its /proc link; without /proc, root may link the descriptor.
+    const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
+    return makeUnderFreeName(prefix_, name_, [&](const std::string& name) {
+        if (::linkat(AT_FDCWD, link.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        return errno == ENOENT && ::linkat(fd_.get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0;
+    });
 }
 
-TemporaryFile::Swap TemporaryFile::swapOnto(const std::string& name,
-                                            const std::function<bool(const struct stat&)>& acceptDisplaced)
+RewriteResult TemporaryFile::settle()
 {
-    // Held until the end: for a moment this file's own name holds the file it displaced, which
-    // a signal must not remove.
-    const SignalsHeld held;
-    const int folder = removal_.folder();
-    const char* ownName = removal_.name().c_str();
-    if (::renameat2(folder, ownName, folder, name.c_str(), RENAME_EXCHANGE) != 0)
-        return Swap::failed;
+    if (!held_)
+        held_.emplace();
+    if (const RewriteResult named = giveOwnName(); !named.ok())
+        return named;
+    if (!fd_.close())
+        return systemFailure(RewriteResult::Outcome::writeFailed);
+    return rewriteDone;
+}
+
+RewriteResult TemporaryFile::swapOnto(const std::string& name,
+                                      const std::function<bool(const struct stat&)>& acceptDisplaced)
+{
+    const char* own = name_.c_str();
+    if (::renameat2(folder_, own, folder_, name.c_str(), RENAME_EXCHANGE) != 0)
+        return systemFailure(RewriteResult::Outcome::writeFailed);
     struct stat displaced {};
-    if (::fstatat(folder, ownName, &displaced, AT_SYMLINK_NOFOLLOW) == 0 && acceptDisplaced(displaced)) {
+    if (::fstatat(folder_, own, &displaced, AT_SYMLINK_NOFOLLOW) == 0 && acceptDisplaced(displaced)) {
+        (void)::unlinkat(folder_, own, 0);
         placed_ = true;
-        removal_.disarm();
-        (void)::unlinkat(folder, ownName, 0);
-        return Swap::placed;
+        return rewriteDone;
     }
-    if (::renameat2(folder, ownName, folder, name.c_str(), RENAME_EXCHANGE) == 0)
-        return Swap::keptOut;
-    // What this name holds now is another writer's file, which must not be removed.
+    // The displaced file is another writer's: back under its name, by a second swap or else by
+    // a rename over this one.
+    if (::renameat2(folder_, own, folder_, name.c_str(), RENAME_EXCHANGE) == 0)
+        return failure(RewriteResult::Outcome::changed);
+    if (::renameat(folder_, own, folder_, name.c_str()) == 0) {
+        placed_ = true; // this file is gone with the rename
+        return failure(RewriteResult::Outcome::changed);
+    }
+    // Stranded: name holds this file, its own name the other writer's, which must not be removed.
+    const int error = errno;
     placed_ = true;
-    removal_.disarm();
-    return Swap::stranded;
+    stranded_ = true;
+    return failure(RewriteResult::Outcome::writeFailed, error);
+}
+
+RewriteResult TemporaryFile::moveOnto(const std::string& name)
+{
+    if (::renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0)
+        return systemFailure(RewriteResult::Outcome::writeFailed);
+    placed_ = true;
+    return rewriteDone;
+}
+
+RewriteResult TemporaryFile::linkAs(const std::string& name)
+{
+    if (!held_)
+        held_.emplace();
+    if (name_.empty()) {
+        const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
+        if (::linkat(AT_FDCWD, link.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
+            (errno != ENOENT || ::linkat(fd_.get(), "", folder_, name.c_str(), AT_EMPTY_PATH) != 0))
+            return systemFailure(RewriteResult::Outcome::writeFailed);
+        placed_ = true;
+        return fd_.close() ? rewriteDone : systemFailure(RewriteResult::Outcome::writeFailed);
+    }
+    if (!fd_.close())
+        return systemFailure(RewriteResult::Outcome::writeFailed);
+    if (::renameat2(folder_, name_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE) == 0) {
+        placed_ = true;
+        return rewriteDone;
+    }
+    // Without a rename that spares a file of that name, a second link and the first unlinked.
+    if (!notSupportedHere(errno) || ::linkat(folder_, name_.c_str(), folder_, name.c_str(), 0) != 0)
+        return systemFailure(RewriteResult::Outcome::writeFailed);
+    return rewriteDone; // the destructor unlinks the temporary name
+}
+
+bool refusesRenames(int folder)
+{
+    // statx, unlike the flags ioctl, answers for a folder opened only to work in.
+    struct statx status {};
+    return ::statx(folder, "", AT_EMPTY_PATH, 0, &status) == 0 &&
+           (status.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
 }
 
 } // namespace tileport

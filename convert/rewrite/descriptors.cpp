@@ -1,4 +1,4 @@
-#include "convert/rewrite/fileIo.hpp"
+#include "convert/rewrite/descriptors.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,13 +6,28 @@
 
 namespace tileport {
 
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        (void)close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+bool FileDescriptor::close() noexcept
+{
+    if (fd_ < 0)
+        return false;
+    // Linux releases the descriptor even when close fails, so never retry it.
+    return ::close(std::exchange(fd_, -1)) == 0;
+}
+
 namespace {
 
 // Linux moves at most about 2 GiB per call; larger files take several.
 constexpr std::size_t largestTransfer = std::size_t{1} << 30;
 
-// Repeats a read or write of part of the bytes until all have moved; false on an error,
-// or when the file ends first.
 template <typename Transfer>
 bool transferAll(std::size_t size, Transfer transfer)
 {
@@ -21,8 +36,12 @@ bool transferAll(std::size_t size, Transfer transfer)
         const ssize_t moved = transfer(done, std::min(size - done, largestTransfer));
         if (moved < 0 && errno == EINTR)
             continue;
-        if (moved <= 0)
+        if (moved < 0)
             return false;
+        if (moved == 0) {
+            errno = 0;
+            return false;
+        }
         done += static_cast<std::size_t>(moved);
     }
     return true;
@@ -45,6 +64,20 @@ bool writeAllAt(int fd, const unsigned char* data, std::size_t size, off_t offse
     return transferAll(size, [&](std::size_t done, std::size_t part) {
         return ::pwrite(fd, data + done, part, offset + static_cast<off_t>(done));
     });
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string leafOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace tileport

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+
+namespace tileport {
+
+// Sole owner of a POSIX file descriptor; closes it when dropped. Call close() where the result
+// matters (after writing), since a failed close can mean lost data.
+class FileDescriptor {
+public:
+    FileDescriptor() noexcept = default;
+    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() { (void)close(); }
+
+    [[nodiscard]] int get() const noexcept { return fd_; }
+    [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
+    // True when the descriptor was open and closed without error (errno says why not).
+    [[nodiscard]] bool close() noexcept;
+
+private:
+    int fd_ = -1;
+};
+
+// Exact transfers: all the bytes or false, with errno set (0 when the file ended first).
+[[nodiscard]] bool readExactly(int fd, unsigned char* data, std::size_t size);
+[[nodiscard]] bool writeAll(int fd, const unsigned char* data, std::size_t size);
+// At offset, leaving the file position alone.
+[[nodiscard]] bool writeAllAt(int fd, const unsigned char* data, std::size_t size, off_t offset);
+
+// One file's bytes in memory, uninitialised; empty (allocated() false) when memory is short.
+class FileBuffer {
+public:
+    explicit FileBuffer(std::size_t size) noexcept
+        // malloc(0) may give null; one byte keeps an empty file from looking like a failure.
+        : data_(static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size))), size_(size)
+    {
+    }
+
+    [[nodiscard]] bool allocated() const noexcept { return data_ != nullptr; }
+    [[nodiscard]] std::span<unsigned char> bytes() const noexcept { return {data_.get(), size_}; }
+
+private:
+    struct Free {
+        void operator()(unsigned char* data) const noexcept { std::free(data); }
+    };
+    std::unique_ptr<unsigned char, Free> data_;
+    std::size_t size_;
+};
+
+// The folder a path names its file in, where a new file beside it can be made, and the file's
+// name within it.
+[[nodiscard]] std::string folderOf(const std::string& path);
+[[nodiscard]] std::string leafOf(const std::string& path);
+
+} // namespace tileport
