@@ -24,6 +24,19 @@ constexpr int settableFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_F
 
 constexpr const char* capabilityAttribute = "security.capability";
 
+// The process's own user and group, which do not change while it runs.
+uid_t ownUser()
+{
+    static const uid_t user = ::geteuid();
+    return user;
+}
+
+gid_t ownGroup()
+{
+    static const gid_t group = ::getegid();
+    return group;
+}
+
 RewriteResult cannotGive()
 {
     return failure(RewriteResult::Outcome::notWritable, errno);
@@ -85,9 +98,16 @@ bool giveAllButOwner(int original, const struct stat& status, int copy, struct s
     // The common case, a file with no attributes and no list, costs no more than the listings.
     if (originalAttributes > 0 && ::attr_copy_fd("", original, "", copy, nullptr, nullptr) != 0)
         return false;
-    if ((originalAttributes > 0 || copyAttributes > 0) && !giveAccessControl(original, status, copy))
+    const bool listGiven = originalAttributes > 0 || copyAttributes > 0;
+    if (listGiven && !giveAccessControl(original, status, copy))
         return false;
-    return ::fchmod(copy, status.st_mode & 07777) == 0 && giveFlags(original, copy) && ::fstat(copy, &now) == 0;
+    if (!giveFlags(original, copy))
+        return false;
+    // The mode after the list, which sets only the permission bits; a new file made with the
+    // old one's permission bits may have them already.
+    if (!listGiven && ::fstat(copy, &now) == 0 && now.st_mode == status.st_mode)
+        return true;
+    return ::fchmod(copy, status.st_mode & 07777) == 0 && ::fstat(copy, &now) == 0;
 }
 
 bool sameOwner(const struct stat& a, const struct stat& b)
@@ -98,12 +118,12 @@ bool sameOwner(const struct stat& a, const struct stat& b)
 // The set-ID bits a write by a caller without the privilege to keep them clears.
 bool clearedByWriting(mode_t mode)
 {
-    return ::geteuid() != 0 && ((mode & S_ISUID) != 0 || ((mode & S_ISGID) != 0 && (mode & S_IXGRP) != 0));
+    return ownUser() != 0 && ((mode & S_ISUID) != 0 || ((mode & S_ISGID) != 0 && (mode & S_IXGRP) != 0));
 }
 
 bool inGroup(gid_t group)
 {
-    if (::getegid() == group)
+    if (ownGroup() == group)
         return true;
     const int count = ::getgroups(0, nullptr);
     if (count <= 0)
@@ -117,7 +137,7 @@ bool inGroup(gid_t group)
 // member of the file's group, or the kernel drops the bit).
 bool canGiveBackMode(const struct stat& status)
 {
-    return ::geteuid() == status.st_uid && ((status.st_mode & S_ISGID) == 0 || inGroup(status.st_gid));
+    return ownUser() == status.st_uid && ((status.st_mode & S_ISGID) == 0 || inGroup(status.st_gid));
 }
 
 } // namespace
@@ -127,7 +147,7 @@ RewriteResult giveIdentity(int original, const struct stat& status, int copy)
     // A new file is the caller's, in the caller's group unless its folder gives its own: the
     // owner is given at once where it surely differs, and later only where the folder's did.
     bool ownerGiven = false;
-    if (status.st_uid != ::geteuid() || status.st_gid != ::getegid()) {
+    if (status.st_uid != ownUser() || status.st_gid != ownGroup()) {
         if (::fchown(copy, status.st_uid, status.st_gid) != 0)
             return cannotGive();
         ownerGiven = true;

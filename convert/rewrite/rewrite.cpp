@@ -297,7 +297,11 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
     if (!canTakeNewFile(file))
         return writeInPlace(file, content);
     std::optional<TemporaryFile> temporary;
-    if (const RewriteResult made = TemporaryFile::create(file.folder, prefix, 0600, temporary); !made.ok())
+    // Made with the old permission bits, which it keeps when nothing else changes them; nobody
+    // can open a file that has no name, and one with a name is made for its owner alone.
+    const mode_t bits = file.status.st_mode & 0777;
+    if (const RewriteResult made = TemporaryFile::create(file.folder, prefix, bits, bits & 0600, temporary);
+        !made.ok())
         return refusesNewFiles(made.error) ? writeInPlace(file, content) : made;
     if (!writeAll(temporary->fd(), content.data(), content.size()))
         return systemFailure(Outcome::writeFailed);
@@ -408,7 +412,7 @@ RewriteResult writeNewFile(const std::string& name, std::span<const unsigned cha
     if (folder < 0)
         return systemFailure(Outcome::writeFailed);
     std::optional<TemporaryFile> temporary;
-    if (const RewriteResult made = TemporaryFile::create(folder, ".tileview-", 0666, temporary); !made.ok())
+    if (const RewriteResult made = TemporaryFile::create(folder, ".tileview-", 0666, 0666, temporary); !made.ok())
         return made;
     if (!writeAll(temporary->fd(), content.data(), content.size()))
         return systemFailure(Outcome::writeFailed);

@@ -81,6 +81,19 @@ RewriteResult makeUnderFreeName(const char* prefix, std::string& name, Make make
 
 constexpr int newFileFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
 
+// Links a file made without a name. Root may link the descriptor itself; anyone may link it
+// through /proc.
+bool linkUnnamed(int fd, int folder, const std::string& name)
+{
+    static const bool root = ::geteuid() == 0;
+    if (root && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (root && errno == EEXIST)
+        return false;
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, link.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
 } // namespace
 
 void setUpSignals()
@@ -105,7 +118,8 @@ SignalsHeld::~SignalsHeld()
         ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
-RewriteResult TemporaryFile::create(int folder, const char* prefix, mode_t mode, std::optional<TemporaryFile>& made)
+RewriteResult TemporaryFile::create(int folder, const char* prefix, mode_t mode, mode_t namedMode,
+                                    std::optional<TemporaryFile>& made)
 {
     made.emplace(folder, prefix);
     const int fd = ::openat(folder, ".", O_TMPFILE | newFileFlags, mode);
@@ -128,7 +142,7 @@ RewriteResult TemporaryFile::create(int folder, const char* prefix, mode_t mode,
     TemporaryFile& file = *made;
     file.held_.emplace();
     const RewriteResult result = makeUnderFreeName(prefix, file.name_, [&](const std::string& name) {
-        file.fd_ = FileDescriptor(::openat(folder, name.c_str(), O_CREAT | O_EXCL | newFileFlags, mode));
+        file.fd_ = FileDescriptor(::openat(folder, name.c_str(), O_CREAT | O_EXCL | newFileFlags, namedMode));
         return file.fd_.isOpen();
     });
     if (!result.ok())
@@ -148,13 +162,8 @@ RewriteResult TemporaryFile::giveOwnName()
 {
     if (!name_.empty())
         return rewriteDone;
-    // Linking an unnamed file needs its /proc link; without /proc, root may link the descriptor.
-    const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
-    return makeUnderFreeName(prefix_, name_, [&](const std::string& name) {
-        if (::linkat(AT_FDCWD, link.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
-        return errno == ENOENT && ::linkat(fd_.get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0;
-    });
+    return makeUnderFreeName(prefix_, name_,
+                             [&](const std::string& name) { return linkUnnamed(fd_.get(), folder_, name); });
 }
 
 RewriteResult TemporaryFile::settle()
@@ -208,9 +217,7 @@ RewriteResult TemporaryFile::linkAs(const std::string& name)
     if (!held_)
         held_.emplace();
     if (name_.empty()) {
-        const std::string link = "/proc/self/fd/" + std::to_string(fd_.get());
-        if (::linkat(AT_FDCWD, link.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW) != 0 &&
-            (errno != ENOENT || ::linkat(fd_.get(), "", folder_, name.c_str(), AT_EMPTY_PATH) != 0))
+        if (!linkUnnamed(fd_.get(), folder_, name))
             return systemFailure(RewriteResult::Outcome::writeFailed);
         placed_ = true;
         return fd_.close() ? rewriteDone : systemFailure(RewriteResult::Outcome::writeFailed);

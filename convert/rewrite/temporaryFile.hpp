@@ -39,8 +39,9 @@ private:
 // which must stay open for its whole life; no path is resolved again.
 class TemporaryFile {
 public:
-    // mode as for open: the umask and the folder's default access control list apply.
-    [[nodiscard]] static RewriteResult create(int folder, const char* prefix, mode_t mode,
+    // mode as for open: the umask and the folder's default access control list apply. A file
+    // that must have a name from the start, which others could open by, is made with namedMode.
+    [[nodiscard]] static RewriteResult create(int folder, const char* prefix, mode_t mode, mode_t namedMode,
                                               std::optional<TemporaryFile>& made);
 
     TemporaryFile(int folder, const char* prefix) noexcept : folder_(folder), prefix_(prefix) {}

@@ -1,0 +1,259 @@
+#include "tests/support/contentPatterns.hpp"
+#include "tests/support/converterKinds.hpp"
+#include "tests/support/injectedFaults.hpp"
+#include "tests/support/loopImage.hpp"
+#include "tests/support/toolTest.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace tileport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using InPlaceWrite = ToolTest;
+
+// How a file was given its new content: a new inode under its name, or its own written over.
+enum class Way { replaced, writtenInPlace };
+
+Way wayTaken(const struct stat& before, const fs::path& file)
+{
+    return statusOf(file).st_ino == before.st_ino ? Way::writtenInPlace : Way::replaced;
+}
+
+struct FallbackCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> faults;
+    bool secondLink; // a file with two names is written in place from the start
+    Way expected;
+};
+
+void PrintTo(const FallbackCase& fallback, std::ostream* out)
+{
+    *out << fallback.name;
+}
+
+std::string number(int error)
+{
+    return std::to_string(error);
+}
+
+// Each answer by which a kernel, a file system or a filter says "not supported here" sends the
+// rewrite on to its next way: swap, then plain rename, then writing in place; an unnamed new
+// file, then one with a name; fallocate, then writing each possible hole's zero again.
+const std::vector<FallbackCase> fallbackCases{
+    {"SwapRefusedEINVAL", {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, EINVAL)}}, false, Way::replaced},
+    {"SwapRefusedENOSYS", {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, ENOSYS)}}, false, Way::replaced},
+    {"SwapRefusedEOPNOTSUPP", {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, EOPNOTSUPP)}}, false, Way::replaced},
+    {"SwapRefusedEPERM", {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, EPERM)}}, false, Way::replaced},
+    {"SwapAndRenameRefusedENOSYS",
+     {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, ENOSYS)}, {"TILEPORT_FAULT_RENAME", number(ENOSYS)}},
+     false,
+     Way::writtenInPlace},
+    {"SwapAndRenameRefusedEPERM",
+     {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, EPERM)}, {"TILEPORT_FAULT_RENAME", number(EPERM)}},
+     false,
+     Way::writtenInPlace},
+    {"SwapAndRenameRefusedEINVAL",
+     {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, EINVAL)}, {"TILEPORT_FAULT_RENAME", number(EINVAL)}},
+     false,
+     Way::writtenInPlace},
+    {"UnnamedFileRefusedEOPNOTSUPP", {{"TILEPORT_FAULT_TMPFILE", number(EOPNOTSUPP)}}, false, Way::replaced},
+    {"UnnamedFileRefusedEISDIR", {{"TILEPORT_FAULT_TMPFILE", number(EISDIR)}}, false, Way::replaced},
+    {"UnnamedFileRefusedENOSYS", {{"TILEPORT_FAULT_TMPFILE", number(ENOSYS)}}, false, Way::replaced},
+    {"FallocateRefusedEOPNOTSUPP", {{"TILEPORT_FAULT_FALLOCATE", number(EOPNOTSUPP)}}, true, Way::writtenInPlace},
+    {"FallocateRefusedENOSYS", {{"TILEPORT_FAULT_FALLOCATE", number(ENOSYS)}}, true, Way::writtenInPlace},
+    {"FallocateRefusedEPERM", {{"TILEPORT_FAULT_FALLOCATE", number(EPERM)}}, true, Way::writtenInPlace},
+};
+
+class Fallbacks : public ToolTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(Fallbacks, EveryNotSupportedAnswerTakesTheNextWay)
+{
+    const FallbackCase& fallback = GetParam();
+    const fs::path file = folder.write("f.map", sampleMap);
+    if (fallback.secondLink)
+        fs::create_hard_link(file, folder.path() / "second.map");
+    const struct stat before = statusOf(file);
+
+    RunResult result;
+    {
+        const InjectedFaults faults(fallback.faults);
+        result = run({"-m", "f.map"});
+    }
+
+    EXPECT_EQ(result.output, progress("map", "f.map") + "Success.\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(folder.read("f.map"), sampleMapConverted);
+    EXPECT_EQ(wayTaken(before, file), fallback.expected);
+    EXPECT_EQ(statusOf(file).st_mode, before.st_mode);
+    EXPECT_EQ(folder.names().size(), fallback.secondLink ? 2U : 1U) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Fallbacks, ::testing::ValuesIn(fallbackCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Another writer puts its own file under the name just before the swap, and the swap back then
+// fails: the other file must still end under the name, by a rename if not by a swap, and the
+// run says the file was changed. Where even the rename fails, the name holds the converted
+// content, the other file keeps the temporary's name, nothing is removed, and the run says it
+// could not write.
+TEST_F(InPlaceWrite, SwapThatCannotBeUndoneKeepsTheOtherWritersFile)
+{
+    for (const bool renameFails : {false, true}) {
+        SCOPED_TRACE(renameFails ? "the rename fails too" : "the rename puts it back");
+        const fs::path file = folder.write("f.map", sampleMap);
+        const Bytes theirs = wordBytes({0x1111, 0x2222});
+        const fs::path other = folder.write("other", theirs);
+        const ino_t theirInode = statusOf(other).st_ino;
+        std::vector<std::pair<std::string, std::string>> injected{
+            {"TILEPORT_FAULT_REPLACE", other.string()}, {"TILEPORT_FAULT_EXCHANGE", fromCall(2, EIO)}};
+        if (renameFails)
+            injected.emplace_back("TILEPORT_FAULT_RENAME", number(EIO));
+
+        RunResult result;
+        {
+            const InjectedFaults faults(injected);
+            result = run({"-m", "f.map"});
+        }
+
+        EXPECT_EQ(result.exitStatus, 1);
+        const std::vector<std::string> names = folder.names();
+        if (!renameFails) {
+            EXPECT_EQ(result.output, progress("map", "f.map") + "Error reading file\n");
+            EXPECT_EQ(statusOf(file).st_ino, theirInode);
+            EXPECT_EQ(folder.read("f.map"), theirs);
+            EXPECT_EQ(names, std::vector<std::string>{"f.map"});
+        } else {
+            EXPECT_EQ(result.output, progress("map", "f.map") + "Error writing file\n");
+            EXPECT_EQ(folder.read("f.map"), sampleMapConverted);
+            ASSERT_EQ(names.size(), 2U);
+            EXPECT_EQ(names[0].rfind(".tileport-", 0), 0U) << names[0];
+            EXPECT_EQ(statusOf(folder.path() / names[0]).st_ino, theirInode);
+            EXPECT_EQ(folder.read(names[0]), theirs);
+            fs::remove(folder.path() / names[0]);
+        }
+        fs::remove(file);
+    }
+}
+
+// Version 2 file capability, as `setcap cap_net_raw+ep` writes it.
+const std::string netRawCapability = std::string("\x01\x00\x00\x02\x00\x20\x00\x00", 8) + std::string(12, '\0');
+
+std::string capabilityOf(const fs::path& file)
+{
+    std::string value(64, '\0');
+    const ssize_t size = ::getxattr(file.c_str(), "security.capability", value.data(), value.size());
+    value.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+    return value;
+}
+
+// Any write takes a file's capability, which root gives back after writing in place; it was
+// proved settable before, but should setting it fail even so, the old bytes go back, and the
+// run says it could not write, not that it converted the file.
+TEST_F(InPlaceWrite, CapabilityThatCannotBeGivenBackAfterTheWriteLeavesTheOldBytes)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs root to set a file capability";
+    const Bytes before = variedBytes(4096);
+    const fs::path file = folder.write("f.raw", before);
+    fs::create_hard_link(file, folder.path() / "second.raw");
+    if (::setxattr(file.c_str(), "security.capability", netRawCapability.data(), netRawCapability.size(), 0) != 0)
+        GTEST_SKIP() << "this file system refuses a file capability: " << std::strerror(errno);
+    const ino_t inode = statusOf(file).st_ino;
+
+    for (const bool givingBackFails : {false, true}) {
+        SCOPED_TRACE(givingBackFails ? "giving back fails" : "giving back works");
+        RunResult result;
+        {
+            // The first setting is the proof before the write; the second gives it back.
+            const InjectedFaults faults({{"TILEPORT_FAULT_SETXATTR", fromCall(givingBackFails ? 2 : 99, EIO)}});
+            result = run({"-t", "f.raw"});
+        }
+        EXPECT_EQ(statusOf(file).st_ino, inode);
+        if (givingBackFails) {
+            EXPECT_EQ(result.output, progress("tileset", "f.raw") + "Error writing tile data file\n");
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(readFile(file), before);
+        } else {
+            EXPECT_EQ(result.output, progress("tileset", "f.raw") + "Success.\n");
+            EXPECT_EQ(readFile(file), convertedBy(tileKind, before));
+            EXPECT_EQ(capabilityOf(file), netRawCapability);
+            writeFile(file, before);
+            ASSERT_EQ(::setxattr(file.c_str(), "security.capability", netRawCapability.data(),
+                                 netRawCapability.size(), 0),
+                      0);
+        }
+    }
+}
+
+// ext3 has no fallocate. A file with holes written in place on a full disk must be refused
+// before its first byte changes; with room, it is converted.
+class WithoutFallocate : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        if (!image.path().empty())
+            return;
+        GTEST_SKIP() << image.unavailableReason();
+    }
+
+    LoopImage image{folder.path(), "ext3", 16};
+};
+
+// A file of 2 MiB with data only at its ends, and a second name so that it is written in place.
+fs::path sparseFileWithTwoNames(const fs::path& folder, const Bytes& edge)
+{
+    const fs::path file = folder / "holes.raw";
+    writeFile(file, {});
+    fs::resize_file(file, 2 << 20);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::pwrite(fd, edge.data(), edge.size(), 0) != static_cast<ssize_t>(edge.size()) ||
+        ::pwrite(fd, edge.data(), edge.size(), (2 << 20) - static_cast<off_t>(edge.size())) !=
+            static_cast<ssize_t>(edge.size()) ||
+        ::close(fd) != 0)
+        throw std::runtime_error("cannot make " + file.string());
+    fs::create_hard_link(file, folder / "second.raw");
+    return file;
+}
+
+void fillDisk(const fs::path& folder)
+{
+    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const Bytes block(1 << 16, 0x5A);
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    Bytes small(512, 0x5A);
+    while (::write(fd, small.data(), small.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+TEST_F(WithoutFallocate, FileWithHolesOnAFullDiskIsLeftAsItWas)
+{
+    const Bytes edge = variedBytes(4096);
+    const fs::path file = sparseFileWithTwoNames(image.path(), edge);
+    const Bytes before = readFile(file);
+    ASSERT_LT(statusOf(file).st_blocks * 512, 2 << 20) << "the file has no holes to fill";
+    fillDisk(image.path());
+
+    const RunResult result = run({"-t", file.string()});
+
+    EXPECT_EQ(result.output, progress("tileset", file.string()) + "Error writing tile data file\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(readFile(file), before);
+
+    fs::remove(image.path() / "filler");
+    const RunResult roomy = run({"-t", file.string()});
+    EXPECT_EQ(roomy.output, progress("tileset", file.string()) + "Success.\n");
+    EXPECT_EQ(readFile(file), convertedBy(tileKind, before));
+}
+
+} // namespace
+
+} // namespace tileport

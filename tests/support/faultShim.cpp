@@ -1,0 +1,165 @@
+// Loaded into the tool with LD_PRELOAD by tests (see injectedFaults.hpp), this makes chosen
+// system calls fail as a kernel, a file system or a system-call filter may make them fail, and
+// can play another writer at the last moment. Each fault is an environment variable:
+//   TILEPORT_FAULT_EXCHANGE=N:E   the Nth renameat2 RENAME_EXCHANGE and every later one fail
+//                                 with errno E
+//   TILEPORT_FAULT_RENAME=E       every plain rename fails with errno E
+//   TILEPORT_FAULT_TMPFILE=E      every open of an unnamed file (O_TMPFILE) fails with errno E
+//   TILEPORT_FAULT_FALLOCATE=E    every fallocate fails with errno E
+//   TILEPORT_FAULT_SETXATTR=N:E   the Nth fsetxattr and every later one fail with errno E
+//   TILEPORT_FAULT_REPLACE=PATH   just before the first exchange, the file PATH is renamed over
+//                                 the exchange's target
+// The calls themselves are made straight to the kernel.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+struct Fault {
+    long from = 0; // the first call that fails, counting from 1; 0: none
+    int error = 0;
+    long calls = 0;
+
+    // Whether this call fails; errno is set when it does.
+    bool strikes()
+    {
+        ++calls;
+        if (from == 0 || calls < from)
+            return false;
+        errno = error;
+        return true;
+    }
+};
+
+Fault faultFrom(const char* variable, bool counted)
+{
+    Fault fault;
+    const char* value = std::getenv(variable);
+    if (value == nullptr)
+        return fault;
+    long from = 1;
+    int error = 0;
+    if (counted ? std::sscanf(value, "%ld:%d", &from, &error) == 2 : std::sscanf(value, "%d", &error) == 1)
+        fault = Fault{from, error, 0};
+    return fault;
+}
+
+Fault& exchangeFault()
+{
+    static Fault fault = faultFrom("TILEPORT_FAULT_EXCHANGE", true);
+    return fault;
+}
+
+Fault& renameFault()
+{
+    static Fault fault = faultFrom("TILEPORT_FAULT_RENAME", false);
+    return fault;
+}
+
+Fault& tmpfileFault()
+{
+    static Fault fault = faultFrom("TILEPORT_FAULT_TMPFILE", false);
+    return fault;
+}
+
+Fault& fallocateFault()
+{
+    static Fault fault = faultFrom("TILEPORT_FAULT_FALLOCATE", false);
+    return fault;
+}
+
+Fault& setxattrFault()
+{
+    static Fault fault = faultFrom("TILEPORT_FAULT_SETXATTR", true);
+    return fault;
+}
+
+int exchangeOrRename(int oldFolder, const char* oldName, int newFolder, const char* newName, unsigned flags)
+{
+    if ((flags & RENAME_EXCHANGE) != 0) {
+        static bool replaced = false;
+        if (const char* other = std::getenv("TILEPORT_FAULT_REPLACE"); other != nullptr && !replaced) {
+            replaced = true;
+            (void)::syscall(SYS_renameat2, AT_FDCWD, other, newFolder, newName, 0);
+        }
+        if (exchangeFault().strikes())
+            return -1;
+    } else if (renameFault().strikes()) {
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldName, newFolder, newName, flags));
+}
+
+int openWithMode(int folder, const char* name, int flags, va_list rest)
+{
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+        mode = static_cast<mode_t>(va_arg(rest, int));
+    if ((flags & O_TMPFILE) == O_TMPFILE && tmpfileFault().strikes())
+        return -1;
+    return static_cast<int>(::syscall(SYS_openat, folder, name, flags, mode));
+}
+
+} // namespace
+
+extern "C" {
+
+int renameat2(int oldFolder, const char* oldName, int newFolder, const char* newName, unsigned flags)
+{
+    return exchangeOrRename(oldFolder, oldName, newFolder, newName, flags);
+}
+
+int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName)
+{
+    return exchangeOrRename(oldFolder, oldName, newFolder, newName, 0);
+}
+
+int rename(const char* oldName, const char* newName)
+{
+    return exchangeOrRename(AT_FDCWD, oldName, AT_FDCWD, newName, 0);
+}
+
+int openat(int folder, const char* name, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = openWithMode(folder, name, flags, rest);
+    va_end(rest);
+    return fd;
+}
+
+int openat64(int folder, const char* name, int flags, ...)
+{
+    va_list rest;
+    va_start(rest, flags);
+    const int fd = openWithMode(folder, name, flags, rest);
+    va_end(rest);
+    return fd;
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t length)
+{
+    if (fallocateFault().strikes())
+        return -1;
+    return static_cast<int>(::syscall(SYS_fallocate, fd, mode, offset, length));
+}
+
+int fallocate64(int fd, int mode, off_t offset, off_t length)
+{
+    return fallocate(fd, mode, offset, length);
+}
+
+int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)
+{
+    if (setxattrFault().strikes())
+        return -1;
+    return static_cast<int>(::syscall(SYS_fsetxattr, fd, name, value, size, flags));
+}
+
+} // extern "C"
