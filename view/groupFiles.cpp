@@ -4,6 +4,7 @@
 #include "convert/rewrite/fileIo.hpp"
 #include "view/viewError.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,7 +19,7 @@ namespace {
     throw ViewError("cannot read " + name + ": " + std::strerror(error));
 }
 
-LoadedFile loadFile(const std::string& name)
+LoadedFile loadFile(const std::string& name, std::size_t usable)
 {
     const FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.isOpen())
@@ -28,7 +29,9 @@ LoadedFile loadFile(const std::string& name)
         cannotRead(name, errno);
     if (!S_ISREG(status.st_mode))
         throw ViewError("cannot read " + name + ": not a regular file");
-    LoadedFile file{name, std::vector<std::uint8_t>(static_cast<std::size_t>(status.st_size))};
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
+    LoadedFile file{name, std::vector<std::uint8_t>(static_cast<std::size_t>(std::min<std::uintmax_t>(size, usable))),
+                    size};
     errno = 0;
     if (!readExactly(fd.get(), file.bytes.data(), file.bytes.size()))
         cannotRead(name, errno != 0 ? errno : EIO);
@@ -39,7 +42,8 @@ LoadedFile loadFile(const std::string& name)
 
 GroupFiles loadGroup(const std::string& group)
 {
-    return {loadFile(group + ".map"), loadFile(group + ".raw"), loadFile(group + ".pal")};
+    return {loadFile(group + ".map", usableMapBytes), loadFile(group + ".raw", usableTileBytes),
+            loadFile(group + ".pal", usablePaletteBytes)};
 }
 
 } // namespace tileport
