@@ -1,10 +1,12 @@
 #pragma once
 
 #include "convert/paletteColour.hpp"
+#include "convert/rewrite/fileDescriptor.hpp"
 #include "convert/tilePixels.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,22 @@ struct GroupFiles {
     LoadedFile map;
     LoadedFile tiles;
     LoadedFile palettes;
+};
+
+// A group file open for reading from its start. A ViewError ("cannot read NAME: reason") when
+// it cannot be opened, is not a regular file, or ends before the bytes asked for.
+class ReadableFile {
+public:
+    explicit ReadableFile(const std::string& name);
+
+    [[nodiscard]] std::uintmax_t size() const { return size_; }
+    // The next bytes.size() bytes.
+    void read(std::span<unsigned char> bytes) const;
+
+private:
+    std::string name_;
+    FileDescriptor fd_;
+    std::uintmax_t size_ = 0;
 };
 
 // Reads of GROUP.map, GROUP.raw and GROUP.pal what a picture can use, so that memory is bounded
