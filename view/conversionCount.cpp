@@ -36,14 +36,10 @@ constexpr const KindFacts& facts(FileKind kind)
 }
 
 constexpr unsigned mostCounts = 8;
+static_assert(std::ranges::all_of(kinds, [](const KindFacts& kind) { return kind.countsToTry <= mostCounts; }));
 
 // Even, so that a word never straddles two pieces.
 constexpr std::size_t pieceBytes = std::size_t{1} << 20;
-
-std::string times(unsigned count)
-{
-    return std::to_string(count) + (count == 1 ? " time" : " times");
-}
 
 // The line said for a file that is the source converted count times, or none.
 std::string countLine(FileKind kind, const std::string& name, std::optional<unsigned> count)
@@ -53,10 +49,12 @@ std::string countLine(FileKind kind, const std::string& name, std::optional<unsi
         return name + " is not its source, unconverted or converted any number of times";
     if (*count == 0)
         return name + " is its source unconverted" +
-               (kindFacts.comesRoundAt == 0 ? std::string() : ", or converted " + times(kindFacts.comesRoundAt));
+               (kindFacts.comesRoundAt == 0 ? std::string()
+                                            : ", or converted " + std::to_string(kindFacts.comesRoundAt) + " times");
+    // A palette: every count from the last one tried on gives these bytes too.
     if (*count + 1 == kindFacts.countsToTry && kindFacts.comesRoundAt == 0)
         return name + " is its source converted " + std::to_string(*count) + " or more times (every colour black)";
-    return name + " is its source converted " + times(*count);
+    return name + " is its source converted " + std::to_string(*count) + " times";
 }
 
 } // namespace

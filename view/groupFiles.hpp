@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tileport {
@@ -22,6 +23,17 @@ inline constexpr std::size_t usableTileBytes = 1024 * tileBytes;
 inline constexpr std::size_t usablePaletteBytes = 16 * paletteBytes;
 
 struct LoadedFile {
+    LoadedFile() = default;
+    // A whole file held in memory.
+    LoadedFile(std::string fileName, std::vector<std::uint8_t> start)
+        : name(std::move(fileName)), bytes(std::move(start)), size(bytes.size())
+    {
+    }
+    LoadedFile(std::string fileName, std::vector<std::uint8_t> start, std::uintmax_t wholeSize)
+        : name(std::move(fileName)), bytes(std::move(start)), size(wholeSize)
+    {
+    }
+
     std::string name;
     // The start of the file, as much of it as a picture can use.
     std::vector<std::uint8_t> bytes;
