@@ -7,6 +7,8 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 namespace tileport {
@@ -41,20 +43,32 @@ static_assert(std::ranges::all_of(kinds, [](const KindFacts& kind) { return kind
 // Even, so that a word never straddles two pieces.
 constexpr std::size_t pieceBytes = std::size_t{1} << 20;
 
+// The pieces of a line end to end. Taking them as views keeps each phrase whole in the program.
+std::string joined(std::initializer_list<std::string_view> pieces)
+{
+    std::string line;
+    for (const std::string_view piece : pieces)
+        line += piece;
+    return line;
+}
+
 // The line said for a file that is the source converted count times, or none.
 std::string countLine(FileKind kind, const std::string& name, std::optional<unsigned> count)
 {
     const KindFacts& kindFacts = facts(kind);
     if (!count)
-        return name + " is not its source, unconverted or converted any number of times";
-    if (*count == 0)
-        return name + " is its source unconverted" +
-               (kindFacts.comesRoundAt == 0 ? std::string()
-                                            : ", or converted " + std::to_string(kindFacts.comesRoundAt) + " times");
+        return joined({name, " is not its source, unconverted or converted any number of times"});
+    if (*count == 0) {
+        if (kindFacts.comesRoundAt == 0)
+            return joined({name, " is its source unconverted"});
+        return joined({name, " is its source unconverted, or converted ", std::to_string(kindFacts.comesRoundAt),
+                       " times"});
+    }
     // A palette: every count from the last one tried on gives these bytes too.
     if (*count + 1 == kindFacts.countsToTry && kindFacts.comesRoundAt == 0)
-        return name + " is its source converted " + std::to_string(*count) + " or more times (every colour black)";
-    return name + " is its source converted " + std::to_string(*count) + " times";
+        return joined({name, " is its source converted ", std::to_string(*count),
+                       " or more times (every colour black)"});
+    return joined({name, " is its source converted ", std::to_string(*count), " times"});
 }
 
 } // namespace
