@@ -1,9 +1,12 @@
+#include "convert/bufferConversions.hpp"
 #include "convert/rewrite/signalCleanup.hpp"
 #include "view/compareScreens.hpp"
 #include "view/groupFiles.hpp"
 #include "view/options.hpp"
+#include "view/outputFile.hpp"
 #include "view/pngFile.hpp"
 #include "view/render.hpp"
+#include "view/romImage.hpp"
 #include "view/viewError.hpp"
 
 #include <cstdio>
@@ -20,10 +23,28 @@ void say(std::FILE* stream, const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// Game Boy Advance files are checked as they are, so that a message names what they hold,
+// then converted as tileport converts them.
+std::vector<unsigned char> romImageOf(GroupFiles files, const ViewOptions& options)
+{
+    if (options.layout == Layout::gba) {
+        static_cast<void>(checkScreen(files, Layout::gba, options.widthCells));
+        convertMapBuffer(files.map.bytes);
+        convertTileBuffer(files.tiles.bytes);
+        convertPaletteBuffer(files.palettes.bytes);
+    }
+    return buildRomImage(files, options.widthCells);
+}
+
 int draw(const ViewOptions& options)
 {
-    const GroupFiles files = loadGroup(options.group);
-    writePng(options.output, enlarge(drawScreen(files, options.layout, options.widthCells), options.scale));
+    GroupFiles files = loadGroup(options.group);
+    if (options.rom) {
+        writeOutputFile(options.output, romImageOf(std::move(files), options));
+        return 0;
+    }
+    const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
+    writePng(options.output, enlarge(drawScreen(files, options.layout, options.widthCells, indexZero), options.scale));
     return 0;
 }
 
