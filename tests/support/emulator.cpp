@@ -175,9 +175,9 @@ void EmulatorRun::press(const char* key, int times) const
 {
     for (int i = 0; i < times; ++i) {
         xdotool(std::string("keydown ") + key);
-        std::this_thread::sleep_for(80ms);
+        std::this_thread::sleep_for(100ms);
         xdotool(std::string("keyup ") + key);
-        std::this_thread::sleep_for(80ms);
+        std::this_thread::sleep_for(100ms);
     }
 }
 
@@ -186,7 +186,7 @@ void EmulatorRun::hold(const char* key, double seconds) const
     xdotool(std::string("keydown ") + key);
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     xdotool(std::string("keyup ") + key);
-    std::this_thread::sleep_for(80ms);
+    std::this_thread::sleep_for(100ms);
 }
 
 PngPixels EmulatorRun::snapshot()
