@@ -166,11 +166,12 @@ TEST_F(RomOnEmulator, LargestImageScrollsAcrossTheMap)
 }
 
 // Game Boy Advance files made into an image in memory: the same bytes as the image of the
-// files tileport converted, and on screen what the converted files' picture shows.
+// files tileport converted, and on screen what the converted files' picture shows. 30 x 12
+// cells: wider than the screen, so the view moves across, and shorter, so it does not move
+// down, and the backdrop shows below the map (through a tile no cell uses, cleared).
 TEST_F(RomOnEmulator, GbaLayoutImageShowsTheConvertedScreen)
 {
-    // A Game Boy Advance group of 30 x 20 cells: random entries, tiles and colours.
-    RomGroup group = randomRomGroup(30, 20, 1024, 16, 7);
+    RomGroup group = randomRomGroup(30, 12, 1024, 16, 7);
     for (std::size_t i = 0; i < group.map.size(); ++i)
         group.map[i] = static_cast<std::uint8_t>(group.map[i] * 131 + i);
     for (std::size_t i = 1; i < group.palettes.size(); i += 2)
@@ -187,7 +188,7 @@ TEST_F(RomOnEmulator, GbaLayoutImageShowsTheConvertedScreen)
     expectShows(emulator.snapshot(), 0, 0);
     emulator.press(xPad::right, 3); // two columns to the edge
     emulator.press(xPad::down);
-    expectShows(emulator.snapshot(), 2, 1);
+    expectShows(emulator.snapshot(), 2, 0);
 }
 
 } // namespace
