@@ -149,6 +149,11 @@ TEST_F(RomImage, GroupsTooLargeForAnImage)
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_FALSE(fs::exists(folder.path() / "g.wsc"));
     }
+    // A map larger than tileview reads of it is counted whole.
+    fs::resize_file(folder.path() / "g.map", std::uintmax_t{16} << 20);
+    const RunResult huge = view({"--rom", "g", "g.wsc"});
+    EXPECT_EQ(huge.errors, "tileview: g.map holds 8388608 entries, more than the 374528 a ROM image holds\n");
+    EXPECT_EQ(huge.exitStatus, 1);
 }
 
 // Files that cannot be drawn as a picture cannot be made into an image, with the same message,

@@ -1,6 +1,6 @@
-#include "convert/bufferConversions.hpp"
 #include "convert/rewrite/signalCleanup.hpp"
 #include "view/compareScreens.hpp"
+#include "view/conversionCount.hpp"
 #include "view/groupFiles.hpp"
 #include "view/options.hpp"
 #include "view/outputFile.hpp"
@@ -23,24 +23,11 @@ void say(std::FILE* stream, const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// Game Boy Advance files are checked as they are, so that a message names what they hold,
-// then converted as tileport converts them.
-std::vector<unsigned char> romImageOf(GroupFiles files, const ViewOptions& options)
-{
-    if (options.layout == Layout::gba) {
-        static_cast<void>(checkScreen(files, Layout::gba, options.widthCells));
-        convertMapBuffer(files.map.bytes);
-        convertTileBuffer(files.tiles.bytes);
-        convertPaletteBuffer(files.palettes.bytes);
-    }
-    return buildRomImage(files, options.widthCells);
-}
-
 int draw(const ViewOptions& options)
 {
     GroupFiles files = loadGroup(options.group);
     if (options.rom) {
-        writeOutputFile(options.output, romImageOf(std::move(files), options));
+        writeOutputFile(options.output, buildRomImage(std::move(files), options.layout, options.widthCells));
         return 0;
     }
     const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
@@ -69,6 +56,7 @@ int compare(const CompareOptions& options)
         compareScreens(loadGroup(options.gbaGroup), loadGroup(options.wscGroup), options.widthCells);
     if (result.differingCells != 0) {
         say(stderr, differenceReport(options, result));
+        say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
         return 1;
     }
     if (options.verbose)

@@ -31,9 +31,12 @@ struct Picture {
 [[nodiscard]] ColourChannels screenColourAt(const GroupFiles& files, Layout layout, std::size_t palette,
                                             std::size_t colour);
 
-// The number of map cells, once every cell is known to be drawable: the ViewErrors drawScreen
-// gives, whatever the size of the picture.
-std::size_t checkScreen(const GroupFiles& files, Layout layout, std::size_t widthCells);
+// A ViewError when the map file is not a whole number of rows of widthCells entries.
+void checkMapShape(const GroupFiles& files, std::size_t widthCells);
+
+// A ViewError, as drawScreen gives it, for the first cell of the map read whose tile or palette
+// is beyond its file.
+void checkCells(const GroupFiles& files, Layout layout, std::size_t widthCells);
 
 // What colour index 0 shows: the cell's own palette's colour 0, or the backdrop the display
 // shows through it, colour 0 of palette 0.

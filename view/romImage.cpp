@@ -1,6 +1,6 @@
 #include "view/romImage.hpp"
 
-#include "convert/layout.hpp"
+#include "convert/bufferConversions.hpp"
 #include "convert/littleEndian.hpp"
 #include "view/render.hpp"
 #include "view/showMapProgram.hpp"
@@ -33,6 +33,9 @@ constexpr std::size_t screenColumns = 28;
 constexpr std::size_t screenRows = 18;
 
 static_assert(sizeof(showMapProgram) <= programSlot - footerBytes);
+// loadGroup reads at least this much of each file.
+static_assert(largestRomMap * bytesPerWord <= usableMapBytes && tileArea <= usableTileBytes &&
+              paletteArea <= usablePaletteBytes);
 static_assert(largestRomMap * bytesPerWord ==
               largestImage - programSlot - (windowStart - (windowEnd - largestImage)) - tileArea - paletteArea);
 
@@ -110,12 +113,12 @@ std::optional<std::size_t> blankTile(const GroupFiles& files, std::vector<unsign
     return std::nullopt;
 }
 
-void checkRomShape(const GroupFiles& files, std::size_t cells, std::size_t widthCells)
+void checkRomShape(const GroupFiles& files, std::uintmax_t cells, std::size_t widthCells)
 {
     if (cells > largestRomMap)
         throw ViewError(files.map.name + " holds " + std::to_string(cells) +
                         " entries, more than the " + std::to_string(largestRomMap) + " a ROM image holds");
-    const std::size_t rows = cells / widthCells;
+    const std::uintmax_t rows = cells / widthCells;
     if (widthCells > largestRomSide || rows > largestRomSide)
         throw ViewError(files.map.name + " is " + std::to_string(widthCells) + " x " + std::to_string(rows) +
                         " cells; a ROM image shows at most " + std::to_string(largestRomSide) + " cells a side");
@@ -152,10 +155,18 @@ void writeFooter(std::vector<unsigned char>& image)
 
 } // namespace
 
-std::vector<unsigned char> buildRomImage(const GroupFiles& files, std::size_t widthCells)
+std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, std::size_t widthCells)
 {
-    const std::size_t cells = checkScreen(files, Layout::wsc, widthCells);
-    checkRomShape(files, cells, widthCells);
+    checkMapShape(files, widthCells);
+    checkRomShape(files, files.map.size / bytesPerWord, widthCells);
+    // Within the limit, the whole map has been read.
+    const std::size_t cells = files.map.bytes.size() / bytesPerWord;
+    checkCells(files, layout, widthCells);
+    if (layout == Layout::gba) {
+        convertMapBuffer(files.map.bytes);
+        convertTileBuffer(files.tiles.bytes);
+        convertPaletteBuffer(files.palettes.bytes);
+    }
     const std::size_t rows = cells / widthCells;
     const std::size_t mapBytes = cells * bytesPerWord;
 

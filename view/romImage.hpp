@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/layout.hpp"
 #include "view/groupFiles.hpp"
 
 #include <cstddef>
@@ -13,9 +14,10 @@ inline constexpr std::size_t largestRomMap = 374528;
 // A map side the program counts in 16 bits.
 inline constexpr std::size_t largestRomSide = 65535;
 
-// A WonderSwan Color ROM image that shows the map of files, in the WonderSwan Color layouts,
-// widthCells cells to a row, and scrolls it with the X pad. A ViewError when the files cannot
-// be drawn (as a picture of them could not) or the image cannot hold them.
-[[nodiscard]] std::vector<unsigned char> buildRomImage(const GroupFiles& files, std::size_t widthCells);
+// A WonderSwan Color ROM image that shows the map of files, widthCells cells to a row, and
+// scrolls it with the X pad. Files in the Game Boy Advance layouts are converted (in this copy)
+// as tileport converts them. A ViewError when the files cannot be drawn (with a picture's
+// message, naming what they hold before conversion) or the image cannot hold them.
+[[nodiscard]] std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, std::size_t widthCells);
 
 } // namespace tileport
