@@ -159,22 +159,20 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, std::s
 {
     checkMapShape(files, widthCells);
     checkRomShape(files, files.map.size / bytesPerWord, widthCells);
-    // Within the limit, the whole map has been read.
-    const std::size_t cells = files.map.bytes.size() / bytesPerWord;
-    checkCells(files, layout, widthCells);
+    checkCells(files, layout, widthCells); // within the limits the whole map has been read
     if (layout == Layout::gba) {
         convertMapBuffer(files.map.bytes);
         convertTileBuffer(files.tiles.bytes);
         convertPaletteBuffer(files.palettes.bytes);
     }
+    const std::size_t cells = files.map.bytes.size() / bytesPerWord;
     const std::size_t rows = cells / widthCells;
-    const std::size_t mapBytes = cells * bytesPerWord;
+    const std::size_t shownWidth = std::min(widthCells, screenColumns);
+    const std::size_t shownHeight = std::min(rows, screenRows);
 
     std::vector<unsigned char> tiles(tileArea, 0);
     std::copy_n(files.tiles.bytes.begin(), std::min(files.tiles.bytes.size() / tileBytes, romTiles) * tileBytes,
                 tiles.begin());
-    const std::size_t shownWidth = std::min(widthCells, screenColumns);
-    const std::size_t shownHeight = std::min(rows, screenRows);
     std::uint16_t blank = 0;
     if (shownWidth < screenColumns || shownHeight < screenRows) {
         const std::optional<std::size_t> tile = blankTile(files, tiles, cells);
@@ -185,21 +183,21 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, std::s
         blank = wscEntryOfTile(*tile);
     }
 
+    const std::size_t mapBytes = cells * bytesPerWord;
     const std::size_t size = imageSizeFor(mapBytes);
     std::vector<unsigned char> image(size, 0xFF);
     const std::size_t tileOffset = dataStart(size);
     const std::size_t paletteOffset = tileOffset + tileArea;
     const std::size_t mapOffset = paletteOffset + paletteArea;
-    std::copy(tiles.begin(), tiles.end(), image.begin() + static_cast<std::ptrdiff_t>(tileOffset));
-    std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(paletteOffset), paletteArea, 0);
+    const auto at = [&image](std::size_t offset) { return image.begin() + static_cast<std::ptrdiff_t>(offset); };
+    std::copy(tiles.begin(), tiles.end(), at(tileOffset));
+    std::fill_n(at(paletteOffset), paletteArea, 0);
     std::copy_n(files.palettes.bytes.begin(),
-                std::min(files.palettes.bytes.size() / paletteBytes, romPalettes) * paletteBytes,
-                image.begin() + static_cast<std::ptrdiff_t>(paletteOffset));
-    std::copy_n(files.map.bytes.begin(), mapBytes, image.begin() + static_cast<std::ptrdiff_t>(mapOffset));
+                std::min(files.palettes.bytes.size() / paletteBytes, romPalettes) * paletteBytes, at(paletteOffset));
+    std::copy_n(files.map.bytes.begin(), mapBytes, at(mapOffset));
 
     const std::size_t programOffset = size - programSlot;
-    std::copy(std::begin(showMapProgram), std::end(showMapProgram),
-              image.begin() + static_cast<std::ptrdiff_t>(programOffset));
+    std::copy(std::begin(showMapProgram), std::end(showMapProgram), at(programOffset));
     const std::size_t mapAddress = physicalAddress(size, mapOffset);
     const std::array<std::size_t, blankEntry + 1> parameters{
         physicalAddress(size, tileOffset) >> 4,
