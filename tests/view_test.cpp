@@ -99,6 +99,20 @@ TEST_F(View, DrawsFlipsPalettesAndHighTilesInBothLayouts)
     }
 }
 
+// With --backdrop, colour index 0 shows palette 0's colour 0 in every cell, as the console
+// shows it: here palette 1's grey (w) gives way to black.
+TEST_F(View, BackdropDrawsIndexZeroWithPaletteZero)
+{
+    writeGroup("gba", gbaGroup());
+    writeGroup("wsc", wscGroup());
+    const RunResult gba = view({"--backdrop", "--layout", "gba", "--width", "2", "gba", "gba.png"});
+    const RunResult wsc = view({"--layout=wsc", "--backdrop", "--width=2", "--scale=2", "wsc", "wsc.png"});
+    EXPECT_EQ(gba.exitStatus, 0) << gba.errors;
+    EXPECT_EQ(wsc.exitStatus, 0) << wsc.errors;
+    expectPicture(readPng(folder.path() / "gba.png"), expectedRows, legend(0), 1);
+    expectPicture(readPng(folder.path() / "wsc.png"), expectedRows, legend(0), 2);
+}
+
 // The example group drawn before and after conversion shows the same screen, each channel
 // agreeing to the four bits the WonderSwan Color keeps; the pictures in docs/ are these.
 TEST_F(View, ExampleGroupLooksTheSameAfterConversion)
@@ -319,7 +333,8 @@ TEST_F(View, MalformedCommandLines)
 TEST_F(View, HelpAndVersion)
 {
     const RunResult help = view({"--layout", "bogus", "--help"});
-    EXPECT_EQ(help.output.rfind("Usage: tileview --layout gba|wsc [--width CELLS] [--scale N] GROUP OUT.png\n"
+    EXPECT_EQ(help.output.rfind("Usage: tileview --layout gba|wsc [--width CELLS] [--scale N] [--backdrop] GROUP OUT.png\n"
+                                "  or:  tileview --rom [--layout gba|wsc] [--width CELLS] GROUP OUT.wsc\n"
                                 "  or:  tileview --compare [--width CELLS] [-v] GBA_GROUP WSC_GROUP\n",
                                 0),
               0u);

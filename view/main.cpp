@@ -3,8 +3,10 @@
 #include "view/conversionCount.hpp"
 #include "view/groupFiles.hpp"
 #include "view/options.hpp"
+#include "view/outputFile.hpp"
 #include "view/pngFile.hpp"
 #include "view/render.hpp"
+#include "view/romImage.hpp"
 #include "view/viewError.hpp"
 
 #include <cstdio>
@@ -23,8 +25,13 @@ void say(std::FILE* stream, const std::string& text)
 
 int draw(const ViewOptions& options)
 {
-    const GroupFiles files = loadGroup(options.group);
-    writePng(options.output, enlarge(drawScreen(files, options.layout, options.widthCells), options.scale));
+    GroupFiles files = loadGroup(options.group);
+    if (options.rom) {
+        writeOutputFile(options.output, buildRomImage(std::move(files), options.layout, options.widthCells));
+        return 0;
+    }
+    const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
+    writePng(options.output, enlarge(drawScreen(files, options.layout, options.widthCells, indexZero), options.scale));
     return 0;
 }
 

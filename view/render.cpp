@@ -8,7 +8,9 @@ namespace tileport {
 
 namespace {
 
-void checkShape(const GroupFiles& files, std::size_t widthCells)
+} // namespace
+
+void checkMapShape(const GroupFiles& files, std::size_t widthCells)
 {
     const std::uintmax_t bytes = files.map.size;
     if (bytes % bytesPerWord != 0)
@@ -21,12 +23,16 @@ void checkShape(const GroupFiles& files, std::size_t widthCells)
                         " entries, not a multiple of the width of " + std::to_string(widthCells) + " cells");
 }
 
-void drawCell(const GroupFiles& files, Layout layout, const MapCell& cell, std::size_t column, std::size_t row,
-              Picture& picture)
+namespace {
+
+void drawCell(const GroupFiles& files, Layout layout, IndexZero indexZero, const MapCell& cell, std::size_t column,
+              std::size_t row, Picture& picture)
 {
     std::array<ColourChannels, coloursPerPalette> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i)
         colours[i] = screenColourAt(files, layout, cell.palette, i);
+    if (indexZero == IndexZero::backdrop)
+        colours[0] = screenColourAt(files, layout, 0, 0);
     for (int y = 0; y < tileSide; ++y) {
         std::uint8_t* out = picture.rgb.data() +
                             3 * ((row * tileSide + static_cast<std::size_t>(y)) * picture.width + column * tileSide);
@@ -76,9 +82,16 @@ ColourChannels screenColourAt(const GroupFiles& files, Layout layout, std::size_
     return widenColour(layout, readWord(files.palettes.bytes.data(), palette * coloursPerPalette + colour));
 }
 
-Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells)
+void checkCells(const GroupFiles& files, Layout layout, std::size_t widthCells)
 {
-    checkShape(files, widthCells);
+    const std::size_t cells = files.map.bytes.size() / bytesPerWord;
+    for (std::size_t index = 0; index < cells; ++index)
+        static_cast<void>(readScreenCell(files, layout, index, widthCells));
+}
+
+Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells, IndexZero indexZero)
+{
+    checkMapShape(files, widthCells);
     const std::uintmax_t entries = files.map.size / bytesPerWord;
     if (entries > largestPicturePixels / (tileSide * tileSide))
         throw ViewError(files.map.name + " holds " + std::to_string(entries) + " entries, too many to draw");
@@ -88,7 +101,7 @@ Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCell
     picture.height = cells / widthCells * tileSide;
     picture.rgb.resize(picture.width * picture.height * 3);
     for (std::size_t index = 0; index < cells; ++index)
-        drawCell(files, layout, readScreenCell(files, layout, index, widthCells), index % widthCells,
+        drawCell(files, layout, indexZero, readScreenCell(files, layout, index, widthCells), index % widthCells,
                  index / widthCells, picture);
     return picture;
 }
