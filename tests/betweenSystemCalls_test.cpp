@@ -28,10 +28,13 @@ TEST_F(BetweenSystemCalls, SecondRunEndsJustBeforeTheFirstRenames)
         const std::string name = "shared" + kind.suffix;
         const fs::path file = folder.write(name, before);
         std::optional<RunResult> second;
+        ino_t secondsFile = 0;
 
         const std::optional<RunResult> first = runTracedTool({kind.flag, name}, folder.path(), {}, [&](pid_t tool) {
-            if (!second && isRename(systemCallStop(tool).number))
+            if (!second && isRename(systemCallStop(tool).number)) {
                 second = run({kind.flag, name});
+                secondsFile = statusOf(file).st_ino;
+            }
         });
 
         if (!first)
@@ -41,6 +44,8 @@ TEST_F(BetweenSystemCalls, SecondRunEndsJustBeforeTheFirstRenames)
         EXPECT_EQ(first->output, progress(kind.progressKind, name) + kind.readMessage + "\n");
         EXPECT_EQ(first->exitStatus, 1);
         EXPECT_TRUE(holdsBytes(file, convertedBy(kind, before)));
+        // Both wrote the same bytes: only the inode tells whose file is left.
+        EXPECT_EQ(statusOf(file).st_ino, secondsFile) << "the second run's file is not the one under the name";
         EXPECT_EQ(folder.names(), std::vector<std::string>{name});
         fs::remove(file);
     }

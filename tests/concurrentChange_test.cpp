@@ -69,14 +69,18 @@ TEST_F(ConcurrentChange, SecondRunDuringTheReadWins)
         const fs::path file = folder.write(name, before);
 
         RunResult second;
-        const RunResult result =
-            runPausedWhileReading(file, {kind.flag, name}, [&](StartedRun&) { second = run({kind.flag, name}); });
+        ino_t secondsFile = 0;
+        const RunResult result = runPausedWhileReading(file, {kind.flag, name}, [&](StartedRun&) {
+            second = run({kind.flag, name});
+            secondsFile = statusOf(file).st_ino;
+        });
 
         EXPECT_EQ(second.output, progress(kind.progressKind, name) + "Success.\n");
         EXPECT_EQ(second.exitStatus, 0);
         EXPECT_EQ(result.output, progress(kind.progressKind, name) + kind.readMessage + "\n");
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_TRUE(holdsBytes(file, convertedBy(kind, before)));
+        EXPECT_EQ(statusOf(file).st_ino, secondsFile) << "the second run's file is not the one under the name";
         EXPECT_EQ(folder.names(), std::vector<std::string>{name});
         fs::remove(file);
     }
