@@ -1,6 +1,7 @@
 #include "convert/paletteColour.hpp"
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/pngPixels.hpp"
+#include "tests/support/smallFileSystem.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <cerrno>
@@ -244,6 +245,33 @@ TEST_F(View, PictureCutShortLeavesTheOldOneAsItWas)
         EXPECT_TRUE(holdsBytes(folder.path() / "old.png", oldPicture));
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "old.png"}));
     }
+}
+
+class ViewOnAFullDisk : public View {
+protected:
+    void SetUp() override
+    {
+        if (!small.mounted())
+            GTEST_SKIP() << small.unavailableReason();
+    }
+
+    SmallFileSystem small{folder.path() / "small", "1m"};
+};
+
+TEST_F(ViewOnAFullDisk, PictureThatDoesNotFitLeavesTheOldOneAsItWas)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(view({"--layout", "gba", "demo", "small/old.png"}).exitStatus, 0);
+    const Bytes oldPicture = folder.read("small/old.png");
+    fillUp(folder.path() / "small" / "filler");
+
+    const RunResult result = view({"--layout", "wsc", "--scale", "2", "demo", "small/old.png"});
+
+    EXPECT_EQ(result.errors, "tileview: cannot write small/old.png: " + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(holdsBytes(folder.path() / "small" / "old.png", oldPicture));
+    EXPECT_EQ(namesIn(folder.path() / "small"), (std::vector<std::string>{"filler", "old.png"}));
 }
 
 TEST_F(View, OutputGetsTheUsualPermissions)
