@@ -174,6 +174,77 @@ TEST_F(View, BadInputGetsAClearMessageAndNoPicture)
     }
 }
 
+// A map entry names one of 1024 tiles and 16 palettes: files far larger than memory draw as
+// fast as small ones, and a map larger than a picture can be is refused by its size.
+TEST_F(View, ReadsOfEachFileOnlyWhatAPictureCanUse)
+{
+    RunOptions bounded;
+#if !defined(TILEPORT_SANITIZE) // the sanitizers' shadow memory does not fit under the limit
+    bounded.addressSpaceLimit = rlim_t{256} << 20;
+#endif
+    constexpr std::uintmax_t huge = std::uintmax_t{64} << 30; // sparse: costs no disk
+    writeGroup("g", gbaGroup());
+    fs::resize_file(folder.path() / "g.raw", huge);
+    fs::resize_file(folder.path() / "g.pal", huge);
+    const RunResult drawn = view({"--layout", "gba", "--width", "2", "g", "g.png"}, bounded);
+    ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
+    EXPECT_EQ(drawn.output + drawn.errors, "");
+    expectPicture(readPng(folder.path() / "g.png"), expectedRows, legend(132), 1);
+
+    fs::resize_file(folder.path() / "g.map", huge);
+    const RunResult refused = view({"--layout", "gba", "--width", "2", "g", "-"}, bounded);
+    EXPECT_EQ(refused.errors, "tileview: g.map holds 34359738368 entries, too many to draw\n");
+    EXPECT_EQ(refused.output, "");
+    EXPECT_EQ(refused.exitStatus, 1);
+}
+
+struct LargePicture {
+    std::vector<std::string> options;
+    std::size_t cells;
+    std::size_t scale;
+    std::size_t width;
+    std::size_t height;
+};
+
+// libpng's own limit is a million rows or columns; the tool's is its pixel count. Every cell
+// draws tile 1 in palette 0 but the last, which flips it horizontally in palette 1.
+TEST_F(View, PicturesPastAMillionRowsOrColumns)
+{
+    const std::vector<LargePicture> cases{
+        {{"--width", "1"}, 125'001, 1, 8, 1'000'008},
+        {{"--width", "65536", "--scale", "2"}, 65'536, 2, 1'048'576, 16},
+    };
+    const std::map<char, Rgb> colours = legend(132);
+    for (const auto& [options, cells, scale, width, height] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        HandMadeGroup group = gbaGroup();
+        group.map.assign(2 * cells, 0);
+        for (std::size_t cell = 0; cell < cells; ++cell)
+            group.map[2 * cell] = 0x01;
+        group.map[2 * (cells - 1) + 1] = 0x14;
+        writeGroup("g", group);
+        std::vector<std::string> arguments{"--layout", "gba"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"g", "g.png"});
+        const RunResult result = view(arguments);
+        ASSERT_EQ(result.exitStatus, 0) << result.errors;
+
+        const PngPixels picture = readPng(folder.path() / "g.png");
+        ASSERT_EQ(picture.width, width);
+        ASSERT_EQ(picture.height, height);
+        const std::size_t cellSide = 8 * scale;
+        const std::size_t lastColumn = (width / cellSide - 1) * cellSide;
+        const std::size_t lastRow = (height / cellSide - 1) * cellSide;
+        for (std::size_t y = 0; y < height; ++y)
+            for (std::size_t x = 0; x < width; ++x) {
+                const bool last = x >= lastColumn && y >= lastRow;
+                const char name = expectedRows[y % cellSide / scale][x % cellSide / scale + (last ? 8 : 0)];
+                const std::uint8_t* got = &picture.rgb[3 * (y * width + x)];
+                ASSERT_EQ((Rgb{got[0], got[1], got[2]}), colours.at(name)) << "pixel " << x << ", " << y;
+            }
+    }
+}
+
 TEST_F(View, FilesThatCannotBeReadOrWritten)
 {
     writeGroup("g", gbaGroup());

@@ -1,5 +1,6 @@
 #include "convert/rewrite/signalCleanup.hpp"
 #include "view/compareScreens.hpp"
+#include "view/conversionCount.hpp"
 #include "view/groupFiles.hpp"
 #include "view/options.hpp"
 #include "view/pngFile.hpp"
@@ -48,6 +49,7 @@ int compare(const CompareOptions& options)
         compareScreens(loadGroup(options.gbaGroup), loadGroup(options.wscGroup), options.widthCells);
     if (result.differingCells != 0) {
         say(stderr, differenceReport(options, result));
+        say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
         return 1;
     }
     if (options.verbose)

@@ -8,11 +8,9 @@ namespace tileport {
 
 namespace {
 
-constexpr std::size_t largestPicture = std::size_t{1} << 28; // pixels
-
 void checkShape(const GroupFiles& files, std::size_t widthCells)
 {
-    const std::size_t bytes = files.map.bytes.size();
+    const std::uintmax_t bytes = files.map.size;
     if (bytes % bytesPerWord != 0)
         throw ViewError(files.map.name + ": " + std::to_string(bytes) +
                         " bytes is not a whole number of 2-byte entries");
@@ -54,12 +52,12 @@ std::string cellName(std::size_t index, std::size_t widthCells)
 MapCell readScreenCell(const GroupFiles& files, Layout layout, std::size_t index, std::size_t widthCells)
 {
     const MapCell cell = readMapEntry(layout, readWord(files.map.bytes.data(), index));
-    const std::size_t tiles = files.tiles.bytes.size() / tileBytes;
+    const std::uintmax_t tiles = files.tiles.size / tileBytes;
     if (cell.tile >= tiles)
         throw ViewError(files.map.name + ": " + cellName(index, widthCells) + " uses tile " +
                         std::to_string(cell.tile) + ", but " + files.tiles.name + " holds " + std::to_string(tiles) +
                         " tile" + (tiles == 1 ? "" : "s"));
-    const std::size_t palettes = files.palettes.bytes.size() / paletteBytes;
+    const std::uintmax_t palettes = files.palettes.size / paletteBytes;
     if (cell.palette >= palettes)
         throw ViewError(files.map.name + ": " + cellName(index, widthCells) + " uses palette " +
                         std::to_string(cell.palette) + ", but " + files.palettes.name + " holds " +
@@ -81,9 +79,10 @@ ColourChannels screenColourAt(const GroupFiles& files, Layout layout, std::size_
 Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells)
 {
     checkShape(files, widthCells);
-    const std::size_t cells = files.map.bytes.size() / bytesPerWord;
-    if (cells > largestPicture / (tileSide * tileSide))
-        throw ViewError(files.map.name + " holds " + std::to_string(cells) + " entries, too many to draw");
+    const std::uintmax_t entries = files.map.size / bytesPerWord;
+    if (entries > largestPicturePixels / (tileSide * tileSide))
+        throw ViewError(files.map.name + " holds " + std::to_string(entries) + " entries, too many to draw");
+    const auto cells = static_cast<std::size_t>(entries); // all of them read
     Picture picture;
     picture.width = widthCells * tileSide;
     picture.height = cells / widthCells * tileSide;
@@ -101,7 +100,7 @@ Picture enlarge(const Picture& picture, unsigned scale)
     Picture large;
     large.width = picture.width * scale;
     large.height = picture.height * scale;
-    if (large.width * large.height > largestPicture)
+    if (large.width * large.height > largestPicturePixels)
         throw ViewError("the picture would be " + std::to_string(large.width) + " x " + std::to_string(large.height) +
                         " pixels, too large; use a smaller --scale");
     large.rgb.resize(large.width * large.height * 3);
