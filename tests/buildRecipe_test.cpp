@@ -1,9 +1,14 @@
 // examples/Makefile, the recipe the README gives for a build: each file converted exactly
-// once, checked with tileview --compare, and nothing done by a second make.
+// once, from copies, checked with tileview --compare; a missing or out-of-date output has its
+// group made again; a failed or killed make leaves nothing that a later make takes as done.
 #include "tests/support/toolTest.hpp"
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tileport {
@@ -11,6 +16,8 @@ namespace tileport {
 namespace fs = std::filesystem;
 
 namespace {
+
+const char* const suffixes[] = {".map", ".raw", ".pal"};
 
 fs::path findOnPath(const std::string& name)
 {
@@ -32,6 +39,8 @@ std::size_t occurrences(const std::string& text, const std::string& part)
     return count;
 }
 
+// The recipe runs on copies of the example group in src/, so that no fault of it can reach
+// examples/, and writes into out/.
 class BuildRecipe : public ToolTest {
 protected:
     void SetUp() override
@@ -39,17 +48,17 @@ protected:
         make = findOnPath("make");
         if (make.empty())
             GTEST_SKIP() << "make is not on the PATH";
-        // What one conversion of the sources gives, for the bytes the recipe must leave.
-        fs::create_directory(folder.path() / "once");
-        copyExampleGroup(folder.path() / "once");
-        ASSERT_EQ(run({"-x", "once/demo"}).exitStatus, 0);
+        fs::create_directory(folder.path() / "src");
+        copyExampleGroup(folder.path() / "src");
     }
 
-    RunResult runMake(const std::string& tileview = TILEVIEW_EXE, const std::vector<std::string>& more = {}) const
+    RunResult runMake(const std::vector<std::string>& more = {}) const
     {
-        std::vector<std::string> arguments{"-C", examples.string(), "--no-print-directory",
-                                           "BUILD=" + (folder.path() / "out").string(),
-                                           std::string("TILEPORT=") + TILEPORT_EXE, "TILEVIEW=" + tileview};
+        std::vector<std::string> arguments{"-C", (folder.path() / "src").string(),
+                                           "-f", (fs::path(TILEPORT_SOURCE_DIR) / "examples" / "Makefile").string(),
+                                           "--no-print-directory", "BUILD=" + (folder.path() / "out").string(),
+                                           std::string("TILEPORT=") + TILEPORT_EXE,
+                                           std::string("TILEVIEW=") + TILEVIEW_EXE};
         arguments.insert(arguments.end(), more.begin(), more.end());
         RunOptions options;
         options.otherProgram = make;
@@ -57,52 +66,134 @@ protected:
         return run(arguments, options);
     }
 
-    void expectConvertedOnce() const
+    // A make that converted the group: each file once, the map named where it was converted.
+    void expectConverted(const RunResult& result) const
     {
-        for (const char* suffix : {".map", ".raw", ".pal"})
-            EXPECT_EQ(folder.read(std::string("out/demo") + suffix), folder.read(std::string("once/demo") + suffix))
-                << suffix;
+        EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+        EXPECT_EQ(occurrences(result.output, "Converting"), 3u) << result.output;
+        EXPECT_EQ(occurrences(result.output, "Converting map file " + (folder.path() / "out").string() +
+                                                 "/demo.tmp/demo.map...   Success.\n"),
+                  1u)
+            << result.output;
+        expectConvertedOnce();
     }
 
-    const fs::path examples = fs::path(TILEPORT_SOURCE_DIR) / "examples";
+    // out/ holds the group and nothing else, each file the current source converted once, a
+    // file of its own (a link would have converted the source with it).
+    void expectConvertedOnce() const
+    {
+        fs::remove_all(folder.path() / "once");
+        fs::create_directory(folder.path() / "once");
+        for (const char* suffix : suffixes)
+            fs::copy_file(folder.path() / "src" / (std::string("demo") + suffix),
+                          folder.path() / "once" / (std::string("demo") + suffix));
+        ASSERT_EQ(run({"-x", "once/demo"}).exitStatus, 0);
+        EXPECT_EQ(namesIn(folder.path() / "out"), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw"}));
+        for (const char* suffix : suffixes) {
+            const std::string name = std::string("demo") + suffix;
+            EXPECT_EQ(folder.read("out/" + name), folder.read("once/" + name)) << suffix;
+            const struct stat status = statusOf(folder.path() / "out" / name);
+            EXPECT_TRUE(S_ISREG(status.st_mode)) << suffix;
+            EXPECT_EQ(status.st_nlink, 1u) << suffix;
+        }
+    }
+
+    void expectNothingToDo() const
+    {
+        const RunResult again = runMake();
+        EXPECT_EQ(again.exitStatus, 0) << again.errors;
+        EXPECT_EQ(occurrences(again.output, "tileport"), 0u) << again.output;
+        EXPECT_EQ(occurrences(again.output, "tileview"), 0u) << again.output;
+        EXPECT_EQ(runMake({"-q"}).exitStatus, 0) << "make -q: not up to date";
+    }
+
+    // An executable shell script in the test's folder, to stand in for one of the tools.
+    fs::path script(const std::string& name, const std::string& body) const
+    {
+        const fs::path file = folder.path() / name;
+        std::ofstream(file) << "#!/bin/sh\n" << body;
+        fs::permissions(file, fs::perms(0755));
+        return file;
+    }
+
     fs::path make;
 };
 
-TEST_F(BuildRecipe, ConvertsEachFileOnceAndASecondMakeDoesNothing)
+TEST_F(BuildRecipe, ConvertsEachFileOnceFromCopiesAndASecondMakeDoesNothing)
 {
-    const auto sourcesBefore = fs::last_write_time(examples / "demo.map");
+    const Bytes sourceMap = folder.read("src/demo.map");
+    const auto sourcesBefore = fs::last_write_time(folder.path() / "src" / "demo.map");
     const RunResult first = runMake();
-    EXPECT_EQ(first.exitStatus, 0) << first.output << first.errors;
-    const std::string out = (folder.path() / "out").string();
-    EXPECT_EQ(occurrences(first.output, "Converting"), 3u) << first.output;
-    EXPECT_EQ(occurrences(first.output, "Converting map file " + out + "/demo.map...   Success.\n"), 1u);
+    expectConverted(first);
     EXPECT_EQ(first.errors, "");
-    expectConvertedOnce();
-    EXPECT_TRUE(fs::exists(folder.path() / "out" / "demo.stamp"));
 
-    const RunResult second = runMake();
-    EXPECT_EQ(second.exitStatus, 0) << second.errors;
-    EXPECT_EQ(occurrences(second.output, "tileport"), 0u) << second.output;
-    EXPECT_EQ(occurrences(second.output, "tileview"), 0u) << second.output;
+    expectNothingToDo();
     expectConvertedOnce();
-    EXPECT_EQ(runMake(TILEVIEW_EXE, {"-q"}).exitStatus, 0) << "make -q: not up to date";
-    EXPECT_EQ(fs::last_write_time(examples / "demo.map"), sourcesBefore);
+    EXPECT_EQ(folder.read("src/demo.map"), sourceMap);
+    EXPECT_EQ(fs::last_write_time(folder.path() / "src" / "demo.map"), sourcesBefore);
+    EXPECT_EQ(statusOf(folder.path() / "src" / "demo.map").st_nlink, 1u);
 }
 
-// A check that fails leaves no stamp; the next make starts again from fresh copies, so the
-// files are still converted only once.
-TEST_F(BuildRecipe, AFailedCheckIsRedoneFromTheSources)
+// A missing output or one older than its sources has the whole group made again from fresh
+// copies, never the other files converted a second time.
+TEST_F(BuildRecipe, AMissingOrOutOfDateOutputRemakesTheGroup)
 {
-    const RunResult failed = runMake("false");
-    EXPECT_NE(failed.exitStatus, 0);
-    EXPECT_FALSE(fs::exists(folder.path() / "out" / "demo.stamp"));
-    expectConvertedOnce();
+    const std::vector<std::pair<std::string, std::function<void()>>> changes{
+        {"a deleted output", [&] { fs::remove(folder.path() / "out" / "demo.map"); }},
+        {"a source edited after the build",
+         [&] {
+             const auto anHourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+             for (const char* suffix : suffixes)
+                 fs::last_write_time(folder.path() / "out" / (std::string("demo") + suffix), anHourAgo);
+             Bytes tiles = folder.read("src/demo.raw");
+             tiles[0] ^= 0x5A;
+             folder.write("src/demo.raw", tiles);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(runMake().exitStatus, 0);
+        change();
+        expectConverted(runMake());
+        expectNothingToDo();
+    }
+}
 
-    const RunResult again = runMake();
-    EXPECT_EQ(again.exitStatus, 0) << again.output << again.errors;
-    EXPECT_EQ(occurrences(again.output, "Converting"), 3u) << again.output;
-    expectConvertedOnce();
-    EXPECT_TRUE(fs::exists(folder.path() / "out" / "demo.stamp"));
+// However a make ends before the group is done, a later make does not take it as done and
+// makes it from fresh copies.
+TEST_F(BuildRecipe, AFailedOrKilledMakeIsRedoneFromTheSources)
+{
+    struct Case {
+        std::string what;
+        std::string variable;
+        std::string scriptBody;
+        int signal;
+    };
+    const std::vector<Case> cases{
+        {"the check fails", "TILEVIEW", "exit 1\n", 0},
+        {"the conversion stops after the map", "TILEPORT", std::string("\"") + TILEPORT_EXE + "\" -m \"$2.map\"\nexit 1\n", 0},
+        // Killed outright (as by a power cut or the OOM killer), make deletes nothing itself.
+        {"make is killed after the copies",
+         "TILEPORT",
+         "[ \"$(cat /proc/$PPID/comm)\" = make ] || exit 2\nkill -KILL $PPID\nexit 1\n",
+         SIGKILL},
+    };
+    for (const Case& failure : cases) {
+        SCOPED_TRACE(failure.what);
+        fs::remove_all(folder.path() / "out");
+        const fs::path standIn = script("standIn", failure.scriptBody);
+        const RunResult failed = runMake({failure.variable + "=" + standIn.string()});
+        EXPECT_EQ(failed.signal, failure.signal) << failed.output << failed.errors;
+        if (failure.signal == 0) {
+            EXPECT_EQ(failed.exitStatus, 2) << failed.output << failed.errors;
+        }
+        for (const char* suffix : suffixes)
+            EXPECT_FALSE(fs::exists(folder.path() / "out" / (std::string("demo") + suffix))) << suffix;
+        EXPECT_EQ(runMake({"-q"}).exitStatus, 1) << "make -q takes the group as done";
+
+        expectConverted(runMake());
+        expectNothingToDo();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/injectedFaults.hpp"
 #include "tests/support/loopImage.hpp"
+#include "tests/support/smallFileSystem.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <cerrno>
@@ -222,25 +223,13 @@ fs::path sparseFileWithTwoNames(const fs::path& folder, const Bytes& edge)
     return file;
 }
 
-void fillDisk(const fs::path& folder)
-{
-    const int fd = ::open((folder / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    const Bytes block(1 << 16, 0x5A);
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    Bytes small(512, 0x5A);
-    while (::write(fd, small.data(), small.size()) > 0) {
-    }
-    ::close(fd);
-}
-
 TEST_F(WithoutFallocate, FileWithHolesOnAFullDiskIsLeftAsItWas)
 {
     const Bytes edge = variedBytes(4096);
     const fs::path file = sparseFileWithTwoNames(image.path(), edge);
     const Bytes before = readFile(file);
     ASSERT_LT(statusOf(file).st_blocks * 512, 2 << 20) << "the file has no holes to fill";
-    fillDisk(image.path());
+    fillUp(image.path() / "filler");
 
     const RunResult result = run({"-t", file.string()});
 

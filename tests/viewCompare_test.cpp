@@ -54,6 +54,30 @@ public:
         folder.write(name, bytes);
     }
 
+    // The file made size bytes long, any new bytes fill.
+    void lengthen(const std::string& name, std::size_t size, std::uint8_t fill) const
+    {
+        Bytes bytes = folder.read(name);
+        bytes.resize(size, fill);
+        folder.write(name, bytes);
+    }
+
+    // Every byte of the file made value.
+    void fill(const std::string& name, std::uint8_t value) const
+    {
+        folder.write(name, Bytes(fs::file_size(at(name)), value));
+    }
+
+    // The first group's file of that suffix, converted the given number of times, in place of
+    // the second group's.
+    void sourceConverted(const std::string& suffix, unsigned times) const
+    {
+        fs::copy_file(at("gba/demo" + suffix), at("wsc/demo" + suffix), fs::copy_options::overwrite_existing);
+        const std::string flag = suffix == ".map" ? "-m" : suffix == ".raw" ? "-t" : "-p";
+        for (unsigned i = 0; i < times; ++i)
+            convert({flag, "wsc/demo" + suffix});
+    }
+
     RunResult compare(std::vector<std::string> options = {}) const
     {
         options.insert(options.begin(), "--compare");
@@ -90,6 +114,26 @@ TEST_F(Compare, ConvertedOnceShowsTheSameScreen)
     const std::vector<SameCase> cases{
         {"converted", [](const Compare& t) { t.convert({"-x", "wsc/demo"}); }, {}},
         {"64 cells to a row", [](const Compare& t) { t.convert({"-x", "wsc/demo"}); }, {"--width", "64"}},
+        // The map comes round after 7 conversions, tiles after 2.
+        {"map converted 8 times, the rest once",
+         [](const Compare& t) {
+             t.convert({"-x", "wsc/demo"});
+             t.sourceConverted(".map", 8);
+         },
+         {}},
+        {"tiles converted 3 times, the rest once",
+         [](const Compare& t) {
+             t.convert({"-x", "wsc/demo"});
+             t.sourceConverted(".raw", 3);
+         },
+         {}},
+        // Compare checks screens: a tile no cell uses is not looked at.
+        {"a tile more than the source",
+         [](const Compare& t) {
+             t.convert({"-x", "wsc/demo"});
+             t.lengthen("wsc/demo.raw", fs::file_size(t.at("wsc/demo.raw")) + 32, 0x55);
+         },
+         {}},
         // Red 2 becomes 3 in colour 0 of palette 15: the bit the conversion drops.
         {"lowest bit of a source channel",
          [](const Compare& t) {
@@ -115,11 +159,26 @@ TEST_F(Compare, ConvertedOnceShowsTheSameScreen)
     }
 }
 
-std::string differ(std::size_t cells, const std::string& firstCell, const std::string& parts)
+// The report of a difference, then what each file that is not its source converted once is.
+std::string differ(std::size_t cells, const std::string& firstCell, const std::string& parts,
+                   const std::vector<std::string>& files)
 {
-    return "tileview: wsc/demo: " + std::to_string(cells) + " of " + std::to_string(exampleCells) +
-           " cells differ; first at cell " + firstCell + "\ntileview: cell " +
-           firstCell.substr(0, firstCell.find(' ')) + " differs in " + parts + "\n";
+    std::string report = "tileview: wsc/demo: " + std::to_string(cells) + " of " + std::to_string(exampleCells) +
+                         " cells differ; first at cell " + firstCell + "\ntileview: cell " +
+                         firstCell.substr(0, firstCell.find(' ')) + " differs in " + parts + "\n";
+    for (const std::string& file : files)
+        report += "tileview: wsc/demo" + file + "\n";
+    return report;
+}
+
+const std::string mapTwice = ".map is its source converted 2 times";
+const std::string mapUnconverted = ".map is its source unconverted, or converted 7 times";
+const std::string tilesUnconverted = ".raw is its source unconverted, or converted 2 times";
+const std::string palettesTwice = ".pal is its source converted 2 times";
+const std::string palettesUnconverted = ".pal is its source unconverted";
+std::string neither(const std::string& suffix)
+{
+    return suffix + " is not its source, unconverted or converted any number of times";
 }
 
 TEST_F(Compare, EachWayOfGoingWrongIsFoundAtItsFirstCell)
@@ -131,53 +190,140 @@ TEST_F(Compare, EachWayOfGoingWrongIsFoundAtItsFirstCell)
              t.convert({"-x", "wsc/demo"});
              t.convert({"-x", "wsc/demo"});
          },
-         {}, differ(640, "0 (column 0, row 0)", "tile pixels, palette colours")},
+         {},
+         differ(640, "0 (column 0, row 0)", "tile pixels, palette colours",
+                {mapTwice, tilesUnconverted, palettesTwice})},
         // Cell 0 is tile 0 unflipped in palette 0, the same after any number of conversions;
         // cell 1 is h-flipped, and its flip bit lands in the palette field.
         {"map converted twice, the rest once",
          [](const Compare& t) { t.convert({"-x", "wsc/demo", "-m", "wsc/demo.map"}); }, {},
-         differ(626, "1 (column 1, row 0)", "palette number (0 against 4), flips (horizontal against none), palette colours")},
+         differ(626, "1 (column 1, row 0)",
+                "palette number (0 against 4), flips (horizontal against none), palette colours", {mapTwice})},
         {"half converted, map only", [](const Compare& t) { t.convert({"-m", "wsc/demo.map"}); }, {},
-         differ(640, "0 (column 0, row 0)", "tile pixels, palette colours")},
+         differ(640, "0 (column 0, row 0)", "tile pixels, palette colours", {tilesUnconverted, palettesUnconverted})},
         {"palettes left", [](const Compare& t) { t.convert({"-m", "wsc/demo.map", "-t", "wsc/demo.raw"}); }, {},
-         differ(640, "0 (column 0, row 0)", "palette colours")},
-        {"GBA files given as WSC", [](const Compare&) {}, {}, differ(640, "0 (column 0, row 0)", "tile pixels, palette colours")},
+         differ(640, "0 (column 0, row 0)", "palette colours", {palettesUnconverted})},
+        {"GBA files given as WSC", [](const Compare&) {}, {},
+         differ(640, "0 (column 0, row 0)", "tile pixels, palette colours",
+                {mapUnconverted, tilesUnconverted, palettesUnconverted})},
         // Colour 0 of palette 15, blue 2 -> 3.
         {"one colour one step off",
          [&](const Compare& t) {
              convertAll(t);
              t.flipBits("wsc/demo.pal", 15 * 32, 0x01);
          },
-         {}, differ(32, "188 (column 28, row 5)", "palette colours")},
+         {}, differ(32, "188 (column 28, row 5)", "palette colours", {neither(".pal")})},
         // Two backdrop pixels of tile 515's top row become colour 15.
         {"one tile byte",
          [&](const Compare& t) {
              convertAll(t);
              t.flipBits("wsc/demo.raw", 515 * 32, 0xFF);
          },
-         {}, differ(80, "14 (column 14, row 0)", "tile pixels")},
+         {}, differ(80, "14 (column 14, row 0)", "tile pixels", {neither(".raw")})},
         // The last cell, tile 0 in palette 15 unflipped, gets its horizontal flip bit.
         {"one flip bit",
          [&](const Compare& t) {
              convertAll(t);
              t.flipBits("wsc/demo.map", 639 * 2 + 1, 0x40);
          },
-         {}, differ(1, "639 (column 31, row 19)", "flips (none against horizontal)")},
+         {}, differ(1, "639 (column 31, row 19)", "flips (none against horizontal)", {neither(".map")})},
         {"one flip bit, 64 cells to a row",
          [&](const Compare& t) {
              convertAll(t);
              t.flipBits("wsc/demo.map", 639 * 2 + 1, 0x40);
          },
-         {"--width=64"}, differ(1, "639 (column 63, row 9)", "flips (none against horizontal)")},
+         {"--width=64"}, differ(1, "639 (column 63, row 9)", "flips (none against horizontal)", {neither(".map")})},
         // Cell 100 draws tile 3; its bank bit makes it tile 515.
         {"one tile bank bit",
          [&](const Compare& t) {
              convertAll(t);
              t.flipBits("wsc/demo.map", 100 * 2 + 1, 0x20);
          },
-         {}, differ(1, "100 (column 4, row 3)", "tile number (3 against 515), tile pixels")},
+         {}, differ(1, "100 (column 4, row 3)", "tile number (3 against 515), tile pixels", {neither(".map")})},
     };
     expectFailures(cases);
+}
+
+struct FileCase {
+    std::string what;
+    Preparation prepare;
+    std::vector<std::string> fileLines; // after "tileview: wsc/demo"
+};
+
+// Every count of conversions that gives bytes of its own, for each kind of file: the group
+// converted once, then the files named put in place from their sources.
+TEST_F(Compare, EachFileThatIsNotItsSourceConvertedOnceIsNamed)
+{
+    const auto source = [](const std::string& suffix, unsigned times) {
+        return [=](const Compare& t) { t.sourceConverted(suffix, times); };
+    };
+    const auto mapTimes = [](unsigned times) {
+        return ".map is its source converted " + std::to_string(times) + " times";
+    };
+    std::vector<FileCase> cases{
+        {"map unconverted", source(".map", 0), {mapUnconverted}},
+        {"map converted 7 times", source(".map", 7), {mapUnconverted}},
+        {"map converted 9 times", source(".map", 9), {mapTwice}},
+        {"map, one flip bit", [](const Compare& t) { t.flipBits("wsc/demo.map", 639 * 2 + 1, 0x40); },
+         {neither(".map")}},
+        {"tiles unconverted", source(".raw", 0), {tilesUnconverted}},
+        {"tiles converted 2 times", source(".raw", 2), {tilesUnconverted}},
+        {"tiles, one byte", [](const Compare& t) { t.flipBits("wsc/demo.raw", 515 * 32, 0xFF); }, {neither(".raw")}},
+        {"palettes unconverted", source(".pal", 0), {palettesUnconverted}},
+        {"palettes converted 2 times", source(".pal", 2), {palettesTwice}},
+        {"palettes converted 6 times", source(".pal", 6), {".pal is its source converted 6 times"}},
+        // From 7 on every colour is 0.
+        {"palettes converted 7 times", source(".pal", 7),
+         {".pal is its source converted 7 or more times (every colour black)"}},
+        {"palettes converted 9 times", source(".pal", 9),
+         {".pal is its source converted 7 or more times (every colour black)"}},
+        {"palettes, one colour", [](const Compare& t) { t.flipBits("wsc/demo.pal", 15 * 32, 0x01); },
+         {neither(".pal")}},
+        // Tiles the conversion leaves as they are are both unconverted and converted once.
+        {"tiles that conversion keeps",
+         [](const Compare& t) {
+             t.fill("gba/demo.raw", 0x11);
+             t.fill("wsc/demo.raw", 0x11);
+             t.sourceConverted(".map", 0);
+         },
+         {mapUnconverted}},
+        // The tiles are compared whole, past what a picture can use and past the first megabyte.
+        {"tiles longer than the source",
+         [](const Compare& t) {
+             t.lengthen("wsc/demo.raw", fs::file_size(t.at("wsc/demo.raw")) + 1, 0);
+             t.sourceConverted(".map", 2);
+         },
+         {mapTwice, neither(".raw")}},
+        {"tiles differing in their third megabyte",
+         [](const Compare& t) {
+             t.lengthen("gba/demo.raw", std::size_t{3} << 20, 0x12);
+             t.lengthen("wsc/demo.raw", std::size_t{3} << 20, 0x21);
+             t.flipBits("wsc/demo.raw", (std::size_t{5} << 19) + 1, 0x80);
+             t.sourceConverted(".map", 0);
+         },
+         {mapUnconverted, neither(".raw")}},
+    };
+    for (unsigned times = 3; times <= 6; ++times)
+        cases.push_back(
+            {"map converted " + std::to_string(times) + " times", source(".map", times), {mapTimes(times)}});
+    const std::string fileLineStart = "tileview: wsc/demo.";
+    for (const auto& [what, prepare, fileLines] : cases) {
+        SCOPED_TRACE(what);
+        copyExample();
+        convert({"-x", "wsc/demo"});
+        prepare(*this);
+        const RunResult result = compare();
+        std::string expected;
+        for (const std::string& line : fileLines)
+            expected += "tileview: wsc/demo" + line + "\n";
+        // The report of the differing cells, then these lines.
+        const std::size_t start = result.errors.find(fileLineStart);
+        ASSERT_NE(start, std::string::npos) << result.errors;
+        EXPECT_EQ(result.errors.substr(start), expected);
+        EXPECT_EQ(result.errors.rfind("tileview: wsc/demo: ", 0), 0u) << result.errors;
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 1);
+    }
 }
 
 TEST_F(Compare, GroupsThatCannotBeDrawnGetTheDrawingMessages)

@@ -1,7 +1,11 @@
 #include "convert/paletteColour.hpp"
+#include "tests/support/contentPatterns.hpp"
 #include "tests/support/pngPixels.hpp"
+#include "tests/support/smallFileSystem.hpp"
 #include "tests/support/toolTest.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace tileport {
@@ -99,6 +103,20 @@ TEST_F(View, DrawsFlipsPalettesAndHighTilesInBothLayouts)
     }
 }
 
+// With --backdrop, colour index 0 shows palette 0's colour 0 in every cell, as the console
+// shows it: here palette 1's grey (w) gives way to black.
+TEST_F(View, BackdropDrawsIndexZeroWithPaletteZero)
+{
+    writeGroup("gba", gbaGroup());
+    writeGroup("wsc", wscGroup());
+    const RunResult gba = view({"--backdrop", "--layout", "gba", "--width", "2", "gba", "gba.png"});
+    const RunResult wsc = view({"--layout=wsc", "--backdrop", "--width=2", "--scale=2", "wsc", "wsc.png"});
+    EXPECT_EQ(gba.exitStatus, 0) << gba.errors;
+    EXPECT_EQ(wsc.exitStatus, 0) << wsc.errors;
+    expectPicture(readPng(folder.path() / "gba.png"), expectedRows, legend(0), 1);
+    expectPicture(readPng(folder.path() / "wsc.png"), expectedRows, legend(0), 2);
+}
+
 // The example group drawn before and after conversion shows the same screen, each channel
 // agreeing to the four bits the WonderSwan Color keeps; the pictures in docs/ are these.
 TEST_F(View, ExampleGroupLooksTheSameAfterConversion)
@@ -165,8 +183,79 @@ TEST_F(View, BadInputGetsAClearMessageAndNoPicture)
         EXPECT_EQ(piped.errors, error);
         EXPECT_EQ(piped.output, "");
         EXPECT_EQ(piped.exitStatus, 1);
-        EXPECT_EQ(folder.read("old.png"), oldPicture);
+        EXPECT_TRUE(holdsBytes(folder.path() / "old.png", oldPicture));
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"g.map", "g.pal", "g.raw", "old.png"}));
+    }
+}
+
+// A map entry names one of 1024 tiles and 16 palettes: files far larger than memory draw as
+// fast as small ones, and a map larger than a picture can be is refused by its size.
+TEST_F(View, ReadsOfEachFileOnlyWhatAPictureCanUse)
+{
+    RunOptions bounded;
+#if !defined(TILEPORT_SANITIZE) // the sanitizers' shadow memory does not fit under the limit
+    bounded.addressSpaceLimit = rlim_t{256} << 20;
+#endif
+    constexpr std::uintmax_t huge = std::uintmax_t{64} << 30; // sparse: costs no disk
+    writeGroup("g", gbaGroup());
+    fs::resize_file(folder.path() / "g.raw", huge);
+    fs::resize_file(folder.path() / "g.pal", huge);
+    const RunResult drawn = view({"--layout", "gba", "--width", "2", "g", "g.png"}, bounded);
+    ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
+    EXPECT_EQ(drawn.output + drawn.errors, "");
+    expectPicture(readPng(folder.path() / "g.png"), expectedRows, legend(132), 1);
+
+    fs::resize_file(folder.path() / "g.map", huge);
+    const RunResult refused = view({"--layout", "gba", "--width", "2", "g", "-"}, bounded);
+    EXPECT_EQ(refused.errors, "tileview: g.map holds 34359738368 entries, too many to draw\n");
+    EXPECT_EQ(refused.output, "");
+    EXPECT_EQ(refused.exitStatus, 1);
+}
+
+struct LargePicture {
+    std::vector<std::string> options;
+    std::size_t cells;
+    std::size_t scale;
+    std::size_t width;
+    std::size_t height;
+};
+
+// libpng's own limit is a million rows or columns; the tool's is its pixel count. Every cell
+// draws tile 1 in palette 0 but the last, which flips it horizontally in palette 1.
+TEST_F(View, PicturesPastAMillionRowsOrColumns)
+{
+    const std::vector<LargePicture> cases{
+        {{"--width", "1"}, 125'001, 1, 8, 1'000'008},
+        {{"--width", "65536", "--scale", "2"}, 65'536, 2, 1'048'576, 16},
+    };
+    const std::map<char, Rgb> colours = legend(132);
+    for (const auto& [options, cells, scale, width, height] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        HandMadeGroup group = gbaGroup();
+        group.map.assign(2 * cells, 0);
+        for (std::size_t cell = 0; cell < cells; ++cell)
+            group.map[2 * cell] = 0x01;
+        group.map[2 * (cells - 1) + 1] = 0x14;
+        writeGroup("g", group);
+        std::vector<std::string> arguments{"--layout", "gba"};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"g", "g.png"});
+        const RunResult result = view(arguments);
+        ASSERT_EQ(result.exitStatus, 0) << result.errors;
+
+        const PngPixels picture = readPng(folder.path() / "g.png");
+        ASSERT_EQ(picture.width, width);
+        ASSERT_EQ(picture.height, height);
+        const std::size_t cellSide = 8 * scale;
+        const std::size_t lastColumn = (width / cellSide - 1) * cellSide;
+        const std::size_t lastRow = (height / cellSide - 1) * cellSide;
+        for (std::size_t y = 0; y < height; ++y)
+            for (std::size_t x = 0; x < width; ++x) {
+                const bool last = x >= lastColumn && y >= lastRow;
+                const char name = expectedRows[y % cellSide / scale][x % cellSide / scale + (last ? 8 : 0)];
+                const std::uint8_t* got = &picture.rgb[3 * (y * width + x)];
+                ASSERT_EQ((Rgb{got[0], got[1], got[2]}), colours.at(name)) << "pixel " << x << ", " << y;
+            }
     }
 }
 
@@ -220,6 +309,56 @@ TEST_F(View, DashWritesThePictureToStandardOutput)
     EXPECT_EQ(refused.exitStatus, 1);
 }
 
+// A picture that cannot be written whole, here for the file-size limit (the signal for it
+// ignored, or at its default as a shell's ulimit -f leaves it), leaves the old one as it was.
+TEST_F(View, PictureCutShortLeavesTheOldOneAsItWas)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(view({"--layout", "gba", "demo", "old.png"}).exitStatus, 0);
+    const Bytes oldPicture = folder.read("old.png");
+    for (const bool ignoreSignal : {true, false}) {
+        SCOPED_TRACE(ignoreSignal ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
+        RunOptions limited;
+        limited.fileSizeLimit = 4096;
+        limited.ignoreFileSizeSignal = ignoreSignal;
+
+        const RunResult result = view({"--layout", "wsc", "--scale", "2", "demo", "old.png"}, limited);
+
+        EXPECT_EQ(result.errors, "tileview: cannot write old.png: " + std::string(std::strerror(EFBIG)) + "\n");
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(holdsBytes(folder.path() / "old.png", oldPicture));
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "old.png"}));
+    }
+}
+
+class ViewOnAFullDisk : public View {
+protected:
+    void SetUp() override
+    {
+        if (!small.mounted())
+            GTEST_SKIP() << small.unavailableReason();
+    }
+
+    SmallFileSystem small{folder.path() / "small", "1m"};
+};
+
+TEST_F(ViewOnAFullDisk, PictureThatDoesNotFitLeavesTheOldOneAsItWas)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(view({"--layout", "gba", "demo", "small/old.png"}).exitStatus, 0);
+    const Bytes oldPicture = folder.read("small/old.png");
+    fillUp(folder.path() / "small" / "filler");
+
+    const RunResult result = view({"--layout", "wsc", "--scale", "2", "demo", "small/old.png"});
+
+    EXPECT_EQ(result.errors, "tileview: cannot write small/old.png: " + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(holdsBytes(folder.path() / "small" / "old.png", oldPicture));
+    EXPECT_EQ(namesIn(folder.path() / "small"), (std::vector<std::string>{"filler", "old.png"}));
+}
+
 TEST_F(View, OutputGetsTheUsualPermissions)
 {
     writeGroup("g", gbaGroup());
@@ -248,7 +387,8 @@ TEST_F(View, MalformedCommandLines)
 TEST_F(View, HelpAndVersion)
 {
     const RunResult help = view({"--layout", "bogus", "--help"});
-    EXPECT_EQ(help.output.rfind("Usage: tileview --layout gba|wsc [--width CELLS] [--scale N] GROUP OUT.png\n"
+    EXPECT_EQ(help.output.rfind("Usage: tileview --layout gba|wsc [--width CELLS] [--scale N] [--backdrop] GROUP OUT.png\n"
+                                "  or:  tileview --rom [--layout gba|wsc] [--width CELLS] GROUP OUT.wsc\n"
                                 "  or:  tileview --compare [--width CELLS] [-v] GBA_GROUP WSC_GROUP\n",
                                 0),
               0u);

@@ -3,6 +3,7 @@
 #include "convert/rewrite/descriptors.hpp"
 #include "view/viewError.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,28 +18,41 @@ namespace {
     throw ViewError("cannot read " + name + ": " + std::strerror(error));
 }
 
-LoadedFile loadFile(const std::string& name)
+LoadedFile loadFile(const std::string& name, std::size_t usable)
 {
-    const FileDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.isOpen())
-        cannotRead(name, errno);
-    struct stat status {};
-    if (::fstat(fd.get(), &status) != 0)
-        cannotRead(name, errno);
-    if (!S_ISREG(status.st_mode))
-        throw ViewError("cannot read " + name + ": not a regular file");
-    LoadedFile file{name, std::vector<std::uint8_t>(static_cast<std::size_t>(status.st_size))};
-    errno = 0;
-    if (!readExactly(fd.get(), file.bytes.data(), file.bytes.size()))
-        cannotRead(name, errno != 0 ? errno : EIO);
-    return file;
+    const ReadableFile file(name);
+    const auto read = static_cast<std::size_t>(std::min<std::uintmax_t>(file.size(), usable));
+    LoadedFile loaded{name, std::vector<std::uint8_t>(read), file.size()};
+    file.read(loaded.bytes);
+    return loaded;
 }
 
 } // namespace
 
+ReadableFile::ReadableFile(const std::string& name)
+    : name_(name), fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+{
+    if (!fd_.isOpen())
+        cannotRead(name_, errno);
+    struct stat status {};
+    if (::fstat(fd_.get(), &status) != 0)
+        cannotRead(name_, errno);
+    if (!S_ISREG(status.st_mode))
+        throw ViewError("cannot read " + name_ + ": not a regular file");
+    size_ = static_cast<std::uintmax_t>(status.st_size);
+}
+
+void ReadableFile::read(std::span<unsigned char> bytes) const
+{
+    errno = 0;
+    if (!readExactly(fd_.get(), bytes.data(), bytes.size()))
+        cannotRead(name_, errno != 0 ? errno : EIO);
+}
+
 GroupFiles loadGroup(const std::string& group)
 {
-    return {loadFile(group + ".map"), loadFile(group + ".raw"), loadFile(group + ".pal")};
+    return {loadFile(group + ".map", usableMapBytes), loadFile(group + ".raw", usableTileBytes),
+            loadFile(group + ".pal", usablePaletteBytes)};
 }
 
 } // namespace tileport

@@ -1,14 +1,44 @@
 #pragma once
 
+#include "convert/paletteColour.hpp"
+#include "convert/rewrite/descriptors.hpp"
+#include "convert/tilePixels.hpp"
+
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tileport {
 
+// The most pixels a picture may have.
+inline constexpr std::size_t largestPicturePixels = std::size_t{1} << 28;
+
+// What a picture can use of each file: a map entry names one of 1024 tiles and one of 16
+// palettes, and a map of more entries than a picture can draw is refused by its size alone.
+inline constexpr std::size_t usableMapBytes = largestPicturePixels / (tileSide * tileSide) * bytesPerWord;
+inline constexpr std::size_t usableTileBytes = 1024 * tileBytes;
+inline constexpr std::size_t usablePaletteBytes = 16 * paletteBytes;
+
 struct LoadedFile {
+    LoadedFile() = default;
+    // A whole file held in memory.
+    LoadedFile(std::string fileName, std::vector<std::uint8_t> start)
+        : name(std::move(fileName)), bytes(std::move(start)), size(bytes.size())
+    {
+    }
+    LoadedFile(std::string fileName, std::vector<std::uint8_t> start, std::uintmax_t wholeSize)
+        : name(std::move(fileName)), bytes(std::move(start)), size(wholeSize)
+    {
+    }
+
     std::string name;
+    // The start of the file, as much of it as a picture can use.
     std::vector<std::uint8_t> bytes;
+    // The size of the whole file, for the messages about what it holds.
+    std::uintmax_t size = 0;
 };
 
 struct GroupFiles {
@@ -17,7 +47,24 @@ struct GroupFiles {
     LoadedFile palettes;
 };
 
-// Reads GROUP.map, GROUP.raw and GROUP.pal whole; a ViewError names a file that cannot be read.
+// A group file open for reading from its start. A ViewError ("cannot read NAME: reason") when
+// it cannot be opened, is not a regular file, or ends before the bytes asked for.
+class ReadableFile {
+public:
+    explicit ReadableFile(const std::string& name);
+
+    [[nodiscard]] std::uintmax_t size() const { return size_; }
+    // The next bytes.size() bytes.
+    void read(std::span<unsigned char> bytes) const;
+
+private:
+    std::string name_;
+    FileDescriptor fd_;
+    std::uintmax_t size_ = 0;
+};
+
+// Reads of GROUP.map, GROUP.raw and GROUP.pal what a picture can use, so that memory is bounded
+// by the picture whatever the files' sizes; a ViewError names a file that cannot be read.
 [[nodiscard]] GroupFiles loadGroup(const std::string& group);
 
 } // namespace tileport

@@ -1,9 +1,12 @@
 #include "convert/rewrite/temporaryFile.hpp"
 #include "view/compareScreens.hpp"
+#include "view/conversionCount.hpp"
 #include "view/groupFiles.hpp"
 #include "view/options.hpp"
+#include "view/outputFile.hpp"
 #include "view/pngFile.hpp"
 #include "view/render.hpp"
+#include "view/romImage.hpp"
 #include "view/viewError.hpp"
 
 #include <cstdio>
@@ -22,8 +25,13 @@ void say(std::FILE* stream, const std::string& text)
 
 int draw(const ViewOptions& options)
 {
-    const GroupFiles files = loadGroup(options.group);
-    writePng(options.output, enlarge(drawScreen(files, options.layout, options.widthCells), options.scale));
+    GroupFiles files = loadGroup(options.group);
+    if (options.rom) {
+        writeOutputFile(options.output, buildRomImage(std::move(files), options.layout, options.widthCells));
+        return 0;
+    }
+    const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
+    writePng(options.output, enlarge(drawScreen(files, options.layout, options.widthCells, indexZero), options.scale));
     return 0;
 }
 
@@ -48,6 +56,7 @@ int compare(const CompareOptions& options)
         compareScreens(loadGroup(options.gbaGroup), loadGroup(options.wscGroup), options.widthCells);
     if (result.differingCells != 0) {
         say(stderr, differenceReport(options, result));
+        say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
         return 1;
     }
     if (options.verbose)

@@ -28,6 +28,8 @@ struct Parser {
     bool scaleGiven = false;
     bool compare = false;
     bool verbose = false;
+    bool rom = false;
+    bool backdrop = false;
     std::vector<std::string> operands;
 
     // The option's value: after '=' in the same argument, or the next argument.
@@ -43,10 +45,10 @@ struct Parser {
     std::optional<UsageError> readOption(std::string_view argument)
     {
         const std::string_view name = argument.substr(0, argument.find('='));
-        if (name == "--compare" || name == "--verbose" || name == "-v") {
+        if (name == "--compare" || name == "--verbose" || name == "-v" || name == "--rom" || name == "--backdrop") {
             if (name.size() != argument.size())
                 return UsageError{"option '" + std::string(name) + "' takes no value"};
-            (name == "--compare" ? compare : verbose) = true;
+            (name == "--compare" ? compare : name == "--rom" ? rom : name == "--backdrop" ? backdrop : verbose) = true;
             return std::nullopt;
         }
         if (name != "--layout" && name != "--width" && name != "--scale")
@@ -83,6 +85,10 @@ struct Parser {
             return UsageError{"--layout does not go with --compare: the first group is read as gba, the second as wsc"};
         if (scaleGiven)
             return UsageError{"--scale does not go with --compare: no picture is written"};
+        if (rom)
+            return UsageError{"--rom does not go with --compare"};
+        if (backdrop)
+            return UsageError{"--backdrop does not go with --compare: no picture is written"};
         if (operands.size() != 2)
             return UsageError{"expected a gba group and a wsc group, got " + operandCount()};
         return CompareOptions{options.widthCells, verbose, operands[0], operands[1]};
@@ -92,10 +98,30 @@ struct Parser {
     {
         if (verbose)
             return UsageError{"--verbose goes only with --compare"};
+        if (rom)
+            return romCommand();
         if (!layoutGiven)
             return UsageError{"--layout gba or --layout wsc is required"};
         if (operands.size() != 2)
             return UsageError{"expected a group name and an output file, got " + operandCount()};
+        options.backdrop = backdrop;
+        options.group = operands[0];
+        options.output = operands[1];
+        return options;
+    }
+
+    // The files are in the WonderSwan Color layouts unless --layout says otherwise.
+    ViewCommand romCommand()
+    {
+        if (scaleGiven)
+            return UsageError{"--scale does not go with --rom: the console shows every pixel once"};
+        if (backdrop)
+            return UsageError{"--backdrop does not go with --rom: the console always shows the backdrop"};
+        if (operands.size() != 2)
+            return UsageError{"expected a group name and an image file, got " + operandCount()};
+        if (!layoutGiven)
+            options.layout = Layout::wsc;
+        options.rom = true;
         options.group = operands[0];
         options.output = operands[1];
         return options;
@@ -139,24 +165,31 @@ ViewCommand readViewOptions(std::span<const char* const> arguments)
 std::string viewHelp(std::string_view invocationName)
 {
     const std::string name(invocationName);
-    return "Usage: " + name + " --layout gba|wsc [--width CELLS] [--scale N] GROUP OUT.png\n"
+    return "Usage: " + name + " --layout gba|wsc [--width CELLS] [--scale N] [--backdrop] GROUP OUT.png\n"
+           "  or:  " + name + " --rom [--layout gba|wsc] [--width CELLS] GROUP OUT.wsc\n"
            "  or:  " + name + " --compare [--width CELLS] [-v] GBA_GROUP WSC_GROUP\n"
            "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture\n"
-           "(OUT.png '-' is standard output), or checks that a group converted to the WonderSwan\n"
-           "Color layouts shows the screen its Game Boy Advance sources show.\n"
+           "or as a WonderSwan Color ROM image that shows it (OUT '-' is standard output), or\n"
+           "checks that a group converted to the WonderSwan Color layouts shows the screen its\n"
+           "Game Boy Advance sources show.\n"
            "\n"
            "  --layout gba|wsc  the files are in the Game Boy Advance or WonderSwan Color layout\n"
+           "                    (with --rom, wsc unless given; gba files are converted in memory)\n"
            "  --width CELLS     map cells in a row (default 32); the rows follow from the map\n"
            "  --scale N         draw every pixel as N x N pixels (default 1, at most 64)\n"
+           "  --backdrop        draw colour index 0 with colour 0 of palette 0, as the console\n"
+           "                    shows it, instead of colour 0 of the cell's palette\n"
+           "  --rom             write a ROM image that shows the map from its top-left corner;\n"
+           "                    the X pad moves the view one cell a press, repeating when held\n"
            "  --compare         compare every pixel of the two screens, each channel to the four\n"
            "                    bits the WonderSwan Color keeps; say where they differ\n"
            "  -v, --verbose     with --compare, also say when the screens are the same\n"
            "  --help            show this help and exit\n"
            "  --version         show the version and exit\n"
            "\n"
-           "Exit status: 0 when the picture was written or the screens are the same, 1 when the\n"
-           "screens differ, the files cannot be drawn or the picture cannot be written, 2 on a\n"
-           "malformed command line.\n";
+           "Exit status: 0 when the output was written or the screens are the same, 1 when the\n"
+           "screens differ, the files cannot be drawn or shown on the console or the output cannot\n"
+           "be written, 2 on a malformed command line.\n";
 }
 
 } // namespace tileport

@@ -14,6 +14,8 @@ struct ViewOptions {
     Layout layout = Layout::gba;
     std::size_t widthCells = 32;
     unsigned scale = 1;
+    bool rom = false;      // a ROM image rather than a picture
+    bool backdrop = false; // colour index 0 as the display shows it
     std::string group;
     std::string output; // "-" for standard output
 };

@@ -8,11 +8,11 @@ namespace tileport {
 
 namespace {
 
-constexpr std::size_t largestPicture = std::size_t{1} << 28; // pixels
+} // namespace
 
-void checkShape(const GroupFiles& files, std::size_t widthCells)
+void checkMapShape(const GroupFiles& files, std::size_t widthCells)
 {
-    const std::size_t bytes = files.map.bytes.size();
+    const std::uintmax_t bytes = files.map.size;
     if (bytes % bytesPerWord != 0)
         throw ViewError(files.map.name + ": " + std::to_string(bytes) +
                         " bytes is not a whole number of 2-byte entries");
@@ -23,12 +23,16 @@ void checkShape(const GroupFiles& files, std::size_t widthCells)
                         " entries, not a multiple of the width of " + std::to_string(widthCells) + " cells");
 }
 
-void drawCell(const GroupFiles& files, Layout layout, const MapCell& cell, std::size_t column, std::size_t row,
-              Picture& picture)
+namespace {
+
+void drawCell(const GroupFiles& files, Layout layout, IndexZero indexZero, const MapCell& cell, std::size_t column,
+              std::size_t row, Picture& picture)
 {
     std::array<ColourChannels, coloursPerPalette> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i)
         colours[i] = screenColourAt(files, layout, cell.palette, i);
+    if (indexZero == IndexZero::backdrop)
+        colours[0] = screenColourAt(files, layout, 0, 0);
     for (int y = 0; y < tileSide; ++y) {
         std::uint8_t* out = picture.rgb.data() +
                             3 * ((row * tileSide + static_cast<std::size_t>(y)) * picture.width + column * tileSide);
@@ -54,12 +58,12 @@ std::string cellName(std::size_t index, std::size_t widthCells)
 MapCell readScreenCell(const GroupFiles& files, Layout layout, std::size_t index, std::size_t widthCells)
 {
     const MapCell cell = readMapEntry(layout, readWord(files.map.bytes.data(), index));
-    const std::size_t tiles = files.tiles.bytes.size() / tileBytes;
+    const std::uintmax_t tiles = files.tiles.size / tileBytes;
     if (cell.tile >= tiles)
         throw ViewError(files.map.name + ": " + cellName(index, widthCells) + " uses tile " +
                         std::to_string(cell.tile) + ", but " + files.tiles.name + " holds " + std::to_string(tiles) +
                         " tile" + (tiles == 1 ? "" : "s"));
-    const std::size_t palettes = files.palettes.bytes.size() / paletteBytes;
+    const std::uintmax_t palettes = files.palettes.size / paletteBytes;
     if (cell.palette >= palettes)
         throw ViewError(files.map.name + ": " + cellName(index, widthCells) + " uses palette " +
                         std::to_string(cell.palette) + ", but " + files.palettes.name + " holds " +
@@ -78,18 +82,26 @@ ColourChannels screenColourAt(const GroupFiles& files, Layout layout, std::size_
     return widenColour(layout, readWord(files.palettes.bytes.data(), palette * coloursPerPalette + colour));
 }
 
-Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells)
+void checkCells(const GroupFiles& files, Layout layout, std::size_t widthCells)
 {
-    checkShape(files, widthCells);
     const std::size_t cells = files.map.bytes.size() / bytesPerWord;
-    if (cells > largestPicture / (tileSide * tileSide))
-        throw ViewError(files.map.name + " holds " + std::to_string(cells) + " entries, too many to draw");
+    for (std::size_t index = 0; index < cells; ++index)
+        static_cast<void>(readScreenCell(files, layout, index, widthCells));
+}
+
+Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells, IndexZero indexZero)
+{
+    checkMapShape(files, widthCells);
+    const std::uintmax_t entries = files.map.size / bytesPerWord;
+    if (entries > largestPicturePixels / (tileSide * tileSide))
+        throw ViewError(files.map.name + " holds " + std::to_string(entries) + " entries, too many to draw");
+    const auto cells = static_cast<std::size_t>(entries); // all of them read
     Picture picture;
     picture.width = widthCells * tileSide;
     picture.height = cells / widthCells * tileSide;
     picture.rgb.resize(picture.width * picture.height * 3);
     for (std::size_t index = 0; index < cells; ++index)
-        drawCell(files, layout, readScreenCell(files, layout, index, widthCells), index % widthCells,
+        drawCell(files, layout, indexZero, readScreenCell(files, layout, index, widthCells), index % widthCells,
                  index / widthCells, picture);
     return picture;
 }
@@ -101,7 +113,7 @@ Picture enlarge(const Picture& picture, unsigned scale)
     Picture large;
     large.width = picture.width * scale;
     large.height = picture.height * scale;
-    if (large.width * large.height > largestPicture)
+    if (large.width * large.height > largestPicturePixels)
         throw ViewError("the picture would be " + std::to_string(large.width) + " x " + std::to_string(large.height) +
                         " pixels, too large; use a smaller --scale");
     large.rgb.resize(large.width * large.height * 3);

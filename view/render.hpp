@@ -31,9 +31,21 @@ struct Picture {
 [[nodiscard]] ColourChannels screenColourAt(const GroupFiles& files, Layout layout, std::size_t palette,
                                             std::size_t colour);
 
+// A ViewError when the map file is not a whole number of rows of widthCells entries.
+void checkMapShape(const GroupFiles& files, std::size_t widthCells);
+
+// A ViewError, as drawScreen gives it, for the first cell of the map read whose tile or palette
+// is beyond its file.
+void checkCells(const GroupFiles& files, Layout layout, std::size_t widthCells);
+
+// What colour index 0 shows: the cell's own palette's colour 0, or the backdrop the display
+// shows through it, colour 0 of palette 0.
+enum class IndexZero { cellPalette, backdrop };
+
 // Draws every map cell's tile, flipped and coloured as the cell says, widthCells cells to a
 // row. A ViewError says which cell asks for what the files do not hold.
-[[nodiscard]] Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells);
+[[nodiscard]] Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells,
+                                 IndexZero indexZero = IndexZero::cellPalette);
 
 // Every pixel as scale x scale pixels. A ViewError when the result would be too large.
 [[nodiscard]] Picture enlarge(const Picture& picture, unsigned scale);

@@ -1,0 +1,196 @@
+// ROM images from tileview --rom running in Mednafen: at start and after moving with the X pad,
+// the emulated screen is, pixel for pixel, the window of tileview's own --backdrop picture.
+#include "tests/support/emulator.hpp"
+#include "tests/support/romGroups.hpp"
+#include "tests/support/toolTest.hpp"
+
+#include <array>
+#include <optional>
+
+namespace tileport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t screenWidth = 224;
+constexpr std::size_t screenHeight = 144;
+
+class RomOnEmulator : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        if (const std::string missing = missingEmulatorTools(); !missing.empty())
+            GTEST_SKIP() << missing;
+    }
+
+    // g.wsc and the --backdrop picture of the group g; of its first pictureRows rows alone, when
+    // given, so that a large map's picture is quick to draw.
+    void makeImageAndPicture(const RomGroup& group, std::size_t pictureRows = 0)
+    {
+        group.writeTo(folder, "g");
+        width_ = std::to_string(group.width);
+        const RunResult rom = view({"--rom", "--width", width_, "g", "g.wsc"});
+        ASSERT_EQ(rom.exitStatus, 0) << rom.errors;
+        if (pictureRows == 0) {
+            usePicture("g");
+            return;
+        }
+        RomGroup top = group;
+        top.map.resize(group.width * pictureRows * 2);
+        top.writeTo(folder, "top");
+        usePicture("top");
+    }
+
+    void usePicture(const std::string& name)
+    {
+        const RunResult drawn = view({"--backdrop", "--layout", "wsc", "--width", width_, name, name + ".png"});
+        ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
+        picture_ = readPng(folder.path() / (name + ".png"));
+        // Colour 0 of palette 0 is what a cell draws for index 0, so the first such pixel shows it.
+        const Bytes palettes = folder.read(name + ".pal");
+        const auto channel = [&](int shift) {
+            return static_cast<std::uint8_t>(((palettes[0] | (palettes[1] << 8)) >> shift & 0x0F) * 17);
+        };
+        backdrop_ = {channel(8), channel(4), channel(0)};
+    }
+
+    EmulatorRun start(const std::string& image = "g.wsc") const
+    {
+        return EmulatorRun(folder.path() / image, folder.path() / "mednafen");
+    }
+
+    // Pixels of the screen unlike the picture's window with its top-left at map cell
+    // (column, row), the screen beyond the picture showing the backdrop; the first of them.
+    // With no first asked for, it stops at the first.
+    std::size_t differences(const PngPixels& screen, std::size_t column, std::size_t row, std::string* first) const
+    {
+        std::size_t count = 0;
+        for (std::size_t y = 0; y < screenHeight; ++y)
+            for (std::size_t x = 0; x < screenWidth; ++x) {
+                const std::size_t px = column * 8 + x;
+                const std::size_t py = row * 8 + y;
+                std::array<std::uint8_t, 3> expected = backdrop_;
+                if (px < picture_.width && py < picture_.height)
+                    for (std::size_t c = 0; c < 3; ++c)
+                        expected[c] = picture_.rgb[3 * (py * picture_.width + px) + c];
+                const std::uint8_t* got = &screen.rgb[3 * (y * screen.width + x)];
+                if (got[0] == expected[0] && got[1] == expected[1] && got[2] == expected[2])
+                    continue;
+                if (first == nullptr)
+                    return 1;
+                if (count++ == 0 && first != nullptr)
+                    *first = "first at screen pixel " + std::to_string(x) + ", " + std::to_string(y) + ": " +
+                             std::to_string(got[0]) + " " + std::to_string(got[1]) + " " + std::to_string(got[2]) +
+                             " instead of " + std::to_string(expected[0]) + " " + std::to_string(expected[1]) +
+                             " " + std::to_string(expected[2]);
+            }
+        return count;
+    }
+
+    void expectShows(const PngPixels& screen, std::size_t column, std::size_t row) const
+    {
+        ASSERT_EQ(screen.width, screenWidth);
+        ASSERT_EQ(screen.height, screenHeight);
+        std::string first;
+        EXPECT_EQ(differences(screen, column, row, &first), 0u)
+            << "pixels unlike the window at column " << column << ", row " << row << "; " << first;
+    }
+
+    // The view position among those given that the screen shows exactly, if any.
+    std::optional<std::pair<std::size_t, std::size_t>> findWindow(const PngPixels& screen, std::size_t lastColumn,
+                                                                  std::size_t lastRow) const
+    {
+        for (std::size_t row = 0; row <= lastRow; ++row)
+            for (std::size_t column = 0; column <= lastColumn; ++column)
+                if (differences(screen, column, row, nullptr) == 0)
+                    return std::pair{column, row};
+        return std::nullopt;
+    }
+
+    std::string width_;
+    PngPixels picture_;
+    std::array<std::uint8_t, 3> backdrop_{};
+};
+
+// 40 x 36 cells: wider and taller than the 32 x 32-cell plane, so moving writes cells into
+// plane columns and rows that wrap; tiles from both banks, every flip and palette on screen.
+TEST_F(RomOnEmulator, MapLargerThanThePlaneScrollsToItsEdges)
+{
+    makeImageAndPicture(randomRomGroup(40, 36));
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.press(xPad::right, 3);
+    emulator.press(xPad::down, 2);
+    expectShows(emulator.snapshot(), 3, 2);
+    emulator.press(xPad::left);
+    emulator.press(xPad::up);
+    expectShows(emulator.snapshot(), 2, 1);
+    // Held, the key repeats up to the map's edge, 40 - 28 columns and 36 - 18 rows in.
+    emulator.hold(xPad::right, 1.2);
+    expectShows(emulator.snapshot(), 12, 1);
+    emulator.hold(xPad::down, 1.2);
+    expectShows(emulator.snapshot(), 12, 18);
+}
+
+// 10 x 6 cells: the pad moves nothing, and the screen beyond the map shows the backdrop.
+TEST_F(RomOnEmulator, MapSmallerThanTheScreenStaysPut)
+{
+    makeImageAndPicture(randomRomGroup(10, 6, 20, 3));
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.press(xPad::right, 2);
+    emulator.press(xPad::down, 2);
+    emulator.press(xPad::left);
+    expectShows(emulator.snapshot(), 0, 0);
+}
+
+// 512 x 512 cells fill a 1 MiB image; held keys carry the view past the plane's edges and its
+// bottom rows past the first 64 KiB of the map (row 32 starts beyond physical 0x50000).
+TEST_F(RomOnEmulator, LargestImageScrollsAcrossTheMap)
+{
+    makeImageAndPicture(randomRomGroup(512, 512), 100);
+    ASSERT_EQ(fs::file_size(folder.path() / "g.wsc"), std::size_t{1} << 20);
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.press(xPad::right, 2);
+    emulator.press(xPad::down, 2);
+    expectShows(emulator.snapshot(), 2, 2);
+    emulator.hold(xPad::down, 1.2);
+    emulator.hold(xPad::right, 1.2);
+    const PngPixels far = emulator.snapshot();
+    const auto found = findWindow(far, 80, 80);
+    ASSERT_TRUE(found) << "the screen shows no window of the map's first 80 x 80 cells";
+    EXPECT_GE(found->first, 15u);
+    EXPECT_GE(found->second, 15u);
+}
+
+// Game Boy Advance files made into an image in memory: the same bytes as the image of the
+// files tileport converted, and on screen what the converted files' picture shows. 30 x 12
+// cells: wider than the screen, so the view moves across, and shorter, so it does not move
+// down, and the backdrop shows below the map (through a tile no cell uses, cleared).
+TEST_F(RomOnEmulator, GbaLayoutImageShowsTheConvertedScreen)
+{
+    RomGroup group = randomRomGroup(30, 12, 1024, 16, 7);
+    for (std::size_t i = 0; i < group.map.size(); ++i)
+        group.map[i] = static_cast<std::uint8_t>(group.map[i] * 131 + i);
+    for (std::size_t i = 1; i < group.palettes.size(); i += 2)
+        group.palettes[i] &= 0x7F;
+    group.writeTo(folder, "g");
+    width_ = "30";
+    ASSERT_EQ(view({"--rom", "--layout", "gba", "--width", "30", "g", "gba.wsc"}).exitStatus, 0);
+    ASSERT_EQ(run({"-x", "g"}).exitStatus, 0);
+    ASSERT_EQ(view({"--rom", "--width", "30", "g", "g.wsc"}).exitStatus, 0);
+    EXPECT_EQ(folder.read("gba.wsc"), folder.read("g.wsc"));
+    usePicture("g");
+
+    EmulatorRun emulator = start("gba.wsc");
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.press(xPad::right, 3); // two columns to the edge
+    emulator.press(xPad::down);
+    expectShows(emulator.snapshot(), 2, 0);
+}
+
+} // namespace
+
+} // namespace tileport

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "tests/support/pngPixels.hpp"
+
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+
+namespace tileport {
+
+// What the machine lacks to run ROM images in Mednafen (Mednafen, Xvfb, xdotool), or empty.
+std::string missingEmulatorTools();
+
+// Mednafen's default keys for the X pad held horizontally, as xdotool names them.
+namespace xPad {
+inline constexpr const char* up = "w";
+inline constexpr const char* right = "d";
+inline constexpr const char* down = "s";
+inline constexpr const char* left = "a";
+} // namespace xPad
+
+// One ROM image running in Mednafen on a virtual X display of its own, with its settings and
+// snapshots in a fresh folder; both are ended when it goes.
+class EmulatorRun {
+public:
+    EmulatorRun(const std::filesystem::path& image, const std::filesystem::path& home);
+    ~EmulatorRun();
+    EmulatorRun(const EmulatorRun&) = delete;
+    EmulatorRun& operator=(const EmulatorRun&) = delete;
+
+    // Each press holds the key for a few frames and lets go, well within the repeat delay.
+    void press(const char* key, int times = 1) const;
+    // Holds the key down, long enough to repeat.
+    void hold(const char* key, double seconds) const;
+    // F9: the emulated screen, 224 x 144 pixels, each 4-bit channel v as v * 17.
+    [[nodiscard]] PngPixels snapshot();
+
+private:
+    void xdotool(const std::string& arguments) const;
+
+    std::filesystem::path home_;
+    pid_t server_ = -1;
+    pid_t emulator_ = -1;
+    std::string display_;
+    std::string window_;
+    int snapshots_ = 0;
+};
+
+} // namespace tileport
