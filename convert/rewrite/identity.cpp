@@ -24,19 +24,6 @@ constexpr int settableFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_F
 
 constexpr const char* capabilityAttribute = "security.capability";
 
-// The process's own user and group, which do not change while it runs.
-uid_t ownUser()
-{
-    static const uid_t user = ::geteuid();
-    return user;
-}
-
-gid_t ownGroup()
-{
-    static const gid_t group = ::getegid();
-    return group;
-}
-
 RewriteResult cannotGive()
 {
     return failure(RewriteResult::Outcome::notWritable, errno);
@@ -141,6 +128,18 @@ bool canGiveBackMode(const struct stat& status)
 }
 
 } // namespace
+
+uid_t ownUser()
+{
+    static const uid_t user = ::geteuid();
+    return user;
+}
+
+gid_t ownGroup()
+{
+    static const gid_t group = ::getegid();
+    return group;
+}
 
 RewriteResult giveIdentity(int original, const struct stat& status, int copy)
 {

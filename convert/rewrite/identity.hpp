@@ -12,6 +12,10 @@ namespace tileport {
 // (libattr's list in /etc/xattr.conf leaves out what is computed for one file's content, such
 // as security.evm); and the inode flags that lsattr shows and a file's owner or root may set.
 
+// The process's own user and group, which do not change while it runs.
+[[nodiscard]] uid_t ownUser();
+[[nodiscard]] gid_t ownGroup();
+
 // Gives the new file copy the identity of original, whose status is given: the owner first,
 // since a change of owner clears set-ID bits and file capabilities, the mode after the access
 // control list, which sets only the permission bits. notWritable when any of it cannot be

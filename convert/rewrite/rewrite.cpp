@@ -292,15 +292,22 @@ void startWriteback(int fd)
     (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
+// Up to this size the new file has a name from the start: written in well under a millisecond,
+// it lives too short a time for signals held all along to be felt.
+constexpr std::size_t smallFile = std::size_t{1} << 20;
+
 RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> content, const char* prefix)
 {
     if (!canTakeNewFile(file))
         return writeInPlace(file, content);
     std::optional<TemporaryFile> temporary;
-    // Made with the old permission bits, which it keeps when nothing else changes them; nobody
-    // can open a file that has no name, and one with a name is made for its owner alone.
+    // Made with the old permission bits, which it keeps when nothing else changes them. Nobody
+    // can open a file that has no name; one with a name lets nobody else write it, nor the
+    // caller's group read it unless that is the file's group.
     const mode_t bits = file.status.st_mode & 0777;
-    if (const RewriteResult made = TemporaryFile::create(file.folder, prefix, bits, bits & 0600, temporary);
+    const mode_t namedBits = bits & (file.status.st_gid == ownGroup() ? 0644 : 0604);
+    const bool small = content.size() <= smallFile;
+    if (const RewriteResult made = TemporaryFile::create(file.folder, prefix, bits, namedBits, small, temporary);
         !made.ok())
         return refusesNewFiles(made.error) ? writeInPlace(file, content) : made;
     if (!writeAll(temporary->fd(), content.data(), content.size()))
@@ -412,7 +419,7 @@ RewriteResult writeNewFile(const std::string& name, std::span<const unsigned cha
     if (folder < 0)
         return systemFailure(Outcome::writeFailed);
     std::optional<TemporaryFile> temporary;
-    if (const RewriteResult made = TemporaryFile::create(folder, ".tileview-", 0666, 0666, temporary); !made.ok())
+    if (const RewriteResult made = TemporaryFile::create(folder, ".tileview-", 0666, 0666, false, temporary); !made.ok())
         return made;
     if (!writeAll(temporary->fd(), content.data(), content.size()))
         return systemFailure(Outcome::writeFailed);

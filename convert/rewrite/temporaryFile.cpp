@@ -85,7 +85,7 @@ constexpr int newFileFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
 // through /proc.
 bool linkUnnamed(int fd, int folder, const std::string& name)
 {
-    static const bool root = ::geteuid() == 0;
+    static const bool root = ::geteuid() == 0; // as the process's, which do not change
     if (root && ::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
         return true;
     if (root && errno == EEXIST)
@@ -118,26 +118,28 @@ SignalsHeld::~SignalsHeld()
         ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
 }
 
-RewriteResult TemporaryFile::create(int folder, const char* prefix, mode_t mode, mode_t namedMode,
+RewriteResult TemporaryFile::create(int folder, const char* prefix, mode_t mode, mode_t namedMode, bool withName,
                                     std::optional<TemporaryFile>& made)
 {
     made.emplace(folder, prefix);
-    const int fd = ::openat(folder, ".", O_TMPFILE | newFileFlags, mode);
-    if (fd >= 0) {
-        made->fd_ = FileDescriptor(fd);
-        return rewriteDone;
-    }
-    // No file without a name here (EOPNOTSUPP; EISDIR on kernels that predate it): one with a
-    // name, under held signals from the start.
-    if (!notSupportedHere(errno) && errno != EISDIR) {
-        const RewriteResult result = systemFailure(RewriteResult::Outcome::writeFailed);
-        made.reset();
-        return result;
-    }
-    // A name of its own in a folder that keeps every name could never be removed.
-    if (refusesRenames(folder)) {
-        made.reset();
-        return failure(RewriteResult::Outcome::writeFailed, EPERM);
+    if (!withName) {
+        const int fd = ::openat(folder, ".", O_TMPFILE | newFileFlags, mode);
+        if (fd >= 0) {
+            made->fd_ = FileDescriptor(fd);
+            return rewriteDone;
+        }
+        // No file without a name here (EOPNOTSUPP; EISDIR on kernels that predate it): one with
+        // a name, under held signals from the start.
+        if (!notSupportedHere(errno) && errno != EISDIR) {
+            const RewriteResult result = systemFailure(RewriteResult::Outcome::writeFailed);
+            made.reset();
+            return result;
+        }
+        // A name of its own in a folder that keeps every name could never be removed.
+        if (refusesRenames(folder)) {
+            made.reset();
+            return failure(RewriteResult::Outcome::writeFailed, EPERM);
+        }
     }
     TemporaryFile& file = *made;
     file.held_.emplace();

@@ -35,14 +35,17 @@ private:
 // six random characters) only to take another name's place, and from then until it has taken
 // it or been removed, signals are held, so that no signal can leave it behind or end the process
 // while a name holds the wrong file. Where files cannot be made without a name, it has one from
-// the start, and signals are held from the start. It works relative to the folder's descriptor,
+// the start, and signals are held from the start; so too for a small file on request. It works relative to the folder's descriptor,
 // which must stay open for its whole life; no path is resolved again.
 class TemporaryFile {
 public:
     // mode as for open: the umask and the folder's default access control list apply. A file
-    // that must have a name from the start, which others could open by, is made with namedMode.
+    // that has a name from the start, which others could open it by, is made with namedMode.
+    // withName asks for one from the start, in a folder the caller knows to take renames: for a
+    // small file, whose short life signals may well wait out, it is the cheaper way (a file made
+    // without a name costs the kernel more).
     [[nodiscard]] static RewriteResult create(int folder, const char* prefix, mode_t mode, mode_t namedMode,
-                                              std::optional<TemporaryFile>& made);
+                                              bool withName, std::optional<TemporaryFile>& made);
 
     TemporaryFile(int folder, const char* prefix) noexcept : folder_(folder), prefix_(prefix) {}
     TemporaryFile(const TemporaryFile&) = delete;
