@@ -15,13 +15,15 @@
 // - Where a new file cannot be the file whole and itself (several hard links, an identity it
 //   cannot be given, a folder closed to new files or to renames, a mount point, not a regular
 //   file), the bytes are written over the old ones through the open descriptor, once it is sure
-//   the write can finish (file-size limit, room for every block) and that what writing takes
-//   (set-ID bits, capabilities) can be given back, with signals held. Should giving it back fail
-//   even so, the old bytes are written back and the rewrite fails.
-// - No temporary file outlives the call, nor a signal that ends the process (SIGKILL aside). The
-//   one exception is stranded: if a displaced file can be put back neither by a second swap nor
-//   by a rename, the name keeps the new content, the displaced file keeps the temporary's name,
-//   and the rewrite fails (writeFailed); nothing is removed.
+//   that nobody changed the file, that the write can finish (file-size limit, room for every
+//   block) and that what writing takes (set-ID bits, capabilities) can be given back, with
+//   signals held. Should giving it back fail even so, the old bytes are written back and the
+//   rewrite fails.
+// - No temporary file outlives the call, nor a signal that ends the process (SIGKILL aside):
+//   signals are held while it has a name (temporaryFile.hpp). The one exception is stranded: if
+//   a displaced file can be put back neither by a second swap nor by a rename, the name keeps
+//   the new content, the displaced file keeps the temporary's name, and the rewrite fails
+//   (writeFailed); nothing is removed.
 // - Nothing here prints or ends the process: every step returns a RewriteResult, with the
 //   system's reason where there is one.
 

@@ -30,13 +30,14 @@ private:
     sigset_t saved_ {};
 };
 
-// A new file in a folder, written while it has no name at all where the file system allows
-// (O_TMPFILE), so that nothing can be left of it; it gets a name of its own (".tileport-" and
-// six random characters) only to take another name's place, and from then until it has taken
-// it or been removed, signals are held, so that no signal can leave it behind or end the process
-// while a name holds the wrong file. Where files cannot be made without a name, it has one from
-// the start, and signals are held from the start; so too for a small file on request. It works relative to the folder's descriptor,
-// which must stay open for its whole life; no path is resolved again.
+// A new file in a folder. A large one is written while it has no name at all where the file
+// system allows (O_TMPFILE), so that nothing can be left of it, and gets a name of its own
+// (prefix and six random characters) only to take another name's place; from then until it has
+// taken it or been removed, signals are held, so that no signal can leave it behind or end the
+// process while a name holds the wrong file. A small one, or any where files cannot be made
+// without a name, has its name from the start, and signals are held from the start. It works
+// relative to the folder's descriptor, which must stay open for its whole life; no path is
+// resolved again.
 class TemporaryFile {
 public:
     // mode as for open: the umask and the folder's default access control list apply. A file
