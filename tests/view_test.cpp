@@ -208,6 +208,26 @@ TEST_F(View, ReadsOfEachFileOnlyWhatAPictureCanUse)
     EXPECT_EQ(refused.exitStatus, 1);
 }
 
+// A picture of 1024 x 1024 cells is 192 MiB of pixels: drawn and written at scale 1, it is held
+// once, never copied.
+TEST_F(View, APictureIsHeldInMemoryOnce)
+{
+#if defined(TILEPORT_SANITIZE)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under the limit";
+#endif
+    RunOptions bounded;
+    bounded.addressSpaceLimit = rlim_t{300} << 20;
+    HandMadeGroup group = gbaGroup();
+    group.map.assign(std::size_t{2} << 20, 0);
+    writeGroup("g", group);
+    const RunResult drawn = view({"--layout", "gba", "--width", "1024", "g", "g.png"}, bounded);
+    ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
+    EXPECT_EQ(drawn.output + drawn.errors, "");
+    const PngPixels picture = readPng(folder.path() / "g.png");
+    EXPECT_EQ(picture.width, 8192u);
+    EXPECT_EQ(picture.height, 8192u);
+}
+
 struct LargePicture {
     std::vector<std::string> options;
     std::size_t cells;

@@ -13,6 +13,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace tileport {
 
@@ -31,7 +32,10 @@ int draw(const ViewOptions& options)
         return 0;
     }
     const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
-    writePng(options.output, enlarge(drawScreen(files, options.layout, options.widthCells, indexZero), options.scale));
+    // At scale 1 the drawn picture is not copied; at any scale it is freed before encoding.
+    Picture picture = drawScreen(files, options.layout, options.widthCells, indexZero);
+    picture = enlarge(std::move(picture), options.scale);
+    writePng(options.output, picture);
     return 0;
 }
 

@@ -106,7 +106,7 @@ Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCell
     return picture;
 }
 
-Picture enlarge(const Picture& picture, unsigned scale)
+Picture enlarge(Picture picture, unsigned scale)
 {
     if (scale == 1)
         return picture;

@@ -47,7 +47,8 @@ enum class IndexZero { cellPalette, backdrop };
 [[nodiscard]] Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells,
                                  IndexZero indexZero = IndexZero::cellPalette);
 
-// Every pixel as scale x scale pixels. A ViewError when the result would be too large.
-[[nodiscard]] Picture enlarge(const Picture& picture, unsigned scale);
+// Every pixel as scale x scale pixels; at scale 1 the picture itself, not a copy of it. A
+// ViewError when the result would be too large.
+[[nodiscard]] Picture enlarge(Picture picture, unsigned scale);
 
 } // namespace tileport
