@@ -366,6 +366,24 @@ TEST_F(View, HelpAndVersion)
     EXPECT_EQ(version.exitStatus, 0);
 }
 
+// What goes to standard output and does not get there fails with a message, not in silence.
+TEST_F(View, StandardOutputThatTakesNothing)
+{
+    writeGroup("g", gbaGroup());
+    writeGroup("w", wscGroup());
+    ASSERT_EQ(view({"--compare", "--width", "2", "g", "w"}).exitStatus, 0);
+    RunOptions full;
+    full.outputFile = "/dev/full";
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--help"}, {"--version"}, {"--compare", "-v", "--width", "2", "g", "w"},
+             {"--layout", "gba", "--width", "2", "g", "-"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const RunResult result = view(arguments, full);
+        EXPECT_EQ(result.errors, "tileview: cannot write standard output: No space left on device\n");
+        EXPECT_EQ(result.exitStatus, 1);
+    }
+}
+
 // Operands may begin with a dash after "--".
 TEST_F(View, OperandsAfterDoubleDash)
 {

@@ -9,7 +9,9 @@
 #include "view/romImage.hpp"
 #include "view/viewError.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <span>
 #include <string>
@@ -69,6 +71,15 @@ int compare(const CompareOptions& options)
     return 0;
 }
 
+// The status, or 1 with a message when standard output did not take what was said on it.
+int flushed(int status)
+{
+    if (std::fflush(stdout) == 0)
+        return status;
+    say(stderr, "tileview: cannot write standard output: " + std::string(std::strerror(errno)) + "\n");
+    return 1;
+}
+
 template <typename Options>
 int runReportingErrors(int (*work)(const Options&), const Options& options)
 {
@@ -96,19 +107,18 @@ int main(int argc, char* argv[])
     const ViewCommand command = readViewOptions(all.empty() ? all : all.subspan(1));
     if (std::holds_alternative<ShowHelp>(command)) {
         say(stdout, viewHelp(name));
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return flushed(0);
     }
     if (std::holds_alternative<ShowVersion>(command)) {
         say(stdout, std::string("tileview ") + TILEVIEW_VERSION + "\n");
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return flushed(0);
     }
     if (const auto* error = std::get_if<UsageError>(&command)) {
         say(stderr, "tileview: " + error->message + "\nTry '" + name + " --help' for more information.\n");
         return 2;
     }
     if (const auto* options = std::get_if<CompareOptions>(&command)) {
-        const int status = runReportingErrors(compare, *options);
-        return std::fflush(stdout) == 0 ? status : 1;
+        return flushed(runReportingErrors(compare, *options));
     }
     return runReportingErrors(draw, std::get<ViewOptions>(command));
 }
