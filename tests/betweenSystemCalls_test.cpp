@@ -5,7 +5,6 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <sys/ptrace.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,20 +14,6 @@ namespace tileport {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Where a traced tool stands: at the entry of a system call (its number) or at an exit (-1).
-long callEntered(pid_t tool)
-{
-    __ptrace_syscall_info info{};
-    if (::ptrace(PTRACE_GET_SYSCALL_INFO, tool, sizeof info, &info) <= 0)
-        throw std::runtime_error("PTRACE_GET_SYSCALL_INFO refused");
-    return info.op == PTRACE_SYSCALL_INFO_ENTRY ? static_cast<long>(info.entry.nr) : -1;
-}
-
-bool isRename(long call)
-{
-    return call == SYS_rename || call == SYS_renameat || call == SYS_renameat2;
-}
 
 using BetweenSystemCalls = ToolTest;
 
@@ -43,10 +28,13 @@ TEST_F(BetweenSystemCalls, SecondRunEndsJustBeforeTheFirstRenames)
         const std::string name = "shared" + kind.suffix;
         const fs::path file = folder.write(name, before);
         std::optional<RunResult> second;
+        ino_t secondsFile = 0;
 
         const std::optional<RunResult> first = runTracedTool({kind.flag, name}, folder.path(), {}, [&](pid_t tool) {
-            if (!second && isRename(callEntered(tool)))
+            if (!second && isRename(systemCallStop(tool).number)) {
                 second = run({kind.flag, name});
+                secondsFile = statusOf(file).st_ino;
+            }
         });
 
         if (!first)
@@ -56,6 +44,8 @@ TEST_F(BetweenSystemCalls, SecondRunEndsJustBeforeTheFirstRenames)
         EXPECT_EQ(first->output, progress(kind.progressKind, name) + kind.readMessage + "\n");
         EXPECT_EQ(first->exitStatus, 1);
         EXPECT_TRUE(holdsBytes(file, convertedBy(kind, before)));
+        // Both wrote the same bytes: only the inode tells whose file is left.
+        EXPECT_EQ(statusOf(file).st_ino, secondsFile) << "the second run's file is not the one under the name";
         EXPECT_EQ(folder.names(), std::vector<std::string>{name});
         fs::remove(file);
     }
@@ -86,10 +76,10 @@ TEST_F(BetweenSystemCalls, SignalBetweenTwoWritesInPlaceLeavesNoHalfConvertedFil
 
     const std::optional<RunResult> result =
         runTracedTool({kind.flag, file.filename().string()}, folder.path(), {}, [&](pid_t tool) {
-            const long call = callEntered(tool);
-            if (call == SYS_pwrite64)
+            const SystemCallStop stop = systemCallStop(tool);
+            if (stop.entry && stop.number == SYS_pwrite64)
                 inWrite = true;
-            else if (call == -1 && inWrite && !sent) {
+            else if (!stop.entry && inWrite && !sent) {
                 ::kill(tool, SIGTERM);
                 sent = true;
             }

@@ -1,13 +1,20 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/toolTest.hpp"
+#include "tests/support/tracedRun.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace tileport {
@@ -62,18 +69,161 @@ TEST_F(ConcurrentChange, SecondRunDuringTheReadWins)
         const fs::path file = folder.write(name, before);
 
         RunResult second;
-        const RunResult result =
-            runPausedWhileReading(file, {kind.flag, name}, [&](StartedRun&) { second = run({kind.flag, name}); });
+        ino_t secondsFile = 0;
+        const RunResult result = runPausedWhileReading(file, {kind.flag, name}, [&](StartedRun&) {
+            second = run({kind.flag, name});
+            secondsFile = statusOf(file).st_ino;
+        });
 
         EXPECT_EQ(second.output, progress(kind.progressKind, name) + "Success.\n");
         EXPECT_EQ(second.exitStatus, 0);
         EXPECT_EQ(result.output, progress(kind.progressKind, name) + kind.readMessage + "\n");
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_TRUE(holdsBytes(file, convertedBy(kind, before)));
+        EXPECT_EQ(statusOf(file).st_ino, secondsFile) << "the second run's file is not the one under the name";
         EXPECT_EQ(folder.names(), std::vector<std::string>{name});
         fs::remove(file);
     }
 }
+
+// What another process leaves under a name: the file (its inode), its bytes and its mode.
+struct LeftUnderName {
+    ino_t inode = 0;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    Bytes bytes;
+
+    bool operator==(const LeftUnderName&) const = default;
+};
+
+void PrintTo(const LeftUnderName& left, std::ostream* out)
+{
+    *out << "inode " << left.inode << ", mode 0" << std::oct << left.mode << std::dec << ", owner " << left.owner
+         << ":" << left.group << ", " << left.bytes.size() << " bytes";
+}
+
+LeftUnderName leftUnder(const fs::path& name)
+{
+    const struct stat status = statusOf(name);
+    return {status.st_ino, status.st_mode, status.st_uid, status.st_gid, readFile(name)};
+}
+
+// The kernel stamps a change with a clock that moves in ticks; a change made in the tick in which
+// the file was written could leave its times as they were, and so go unseen by anyone.
+void waitUntilAChangeMovesTheTimes(const fs::path& file)
+{
+    const struct stat status = statusOf(file);
+    const auto notAfter = [](const timespec& a, const timespec& b) {
+        return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec <= b.tv_nsec);
+    };
+    timespec now{};
+    while (::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+           (notAfter(now, status.st_mtim) || notAfter(now, status.st_ctim)))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Changes another process makes to the file while the tool works on it.
+void changeMode(const fs::path& file)
+{
+    if (::chmod(file.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot chmod " + file.string());
+}
+
+void overwriteSameSize(const fs::path& file)
+{
+    const Bytes other(fs::file_size(file), 0x5A);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+    const bool written = fd >= 0 && ::pwrite(fd, other.data(), other.size(), 0) == static_cast<ssize_t>(other.size());
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        throw std::runtime_error("cannot overwrite " + file.string());
+}
+
+void appendRecord(const fs::path& file)
+{
+    append(file, wordBytes({0x7FFF}));
+}
+
+// Another writer's new file, of other bytes, takes the name.
+void replaceByRename(const fs::path& file)
+{
+    const fs::path other = file.parent_path() / "other-writer.new";
+    writeFile(other, Bytes(fs::file_size(file), 0xA5));
+    fs::rename(other, file);
+}
+
+struct ConcurrentCase {
+    std::string name;
+    Moment moment;
+    bool secondLink; // then the file is written in place, not replaced
+    void (*change)(const fs::path& file);
+};
+
+void PrintTo(const ConcurrentCase& concurrentCase, std::ostream* out)
+{
+    *out << concurrentCase.name;
+}
+
+// The moments a change can come at: while the file is read, and for a file that is replaced, also
+// after every check before the swap, as the tool is about to make it.
+const std::vector<ConcurrentCase> concurrentCases{
+    {"ModeChangedDuringTheRead", Moment::fileRead, false, changeMode},
+    {"OverwrittenDuringTheRead", Moment::fileRead, false, overwriteSameSize},
+    {"ReplacedDuringTheRead", Moment::fileRead, false, replaceByRename},
+    {"OverwrittenJustBeforeTheSwap", Moment::beforeRename, false, overwriteSameSize},
+    {"AppendedJustBeforeTheSwap", Moment::beforeRename, false, appendRecord},
+    {"ReplacedJustBeforeTheSwap", Moment::beforeRename, false, replaceByRename},
+    {"ModeChangedDuringTheReadOfAFileWithTwoLinks", Moment::fileRead, true, changeMode},
+    {"OverwrittenDuringTheReadOfAFileWithTwoLinks", Moment::fileRead, true, overwriteSameSize},
+    {"AppendedDuringTheReadOfAFileWithTwoLinks", Moment::fileRead, true, appendRecord},
+    {"ReplacedDuringTheReadOfAFileWithTwoLinks", Moment::fileRead, true, replaceByRename},
+};
+
+class ChangedByAnotherProcess : public ToolTest,
+                                public ::testing::WithParamInterface<std::tuple<ConcurrentCase, ConverterKind>> {};
+
+// Whatever the other process did, and whenever, the file and every name of it stay as that
+// process left them, and the run says the file could not be read as it was.
+TEST_P(ChangedByAnotherProcess, IsLeftAsTheOtherProcessLeftIt)
+{
+    const auto& [concurrentCase, kind] = GetParam();
+    const std::string name = "level" + kind.suffix;
+    const fs::path file = folder.write(name, variedBytes(4096));
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    std::vector<std::string> names{name};
+    if (concurrentCase.secondLink) {
+        names.push_back("second" + kind.suffix);
+        fs::create_hard_link(file, folder.path() / names.back());
+    }
+    waitUntilAChangeMovesTheTimes(file);
+    std::map<std::string, LeftUnderName> left;
+
+    const std::optional<HeldRun> held =
+        runTracedToolHeldAt(concurrentCase.moment, file, {kind.flag, name}, folder.path(), [&] {
+            concurrentCase.change(file);
+            for (const std::string& each : names)
+                left[each] = leftUnder(folder.path() / each);
+        });
+
+    if (!held)
+        GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+    ASSERT_TRUE(held->reached) << "the run never came to the moment of the change";
+    EXPECT_EQ(held->result.output, progress(kind.progressKind, name) + kind.readMessage + "\n");
+    EXPECT_EQ(held->result.exitStatus, 1);
+    for (const std::string& each : names)
+        EXPECT_EQ(leftUnder(folder.path() / each), left[each]) << each;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(folder.names(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChangedByAnotherProcess,
+                         ::testing::Combine(::testing::ValuesIn(concurrentCases),
+                                            ::testing::ValuesIn(converterKinds())),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name + "_" + std::get<1>(info.param).progressKind;
+                         });
 
 // Another process holds a read lease on the file and gives it up when the kernel tells it
 // that someone opens the file for writing, as a file server does.

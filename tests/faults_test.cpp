@@ -1,11 +1,11 @@
 #include "tests/support/contentPatterns.hpp"
+#include "tests/support/smallFileSystem.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <chrono>
 #include <cstring>
 #include <tuple>
 #include <csignal>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -94,22 +94,12 @@ class FullDisk : public ToolTest {
 protected:
     void SetUp() override
     {
-        mountPoint = folder.path() / "small";
-        fs::create_directory(mountPoint);
-        if (::mount("tileport-test", mountPoint.c_str(), "tmpfs", 0, "size=1m") != 0)
-            GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
-                         << "); the full-disk case needs root";
-        mounted = true;
+        if (!small.mounted())
+            GTEST_SKIP() << small.unavailableReason();
     }
 
-    void TearDown() override
-    {
-        if (mounted)
-            ::umount2(mountPoint.c_str(), MNT_DETACH);
-    }
-
-    fs::path mountPoint;
-    bool mounted = false;
+    fs::path mountPoint = folder.path() / "small";
+    SmallFileSystem small{mountPoint, "1m"};
 };
 
 TEST_F(FullDisk, NewCopyThatDoesNotFitLeavesTheOriginal)

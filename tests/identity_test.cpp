@@ -40,6 +40,13 @@ void giveTo(const fs::path& file, uid_t owner, gid_t group, mode_t mode)
         throw std::runtime_error("cannot give " + file.string() + " its owner and mode");
 }
 
+// To the user who converts the file in the cases run by its owner: nobody as root, else this user,
+// so that those cases need no privilege to prepare.
+void giveToTheOwner(const fs::path& file, mode_t mode)
+{
+    giveTo(file, unprivilegedUser(), unprivilegedGroup(), mode);
+}
+
 std::string refusal(const std::string& what, int error)
 {
     return error == 0 ? "" : "the file system refuses " + what + ": " + std::strerror(error);
@@ -52,6 +59,12 @@ std::string aclLockingOutTheOwningGroup(const fs::path& file)
                    setAccessAcl(file, "user::rw-,user:nobody:rw-,group::---,mask::rw-,other::---"));
 }
 
+std::string accessAclOfTheOwner(const fs::path& file)
+{
+    giveToTheOwner(file, 0640);
+    return refusal("an access ACL", setAccessAcl(file, "user::rw-,user:root:rw-,group::r--,mask::rw-,other::---"));
+}
+
 // The file is made before the folder gets its default ACL, so it has none of its own.
 std::string plainModeUnderADefaultAcl(const fs::path& file)
 {
@@ -60,9 +73,18 @@ std::string plainModeUnderADefaultAcl(const fs::path& file)
                                                   "user::rwx,user:nobody:rwx,group::r-x,mask::rwx,other::r-x"));
 }
 
+// The owner's own folder, whose default ACL its owner set.
+std::string plainModeUnderTheOwnersDefaultAcl(const fs::path& file)
+{
+    giveToTheOwner(file, 0640);
+    giveTo(file.parent_path(), unprivilegedUser(), unprivilegedGroup(), 0755);
+    return refusal("a default ACL", setDefaultAcl(file.parent_path(),
+                                                  "user::rwx,user:root:rwx,group::r-x,mask::rwx,other::r-x"));
+}
+
 std::string userAttribute(const fs::path& file)
 {
-    giveTo(file, nobody, nogroup, 0644);
+    giveToTheOwner(file, 0644);
     return refusal("a user attribute", setAttribute(file, "user.origin", binaryValue));
 }
 
@@ -79,20 +101,26 @@ std::string trustedAndSecurityAttributes(const fs::path& file)
 
 std::string inodeFlags(const fs::path& file)
 {
-    giveTo(file, nobody, nogroup, 0644);
+    giveToTheOwner(file, 0644);
     return refusal("chattr S, d and A", changeInodeFlags(file, FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL, true));
 }
 
 std::string setUserId(const fs::path& file)
 {
-    giveTo(file, nobody, nogroup, 04755);
+    giveToTheOwner(file, 04755);
     return "";
 }
 
-// nogroup is nobody's own group, so the bit is one its owner may keep.
+// The owner's own group, so the bit is one its owner may keep.
 std::string setGroupId(const fs::path& file)
 {
-    giveTo(file, nobody, nogroup, 02755);
+    giveToTheOwner(file, 02755);
+    return "";
+}
+
+std::string setIdBitsOfNobody(const fs::path& file)
+{
+    giveTo(file, nobody, nogroup, 06755);
     return "";
 }
 
@@ -102,11 +130,31 @@ std::string fileCapability(const fs::path& file)
     return refusal("a file capability", setAttribute(file, "security.capability", netRawCapability));
 }
 
+std::string capabilityOfNobodysFile(const fs::path& file)
+{
+    giveTo(file, nobody, nogroup, 0755);
+    return refusal("a file capability", setAttribute(file, "security.capability", netRawCapability));
+}
+
+// How the run gave the file its new content.
+enum class Way {
+    newFile,  // a new file took the name: the inode was replaced
+    sameFile, // the inode was kept: written in place, or not written at all
+};
+
+void PrintTo(Way way, std::ostream* out)
+{
+    *out << (way == Way::newFile ? "a new file (inode replaced)" : "the same file (inode kept)");
+}
+
 struct IdentityCase {
     std::string name;
     std::string subfolder; // the file's folder in the work folder, empty for the work folder itself
-    bool byOwner;          // converted by nobody, who owns the file; else by root
-    // Gives the written file what the case is about; says why it cannot, or nothing.
+    bool byOwner;          // converted by the unprivileged user, who owns the file; else by root
+    bool secondLink;       // the file has a second name beside it
+    Way way;
+    // Gives the written file what the case is about; says why it cannot, or nothing. Where the
+    // case is run by the owner, it needs no privilege unless the case's fixture says so.
     std::string (*giveIdentity)(const fs::path& file);
 };
 
@@ -116,15 +164,25 @@ void PrintTo(const IdentityCase& identityCase, std::ostream* out)
 }
 
 const std::vector<IdentityCase> identityCases{
-    {"AclLockingOutTheOwningGroup", "", false, aclLockingOutTheOwningGroup},
-    {"PlainModeUnderADefaultAcl", "inherits", false, plainModeUnderADefaultAcl},
-    {"UserAttributeByTheOwner", "", true, userAttribute},
-    {"TrustedAndSecurityAttributesByRoot", "", false, trustedAndSecurityAttributes},
-    {"InodeFlagsByTheOwner", "", true, inodeFlags},
-    {"InodeFlagsByRoot", "", false, inodeFlags},
-    {"SetUserIdByTheOwner", "", true, setUserId},
-    {"SetGroupIdByTheOwner", "", true, setGroupId},
-    {"FileCapabilityByRoot", "", false, fileCapability},
+    {"AclLockingOutTheOwningGroup", "", false, false, Way::newFile, aclLockingOutTheOwningGroup},
+    {"AccessAclByTheOwner", "", true, false, Way::newFile, accessAclOfTheOwner},
+    {"PlainModeUnderADefaultAcl", "inherits", false, false, Way::newFile, plainModeUnderADefaultAcl},
+    {"PlainModeUnderADefaultAclByTheOwner", "inherits", true, false, Way::newFile,
+     plainModeUnderTheOwnersDefaultAcl},
+    {"UserAttributeByTheOwner", "", true, false, Way::newFile, userAttribute},
+    {"TrustedAndSecurityAttributesByRoot", "", false, false, Way::newFile, trustedAndSecurityAttributes},
+    {"InodeFlagsByTheOwner", "", true, false, Way::newFile, inodeFlags},
+    {"InodeFlagsByRoot", "", false, false, Way::newFile, inodeFlags},
+    {"SetUserIdByTheOwner", "", true, false, Way::newFile, setUserId},
+    {"SetGroupIdByTheOwner", "", true, false, Way::newFile, setGroupId},
+    // The new file is root's until it is given the owner, which clears set-ID bits given before.
+    {"SetIdBitsOfAnotherUserByRoot", "", false, false, Way::newFile, setIdBitsOfNobody},
+    {"FileCapabilityByRoot", "", false, false, Way::newFile, fileCapability},
+    // Likewise a capability given before the owner.
+    {"FileCapabilityOfAnotherUserByRoot", "", false, false, Way::newFile, capabilityOfNobodysFile},
+    // A write in place clears the set-ID bits and the capability; they are given back after it.
+    {"SetUserIdWithASecondLinkByTheOwner", "", true, true, Way::sameFile, setUserId},
+    {"FileCapabilityWithASecondLinkByRoot", "", false, true, Way::sameFile, fileCapability},
 };
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<IdentityCase, ConverterKind>>& info)
@@ -143,23 +201,57 @@ void expectSameIdentity(const FileIdentity& after, const FileIdentity& before)
                                                    << before.inodeFlags;
 }
 
-// Files on ext4, given to nobody and carrying attributes of every namespace: root's work.
+Way wayTaken(const fs::path& file, ino_t inodeBefore)
+{
+    return statusOf(file).st_ino == inodeBefore ? Way::sameFile : Way::newFile;
+}
+
+// Files on ext4, for the ACLs, attributes and flags. A case run by root needs root; one run by
+// the file's owner runs as nobody under root, and as the user running the tests otherwise.
 template <typename Parameter>
-class OnExt4AsRoot : public ::testing::TestWithParam<Parameter> {
+class OnExt4 : public ::testing::TestWithParam<Parameter> {
 protected:
     void SetUp() override
     {
-        if (!runningAsRoot())
-            GTEST_SKIP() << "needs root to give files to nobody and to set trusted and security attributes";
+        if (!std::get<0>(this->GetParam()).byOwner && !runningAsRoot())
+            GTEST_SKIP() << "needs root: the file is converted by root";
         if (work.path().empty())
             GTEST_SKIP() << work.unavailableReason();
     }
 
-    // Writes the sample content with the case's identity; why not, where the file system refuses.
-    static std::string prepare(const fs::path& file, const IdentityCase& identityCase)
+    // The case's file, and its name for the tool, relative to the work folder.
+    struct CaseFile {
+        fs::path folder;
+        std::string fileName;
+        std::string name;
+        fs::path path;
+        std::vector<std::string> names; // every name in its folder
+    };
+
+    CaseFile caseFile(const IdentityCase& identityCase, const ConverterKind& kind) const
     {
-        writeFile(file, sampleContent);
-        return identityCase.giveIdentity(file);
+        CaseFile file;
+        file.folder = work.path() / identityCase.subfolder;
+        fs::create_directories(file.folder);
+        file.fileName = "level" + kind.suffix;
+        file.name = identityCase.subfolder.empty() ? file.fileName : identityCase.subfolder + "/" + file.fileName;
+        file.path = work.path() / file.name;
+        file.names = {file.fileName};
+        if (identityCase.secondLink)
+            file.names.push_back("second" + kind.suffix);
+        std::sort(file.names.begin(), file.names.end());
+        return file;
+    }
+
+    // Writes the sample content with the case's identity, and the second link; why not, where the
+    // file system refuses.
+    static std::string prepare(const CaseFile& file, const IdentityCase& identityCase, const ConverterKind& kind)
+    {
+        writeFile(file.path, sampleContent);
+        const std::string refused = identityCase.giveIdentity(file.path);
+        if (refused.empty() && identityCase.secondLink)
+            fs::create_hard_link(file.path, file.folder / ("second" + kind.suffix));
+        return refused;
     }
 
     RunResult run(const std::vector<std::string>& arguments, bool byOwner) const
@@ -174,27 +266,25 @@ protected:
     Ext4Folder work{scratch.path()};
 };
 
-class NewFileIdentity : public OnExt4AsRoot<std::tuple<IdentityCase, ConverterKind>> {};
+class NewFileIdentity : public OnExt4<std::tuple<IdentityCase, ConverterKind>> {};
 
 TEST_P(NewFileIdentity, IsTheOldOnes)
 {
     const auto& [identityCase, kind] = GetParam();
-    const fs::path folder = work.path() / identityCase.subfolder;
-    fs::create_directories(folder);
-    const std::string fileName = "level" + kind.suffix;
-    const std::string name = identityCase.subfolder.empty() ? fileName : identityCase.subfolder + "/" + fileName;
-    const fs::path file = work.path() / name;
-    if (const std::string refused = prepare(file, identityCase); !refused.empty())
+    const CaseFile file = caseFile(identityCase, kind);
+    if (const std::string refused = prepare(file, identityCase, kind); !refused.empty())
         GTEST_SKIP() << refused;
-    const FileIdentity before = identityOf(file);
+    const FileIdentity before = identityOf(file.path);
+    const ino_t inode = statusOf(file.path).st_ino;
 
-    const RunResult result = run({kind.flag, name}, identityCase.byOwner);
+    const RunResult result = run({kind.flag, file.name}, identityCase.byOwner);
 
-    EXPECT_EQ(result.output, progress(kind.progressKind, name) + "Success.\n");
+    EXPECT_EQ(result.output, progress(kind.progressKind, file.name) + "Success.\n");
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(readFile(file), expectedConversion(kind, sampleContent));
-    expectSameIdentity(identityOf(file), before);
-    EXPECT_EQ(namesIn(folder), std::vector<std::string>{fileName});
+    EXPECT_EQ(readFile(file.path), expectedConversion(kind, sampleContent));
+    expectSameIdentity(identityOf(file.path), before);
+    EXPECT_EQ(wayTaken(file.path, inode), identityCase.way);
+    EXPECT_EQ(namesIn(file.folder), file.names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NewFileIdentity,
@@ -205,12 +295,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, NewFileIdentity,
 // Identity the unprivileged caller cannot give back after a write: a file capability (only a
 // privileged process may set one), set-ID bits of a file the caller may write but not chmod,
 // a set-group-ID bit for a group the owner is not in.
-std::string capabilityOfNobodysFile(const fs::path& file)
-{
-    giveTo(file, nobody, nogroup, 0755);
-    return refusal("a file capability", setAttribute(file, "security.capability", netRawCapability));
-}
-
 std::string setIdBitsOfAGroupWritableFileOfRoot(const fs::path& file)
 {
     giveTo(file, 0, nogroup, 06775);
@@ -224,40 +308,41 @@ std::string setGroupIdForAGroupTheOwnerIsNotIn(const fs::path& file)
 }
 
 const std::vector<IdentityCase> identityTheCallerCannotGive{
-    {"FileCapability", "", true, capabilityOfNobodysFile},
-    {"SetIdBitsOfAGroupWritableFileOfRoot", "", true, setIdBitsOfAGroupWritableFileOfRoot},
-    {"SetGroupIdForAGroupTheOwnerIsNotIn", "", true, setGroupIdForAGroupTheOwnerIsNotIn},
+    {"FileCapability", "", true, false, Way::sameFile, capabilityOfNobodysFile},
+    {"SetIdBitsOfAGroupWritableFileOfRoot", "", true, false, Way::sameFile, setIdBitsOfAGroupWritableFileOfRoot},
+    {"SetGroupIdForAGroupTheOwnerIsNotIn", "", true, false, Way::sameFile, setGroupIdForAGroupTheOwnerIsNotIn},
 };
 
-class IdentityTheCallerCannotGive : public OnExt4AsRoot<std::tuple<IdentityCase, ConverterKind>> {};
+// Run by nobody, on files only root can prepare.
+class IdentityTheCallerCannotGive : public OnExt4<std::tuple<IdentityCase, ConverterKind>> {
+protected:
+    void SetUp() override
+    {
+        if (!runningAsRoot())
+            GTEST_SKIP() << "needs root to give nobody files with what nobody could not set";
+        OnExt4::SetUp();
+    }
+};
 
-// A write by nobody clears what nobody cannot put back: the run either keeps it, or fails
-// before touching the file.
-TEST_P(IdentityTheCallerCannotGive, IsKeptOrTheFileIsLeftAsItWas)
+// A write by nobody would clear what nobody cannot put back: the run fails before touching the
+// file, with the message for a file that may not be written.
+TEST_P(IdentityTheCallerCannotGive, LeavesTheFileAsItWas)
 {
     const auto& [identityCase, kind] = GetParam();
-    const std::string name = "level" + kind.suffix;
-    const fs::path file = work.path() / name;
-    if (const std::string refused = prepare(file, identityCase); !refused.empty())
+    const CaseFile file = caseFile(identityCase, kind);
+    if (const std::string refused = prepare(file, identityCase, kind); !refused.empty())
         GTEST_SKIP() << refused;
-    const FileIdentity before = identityOf(file);
+    const FileIdentity before = identityOf(file.path);
+    const ino_t inode = statusOf(file.path).st_ino;
 
-    const RunResult result = run({kind.flag, name}, identityCase.byOwner);
+    const RunResult result = run({kind.flag, file.name}, identityCase.byOwner);
 
-    if (result.output == progress(kind.progressKind, name) + "Success.\n") {
-        EXPECT_EQ(result.exitStatus, 0);
-        EXPECT_EQ(readFile(file), expectedConversion(kind, sampleContent));
-    } else {
-        const std::vector<std::string> failures{kind.openMessage, kind.openForWritingMessage, kind.readMessage,
-                                                kind.writeMessage};
-        EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& message) {
-            return result.output == progress(kind.progressKind, name) + message + "\n";
-        })) << result.output;
-        EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_EQ(readFile(file), sampleContent);
-    }
-    expectSameIdentity(identityOf(file), before);
-    EXPECT_EQ(namesIn(work.path()), std::vector<std::string>{name});
+    EXPECT_EQ(result.output, progress(kind.progressKind, file.name) + kind.openForWritingMessage + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(readFile(file.path), sampleContent);
+    expectSameIdentity(identityOf(file.path), before);
+    EXPECT_EQ(wayTaken(file.path, inode), identityCase.way);
+    EXPECT_EQ(namesIn(file.folder), file.names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IdentityTheCallerCannotGive,

@@ -1,7 +1,11 @@
 #include "convert/paletteColour.hpp"
+#include "tests/support/contentPatterns.hpp"
 #include "tests/support/pngPixels.hpp"
+#include "tests/support/smallFileSystem.hpp"
 #include "tests/support/toolTest.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace tileport {
@@ -179,7 +183,7 @@ TEST_F(View, BadInputGetsAClearMessageAndNoPicture)
         EXPECT_EQ(piped.errors, error);
         EXPECT_EQ(piped.output, "");
         EXPECT_EQ(piped.exitStatus, 1);
-        EXPECT_EQ(folder.read("old.png"), oldPicture);
+        EXPECT_TRUE(holdsBytes(folder.path() / "old.png", oldPicture));
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"g.map", "g.pal", "g.raw", "old.png"}));
     }
 }
@@ -323,6 +327,56 @@ TEST_F(View, DashWritesThePictureToStandardOutput)
     const RunResult refused = view({"--layout", "gba", "--width", "2", "g", "-"}, closed);
     EXPECT_EQ(refused.errors, "tileview: cannot write standard output: Bad file descriptor\n");
     EXPECT_EQ(refused.exitStatus, 1);
+}
+
+// A picture that cannot be written whole, here for the file-size limit (the signal for it
+// ignored, or at its default as a shell's ulimit -f leaves it), leaves the old one as it was.
+TEST_F(View, PictureCutShortLeavesTheOldOneAsItWas)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(view({"--layout", "gba", "demo", "old.png"}).exitStatus, 0);
+    const Bytes oldPicture = folder.read("old.png");
+    for (const bool ignoreSignal : {true, false}) {
+        SCOPED_TRACE(ignoreSignal ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
+        RunOptions limited;
+        limited.fileSizeLimit = 4096;
+        limited.ignoreFileSizeSignal = ignoreSignal;
+
+        const RunResult result = view({"--layout", "wsc", "--scale", "2", "demo", "old.png"}, limited);
+
+        EXPECT_EQ(result.errors, "tileview: cannot write old.png: " + std::string(std::strerror(EFBIG)) + "\n");
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(holdsBytes(folder.path() / "old.png", oldPicture));
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "old.png"}));
+    }
+}
+
+class ViewOnAFullDisk : public View {
+protected:
+    void SetUp() override
+    {
+        if (!small.mounted())
+            GTEST_SKIP() << small.unavailableReason();
+    }
+
+    SmallFileSystem small{folder.path() / "small", "1m"};
+};
+
+TEST_F(ViewOnAFullDisk, PictureThatDoesNotFitLeavesTheOldOneAsItWas)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(view({"--layout", "gba", "demo", "small/old.png"}).exitStatus, 0);
+    const Bytes oldPicture = folder.read("small/old.png");
+    fillUp(folder.path() / "small" / "filler");
+
+    const RunResult result = view({"--layout", "wsc", "--scale", "2", "demo", "small/old.png"});
+
+    EXPECT_EQ(result.errors, "tileview: cannot write small/old.png: " + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(holdsBytes(folder.path() / "small" / "old.png", oldPicture));
+    EXPECT_EQ(namesIn(folder.path() / "small"), (std::vector<std::string>{"filler", "old.png"}));
 }
 
 TEST_F(View, OutputGetsTheUsualPermissions)

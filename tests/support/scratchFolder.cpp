@@ -100,6 +100,16 @@ std::vector<std::string> ScratchFolder::names() const
     return namesIn(path_);
 }
 
+uid_t unprivilegedUser()
+{
+    return ::geteuid() == 0 ? 65534 : ::geteuid();
+}
+
+gid_t unprivilegedGroup()
+{
+    return ::geteuid() == 0 ? 65534 : ::getegid();
+}
+
 bool asUnprivilegedUser(const std::function<bool()>& action)
 {
     const pid_t child = ::fork();

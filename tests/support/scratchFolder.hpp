@@ -41,6 +41,10 @@ private:
     std::filesystem::path path_;
 };
 
+// The user unprivileged runs take (nobody as root, otherwise this user), and that user's group.
+[[nodiscard]] uid_t unprivilegedUser();
+[[nodiscard]] gid_t unprivilegedGroup();
+
 // As root, gives the file or folder to nobody, the user unprivileged runs take.
 void giveToUnprivilegedUser(const std::filesystem::path& path);
 

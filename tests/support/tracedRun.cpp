@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,7 +72,70 @@ void drain(int fd, std::string& into)
         into.append(chunk.data(), static_cast<std::size_t>(got));
 }
 
+bool isRead(long call)
+{
+    return call == SYS_read || call == SYS_pread64 || call == SYS_readv || call == SYS_preadv ||
+           call == SYS_preadv2;
+}
+
+// Whether the tool's descriptor is open on the file.
+bool descriptorIsFile(pid_t tool, std::uint64_t fd, const struct stat& file)
+{
+    struct stat open {};
+    const std::string link = "/proc/" + std::to_string(tool) + "/fd/" + std::to_string(fd);
+    return ::stat(link.c_str(), &open) == 0 && open.st_dev == file.st_dev && open.st_ino == file.st_ino;
+}
+
 } // namespace
+
+SystemCallStop systemCallStop(pid_t tool)
+{
+    __ptrace_syscall_info info{};
+    if (::ptrace(PTRACE_GET_SYSCALL_INFO, tool, sizeof info, &info) <= 0)
+        throw std::runtime_error("PTRACE_GET_SYSCALL_INFO refused");
+    SystemCallStop stop;
+    if (info.op != PTRACE_SYSCALL_INFO_ENTRY)
+        return stop;
+    stop.entry = true;
+    stop.number = static_cast<long>(info.entry.nr);
+    std::copy(std::begin(info.entry.args), std::end(info.entry.args), stop.arguments.begin());
+    return stop;
+}
+
+bool isRename(long call)
+{
+    return call == SYS_rename || call == SYS_renameat || call == SYS_renameat2;
+}
+
+std::optional<HeldRun> runTracedToolHeldAt(Moment moment, const std::filesystem::path& file,
+                                           const std::vector<std::string>& arguments,
+                                           const std::filesystem::path& folder,
+                                           const std::function<void()>& meanwhile)
+{
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0)
+        throw std::runtime_error("cannot stat " + file.string());
+    bool reached = false;
+    bool readingTheFile = false;
+    std::optional<RunResult> result = runTracedTool(arguments, folder, {}, [&](pid_t tool) {
+        if (reached)
+            return;
+        const SystemCallStop stop = systemCallStop(tool);
+        if (moment == Moment::beforeRename) {
+            reached = stop.entry && isRename(stop.number);
+        } else if (stop.entry) {
+            readingTheFile = isRead(stop.number) && descriptorIsFile(tool, stop.arguments[0], target);
+            return;
+        } else {
+            reached = readingTheFile;
+        }
+        if (reached)
+            meanwhile();
+    });
+    if (!result)
+        return std::nullopt;
+    return HeldRun{*result, reached};
+}
 
 std::optional<RunResult> runTracedTool(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                                        const std::vector<int>& closed, const std::function<void(pid_t)>& atEachCall)

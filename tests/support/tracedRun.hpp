@@ -2,6 +2,8 @@
 
 #include "tests/support/runTool.hpp"
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,5 +20,34 @@ namespace tileport {
 std::optional<RunResult> runTracedTool(const std::vector<std::string>& arguments,
                                        const std::filesystem::path& folder, const std::vector<int>& closed,
                                        const std::function<void(pid_t)>& atEachCall);
+
+// Where a traced tool stands: at the entry of a system call (its number and arguments) or at the
+// exit of the one it entered last.
+struct SystemCallStop {
+    bool entry = false;
+    long number = -1;
+    std::array<std::uint64_t, 6> arguments{};
+};
+SystemCallStop systemCallStop(pid_t tool);
+
+[[nodiscard]] bool isRename(long call);
+
+// Moments in the tool's work on one file at which a test can hold it while another process acts.
+enum class Moment {
+    fileRead,     // the file's bytes are in: the end of the first read from it
+    beforeRename, // the entry of the first rename, every check before it made
+};
+
+struct HeldRun {
+    RunResult result;
+    bool reached = false; // whether the moment came, and meanwhile was called
+};
+
+// Runs tileport traced, as runTracedTool with no descriptor closed, and calls meanwhile once, with
+// the tool held at the moment in its work on the file. std::nullopt as runTracedTool.
+std::optional<HeldRun> runTracedToolHeldAt(Moment moment, const std::filesystem::path& file,
+                                           const std::vector<std::string>& arguments,
+                                           const std::filesystem::path& folder,
+                                           const std::function<void()>& meanwhile);
 
 } // namespace tileport
