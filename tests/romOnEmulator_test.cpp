@@ -165,6 +165,44 @@ TEST_F(RomOnEmulator, LargestImageScrollsAcrossTheMap)
     EXPECT_GE(found->second, 15u);
 }
 
+struct EdgeShape {
+    std::size_t width;
+    std::size_t height;
+    int rightPresses;
+    int downPresses;
+    std::size_t column; // where the view then is
+    std::size_t row;
+};
+
+void PrintTo(const EdgeShape& shape, std::ostream* out)
+{
+    *out << shape.width << " x " << shape.height;
+}
+
+class RomOnEmulatorEdges : public RomOnEmulator, public ::testing::WithParamInterface<EdgeShape> {};
+
+// Maps the size of the screen, one cell more, the plane and one more, and the longest side the
+// image takes: the view goes up to the last cell and no further, on each axis on its own.
+TEST_P(RomOnEmulatorEdges, ViewGoesToTheLastCellAndNoFurther)
+{
+    const auto& [width, height, rightPresses, downPresses, column, row] = GetParam();
+    // Fewer tiles than 1024, so that one is left for the backdrop beside a narrow map.
+    makeImageAndPicture(randomRomGroup(width, height, 1000), std::min<std::size_t>(height, 40));
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.press(xPad::right, rightPresses);
+    emulator.press(xPad::down, downPresses);
+    expectShows(emulator.snapshot(), column, row);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenPlaneAndLongestSide, RomOnEmulatorEdges,
+                         ::testing::Values(EdgeShape{28, 18, 2, 2, 0, 0}, EdgeShape{29, 19, 2, 2, 1, 1},
+                                           EdgeShape{32, 32, 5, 2, 4, 2}, EdgeShape{33, 33, 6, 16, 5, 15},
+                                           EdgeShape{65535, 5, 3, 2, 3, 0}, EdgeShape{5, 65535, 2, 3, 0, 3}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
 // Game Boy Advance files made into an image in memory: the same bytes as the image of the
 // files tileport converted, and on screen what the converted files' picture shows. 30 x 12
 // cells: wider than the screen, so the view moves across, and shorter, so it does not move

@@ -335,10 +335,35 @@ TEST_F(Compare, GroupsThatCannotBeDrawnGetTheDrawingMessages)
          "tileview: gba/demo.map holds 640 entries, but wsc/demo.map holds 320: the two cannot show the same screen\n"},
         {"tile beyond its file", [](const Compare& t) { fs::resize_file(t.at("wsc/demo.raw"), 512 * 32); },
          {}, "tileview: wsc/demo.map: cell 8 (column 8, row 0) uses tile 512, but wsc/demo.raw holds 512 tiles\n"},
+        {"both groups wrong: the first is named",
+         [](const Compare& t) {
+             fs::resize_file(t.at("gba/demo.raw"), 512 * 32);
+             fs::resize_file(t.at("wsc/demo.raw"), 512 * 32);
+         },
+         {}, "tileview: gba/demo.map: cell 8 (column 8, row 0) uses tile 512, but gba/demo.raw holds 512 tiles\n"},
         {"width", [](const Compare&) {}, {"--width", "7"},
          "tileview: gba/demo.map holds 640 entries, not a multiple of the width of 7 cells\n"},
     };
     expectFailures(cases, [](const Compare& t) { t.convert({"-x", "wsc/demo"}); });
+}
+
+// Maps of 1024 x 1024 cells would be two pictures of 192 MiB; compared a cell at a time, they
+// take little more memory than their files.
+TEST_F(Compare, LargeMapsAreComparedACellAtATime)
+{
+#if defined(TILEPORT_SANITIZE)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under the limit";
+#endif
+    copyExample();
+    fs::resize_file(at("gba/demo.map"), std::size_t{2} << 20);
+    fs::copy_file(at("gba/demo.map"), at("wsc/demo.map"), fs::copy_options::overwrite_existing);
+    convert({"-x", "wsc/demo"});
+    RunOptions bounded;
+    bounded.addressSpaceLimit = rlim_t{64} << 20;
+    const RunResult result = view({"--compare", "-v", "--width", "1024", "gba/demo", "wsc/demo"}, bounded);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.output, "gba/demo and wsc/demo show the same screen (1048576 cells)\n");
+    EXPECT_EQ(result.exitStatus, 0);
 }
 
 TEST_F(Compare, MalformedCommandLines)

@@ -212,6 +212,26 @@ TEST_F(View, ReadsOfEachFileOnlyWhatAPictureCanUse)
     EXPECT_EQ(refused.exitStatus, 1);
 }
 
+// A picture of 1024 x 1024 cells is 192 MiB of pixels: drawn and written at scale 1, it is held
+// once, never copied.
+TEST_F(View, APictureIsHeldInMemoryOnce)
+{
+#if defined(TILEPORT_SANITIZE)
+    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under the limit";
+#endif
+    RunOptions bounded;
+    bounded.addressSpaceLimit = rlim_t{300} << 20;
+    HandMadeGroup group = gbaGroup();
+    group.map.assign(std::size_t{2} << 20, 0);
+    writeGroup("g", group);
+    const RunResult drawn = view({"--layout", "gba", "--width", "1024", "g", "g.png"}, bounded);
+    ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
+    EXPECT_EQ(drawn.output + drawn.errors, "");
+    const PngPixels picture = readPng(folder.path() / "g.png");
+    EXPECT_EQ(picture.width, 8192u);
+    EXPECT_EQ(picture.height, 8192u);
+}
+
 struct LargePicture {
     std::vector<std::string> options;
     std::size_t cells;
@@ -398,6 +418,24 @@ TEST_F(View, HelpAndVersion)
     const RunResult version = view({"--version"});
     EXPECT_EQ(version.output, "tileview " TILEPORT_VERSION "\n");
     EXPECT_EQ(version.exitStatus, 0);
+}
+
+// What goes to standard output and does not get there fails with a message, not in silence.
+TEST_F(View, StandardOutputThatTakesNothing)
+{
+    writeGroup("g", gbaGroup());
+    writeGroup("w", wscGroup());
+    ASSERT_EQ(view({"--compare", "--width", "2", "g", "w"}).exitStatus, 0);
+    RunOptions full;
+    full.outputFile = "/dev/full";
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"--help"}, {"--version"}, {"--compare", "-v", "--width", "2", "g", "w"},
+             {"--layout", "gba", "--width", "2", "g", "-"}}) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const RunResult result = view(arguments, full);
+        EXPECT_EQ(result.errors, "tileview: cannot write standard output: No space left on device\n");
+        EXPECT_EQ(result.exitStatus, 1);
+    }
 }
 
 // Operands may begin with a dash after "--".

@@ -8,14 +8,17 @@ namespace tileport {
 
 namespace {
 
-bool sameCell(const Picture& gba, const Picture& wsc, std::size_t column, std::size_t row)
+// Cell index of each group drawn into a picture of one cell, and the two compared.
+bool sameCell(const GroupFiles& gba, const GroupFiles& wsc, std::size_t index, std::size_t widthCells,
+              Picture& gbaCell, Picture& wscCell)
 {
-    for (std::size_t y = row * tileSide; y < (row + 1) * tileSide; ++y) {
-        const std::size_t from = 3 * (y * gba.width + column * tileSide);
-        for (std::size_t i = from; i < from + 3 * tileSide; ++i)
-            if (reduceToWscBits(gba.rgb[i]) != reduceToWscBits(wsc.rgb[i]))
-                return false;
-    }
+    drawCell(gba, Layout::gba, IndexZero::cellPalette, readScreenCell(gba, Layout::gba, index, widthCells), 0, 0,
+             gbaCell);
+    drawCell(wsc, Layout::wsc, IndexZero::cellPalette, readScreenCell(wsc, Layout::wsc, index, widthCells), 0, 0,
+             wscCell);
+    for (std::size_t i = 0; i < gbaCell.rgb.size(); ++i)
+        if (reduceToWscBits(gbaCell.rgb[i]) != reduceToWscBits(wscCell.rgb[i]))
+            return false;
     return true;
 }
 
@@ -76,17 +79,21 @@ std::vector<std::string> partsThatDiffer(const GroupFiles& gba, const GroupFiles
 
 ScreenComparison compareScreens(const GroupFiles& gba, const GroupFiles& wsc, std::size_t widthCells)
 {
-    const Picture gbaScreen = drawScreen(gba, Layout::gba, widthCells);
-    const Picture wscScreen = drawScreen(wsc, Layout::wsc, widthCells);
-    const std::size_t rows = gbaScreen.height / tileSide;
-    if (wscScreen.height != gbaScreen.height)
-        throw ViewError(gba.map.name + " holds " + std::to_string(rows * widthCells) + " entries, but " +
-                        wsc.map.name + " holds " + std::to_string(wscScreen.height / tileSide * widthCells) +
-                        ": the two cannot show the same screen");
+    // Each group checked whole, as drawing it would, but drawn a cell at a time: memory stays
+    // that of the files, not of two pictures.
+    const std::size_t gbaCells = drawableCells(gba, widthCells);
+    checkCells(gba, Layout::gba, widthCells);
+    const std::size_t wscCells = drawableCells(wsc, widthCells);
+    checkCells(wsc, Layout::wsc, widthCells);
+    if (wscCells != gbaCells)
+        throw ViewError(gba.map.name + " holds " + std::to_string(gbaCells) + " entries, but " + wsc.map.name +
+                        " holds " + std::to_string(wscCells) + ": the two cannot show the same screen");
+    Picture gbaCell{tileSide, tileSide, std::vector<std::uint8_t>(3 * tileSide * tileSide)};
+    Picture wscCell = gbaCell;
     ScreenComparison comparison;
-    comparison.cells = rows * widthCells;
+    comparison.cells = gbaCells;
     for (std::size_t index = 0; index < comparison.cells; ++index) {
-        if (sameCell(gbaScreen, wscScreen, index % widthCells, index / widthCells))
+        if (sameCell(gba, wsc, index, widthCells, gbaCell, wscCell))
             continue;
         if (comparison.differingCells++ == 0)
             comparison.firstDifference = index;

@@ -9,10 +9,13 @@
 #include "view/romImage.hpp"
 #include "view/viewError.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace tileport {
 
@@ -31,7 +34,10 @@ int draw(const ViewOptions& options)
         return 0;
     }
     const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
-    writePng(options.output, enlarge(drawScreen(files, options.layout, options.widthCells, indexZero), options.scale));
+    // At scale 1 the drawn picture is not copied; at any scale it is freed before encoding.
+    Picture picture = drawScreen(files, options.layout, options.widthCells, indexZero);
+    picture = enlarge(std::move(picture), options.scale);
+    writePng(options.output, picture);
     return 0;
 }
 
@@ -65,6 +71,15 @@ int compare(const CompareOptions& options)
     return 0;
 }
 
+// The status, or 1 with a message when standard output did not take what was said on it.
+int flushed(int status)
+{
+    if (std::fflush(stdout) == 0)
+        return status;
+    say(stderr, "tileview: cannot write standard output: " + std::string(std::strerror(errno)) + "\n");
+    return 1;
+}
+
 template <typename Options>
 int runReportingErrors(int (*work)(const Options&), const Options& options)
 {
@@ -92,19 +107,18 @@ int main(int argc, char* argv[])
     const ViewCommand command = readViewOptions(all.empty() ? all : all.subspan(1));
     if (std::holds_alternative<ShowHelp>(command)) {
         say(stdout, viewHelp(name));
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return flushed(0);
     }
     if (std::holds_alternative<ShowVersion>(command)) {
         say(stdout, std::string("tileview ") + TILEVIEW_VERSION + "\n");
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return flushed(0);
     }
     if (const auto* error = std::get_if<UsageError>(&command)) {
         say(stderr, "tileview: " + error->message + "\nTry '" + name + " --help' for more information.\n");
         return 2;
     }
     if (const auto* options = std::get_if<CompareOptions>(&command)) {
-        const int status = runReportingErrors(compare, *options);
-        return std::fflush(stdout) == 0 ? status : 1;
+        return flushed(runReportingErrors(compare, *options));
     }
     return runReportingErrors(draw, std::get<ViewOptions>(command));
 }

@@ -6,10 +6,6 @@
 
 namespace tileport {
 
-namespace {
-
-} // namespace
-
 void checkMapShape(const GroupFiles& files, std::size_t widthCells)
 {
     const std::uintmax_t bytes = files.map.size;
@@ -22,8 +18,6 @@ void checkMapShape(const GroupFiles& files, std::size_t widthCells)
         throw ViewError(files.map.name + " holds " + std::to_string(bytes / bytesPerWord) +
                         " entries, not a multiple of the width of " + std::to_string(widthCells) + " cells");
 }
-
-namespace {
 
 void drawCell(const GroupFiles& files, Layout layout, IndexZero indexZero, const MapCell& cell, std::size_t column,
               std::size_t row, Picture& picture)
@@ -46,8 +40,6 @@ void drawCell(const GroupFiles& files, Layout layout, IndexZero indexZero, const
         }
     }
 }
-
-} // namespace
 
 std::string cellName(std::size_t index, std::size_t widthCells)
 {
@@ -89,13 +81,18 @@ void checkCells(const GroupFiles& files, Layout layout, std::size_t widthCells)
         static_cast<void>(readScreenCell(files, layout, index, widthCells));
 }
 
-Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells, IndexZero indexZero)
+std::size_t drawableCells(const GroupFiles& files, std::size_t widthCells)
 {
     checkMapShape(files, widthCells);
     const std::uintmax_t entries = files.map.size / bytesPerWord;
     if (entries > largestPicturePixels / (tileSide * tileSide))
         throw ViewError(files.map.name + " holds " + std::to_string(entries) + " entries, too many to draw");
-    const auto cells = static_cast<std::size_t>(entries); // all of them read
+    return static_cast<std::size_t>(entries); // all of them read
+}
+
+Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells, IndexZero indexZero)
+{
+    const std::size_t cells = drawableCells(files, widthCells);
     Picture picture;
     picture.width = widthCells * tileSide;
     picture.height = cells / widthCells * tileSide;
@@ -106,7 +103,7 @@ Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCell
     return picture;
 }
 
-Picture enlarge(const Picture& picture, unsigned scale)
+Picture enlarge(Picture picture, unsigned scale)
 {
     if (scale == 1)
         return picture;

@@ -42,12 +42,21 @@ void checkCells(const GroupFiles& files, Layout layout, std::size_t widthCells);
 // shows through it, colour 0 of palette 0.
 enum class IndexZero { cellPalette, backdrop };
 
+// The number of cells of a map that can be drawn widthCells to a row: a ViewError, as
+// drawScreen gives it, when its shape is wrong or it holds more entries than a picture can draw.
+[[nodiscard]] std::size_t drawableCells(const GroupFiles& files, std::size_t widthCells);
+
+// Draws cell at column, row of picture, as drawScreen draws it.
+void drawCell(const GroupFiles& files, Layout layout, IndexZero indexZero, const MapCell& cell, std::size_t column,
+              std::size_t row, Picture& picture);
+
 // Draws every map cell's tile, flipped and coloured as the cell says, widthCells cells to a
 // row. A ViewError says which cell asks for what the files do not hold.
 [[nodiscard]] Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells,
                                  IndexZero indexZero = IndexZero::cellPalette);
 
-// Every pixel as scale x scale pixels. A ViewError when the result would be too large.
-[[nodiscard]] Picture enlarge(const Picture& picture, unsigned scale);
+// Every pixel as scale x scale pixels; at scale 1 the picture itself, not a copy of it. A
+// ViewError when the result would be too large.
+[[nodiscard]] Picture enlarge(Picture picture, unsigned scale);
 
 } // namespace tileport
