@@ -146,6 +146,11 @@ void appendRecord(const fs::path& file)
     append(file, wordBytes({0x7FFF}));
 }
 
+void removeName(const fs::path& file)
+{
+    fs::remove(file);
+}
+
 // Another writer's new file, of other bytes, takes the name.
 void replaceByRename(const fs::path& file)
 {
@@ -175,6 +180,8 @@ const std::vector<ConcurrentCase> concurrentCases{
     {"OverwrittenJustBeforeTheSwap", Moment::beforeRename, false, overwriteSameSize},
     {"AppendedJustBeforeTheSwap", Moment::beforeRename, false, appendRecord},
     {"ReplacedJustBeforeTheSwap", Moment::beforeRename, false, replaceByRename},
+    {"ModeChangedJustBeforeTheSwap", Moment::beforeRename, false, changeMode},
+    {"RemovedJustBeforeTheSwap", Moment::beforeRename, false, removeName},
     {"ModeChangedDuringTheReadOfAFileWithTwoLinks", Moment::fileRead, true, changeMode},
     {"OverwrittenDuringTheReadOfAFileWithTwoLinks", Moment::fileRead, true, overwriteSameSize},
     {"AppendedDuringTheReadOfAFileWithTwoLinks", Moment::fileRead, true, appendRecord},
@@ -204,7 +211,8 @@ TEST_P(ChangedByAnotherProcess, IsLeftAsTheOtherProcessLeftIt)
         runTracedToolHeldAt(concurrentCase.moment, file, {kind.flag, name}, folder.path(), [&] {
             concurrentCase.change(file);
             for (const std::string& each : names)
-                left[each] = leftUnder(folder.path() / each);
+                if (fs::exists(folder.path() / each))
+                    left[each] = leftUnder(folder.path() / each);
         });
 
     if (!held)
@@ -212,10 +220,12 @@ TEST_P(ChangedByAnotherProcess, IsLeftAsTheOtherProcessLeftIt)
     ASSERT_TRUE(held->reached) << "the run never came to the moment of the change";
     EXPECT_EQ(held->result.output, progress(kind.progressKind, name) + kind.readMessage + "\n");
     EXPECT_EQ(held->result.exitStatus, 1);
-    for (const std::string& each : names)
-        EXPECT_EQ(leftUnder(folder.path() / each), left[each]) << each;
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(folder.names(), names);
+    std::vector<std::string> namesLeft;
+    for (const auto& [each, what] : left) {
+        EXPECT_EQ(leftUnder(folder.path() / each), what) << each;
+        namesLeft.push_back(each);
+    }
+    EXPECT_EQ(folder.names(), namesLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChangedByAnotherProcess,

@@ -183,8 +183,12 @@ RewriteResult TemporaryFile::swapOnto(const std::string& name,
                                       const std::function<bool(const struct stat&)>& acceptDisplaced)
 {
     const char* own = name_.c_str();
-    if (::renameat2(folder_, own, folder_, name.c_str(), RENAME_EXCHANGE) != 0)
+    if (::renameat2(folder_, own, folder_, name.c_str(), RENAME_EXCHANGE) != 0) {
+        // The name was removed or renamed away since it was checked: another writer's doing.
+        if (errno == ENOENT)
+            return failure(RewriteResult::Outcome::changed, ENOENT);
         return systemFailure(RewriteResult::Outcome::writeFailed);
+    }
     struct stat displaced {};
     if (::fstatat(folder_, own, &displaced, AT_SYMLINK_NOFOLLOW) == 0 && acceptDisplaced(displaced)) {
         (void)::unlinkat(folder_, own, 0);
