@@ -2,8 +2,10 @@
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/deepFolder.hpp"
 #include "tests/support/ext4Folder.hpp"
+#include "tests/support/fileIdentity.hpp"
 #include "tests/support/inodeFlags.hpp"
 #include "tests/support/toolTest.hpp"
+#include "tests/support/tracedRun.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace tileport {
@@ -65,6 +68,75 @@ TEST_F(HostileFolders, FolderSwappedForALinkWhileTheFileIsRead)
     EXPECT_EQ(namesIn(folder.path() / "rootdir"), std::vector<std::string>{"f.map"});
     EXPECT_TRUE(holdsBytes(shared / "moved/f.map", convertedBy(mapKind, attackerBytes)));
     EXPECT_EQ(namesIn(shared / "moved"), std::vector<std::string>{"f.map"});
+}
+
+// Ways in which a new file in a folder can be open to a user that the file itself keeps out.
+struct ExposedTemporary {
+    const char* name;
+    mode_t mode;
+    const char* fileAcl;   // nullptr: none
+    const char* folderAcl; // the folder's default list; nullptr: none
+    bool setGroupFolder;   // the folder is set-group-ID and of nobody's group
+};
+
+// Root converts a small file that nobody may not read, in a folder nobody can enter. The new
+// file has a name from its creation until it is given the old one's identity; nobody, watching
+// at that moment, must not be able to open it (reading it later through that descriptor would
+// give the converted secret, and conversions can be undone).
+TEST_F(HostileFolders, NewFileIsClosedToOthersUntilItHasTheOldOnesIdentity)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs root: root converts, nobody watches the folder";
+    const ExposedTemporary cases[] = {
+        {"an access list that denies nobody", 0644, "u::rw-,u:nobody:---,g::r--,m::r--,o::r--", nullptr, false},
+        {"a folder default list for nobody", 0640, nullptr, "u::rwx,u:nobody:r-x,g::r-x,m::r-x,o::---", false},
+        {"a set-group-ID folder of nobody's group", 0640, nullptr, nullptr, true},
+    };
+    for (const ExposedTemporary& exposure : cases) {
+        SCOPED_TRACE(exposure.name);
+        const fs::path shared = folder.path() / "shared";
+        fs::create_directory(shared);
+        if (exposure.setGroupFolder) {
+            ASSERT_EQ(::chown(shared.c_str(), 0, unprivilegedGroup()), 0);
+            ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+        }
+        const fs::path file = folder.write("shared/secret.map", sampleMap);
+        ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
+        ASSERT_EQ(::chmod(file.c_str(), exposure.mode), 0);
+        if (exposure.fileAcl != nullptr && setAccessAcl(file, exposure.fileAcl) != 0)
+            GTEST_SKIP() << "access lists refused here: " << std::strerror(errno);
+        if (exposure.folderAcl != nullptr && setDefaultAcl(shared, exposure.folderAcl) != 0)
+            GTEST_SKIP() << "default access lists refused here: " << std::strerror(errno);
+        ASSERT_FALSE(asUnprivilegedUser([&] { return ::open(file.c_str(), O_RDONLY) >= 0; }));
+        bool creating = false;
+        bool created = false;
+        bool opened = false;
+
+        const std::optional<RunResult> result =
+            runTracedTool({"-m", "shared/secret.map"}, folder.path(), {}, [&](pid_t tool) {
+                const SystemCallStop stop = systemCallStop(tool);
+                if (stop.entry) {
+                    creating = stop.number == SYS_openat && (stop.arguments[2] & O_CREAT) != 0;
+                    return;
+                }
+                if (!creating || created)
+                    return;
+                created = true;
+                for (const std::string& name : namesIn(shared))
+                    if (name.starts_with(".tileport-"))
+                        opened = opened || asUnprivilegedUser([&] {
+                                     return ::open((shared / name).c_str(), O_RDONLY) >= 0;
+                                 });
+            });
+
+        if (!result)
+            GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+        ASSERT_TRUE(created) << "the run made no named file";
+        EXPECT_FALSE(opened) << "nobody opened the new file while it had a name";
+        EXPECT_EQ(result->output, progress("map", "shared/secret.map") + "Success.\n");
+        EXPECT_TRUE(holdsBytes(file, convertedBy(mapKind, sampleMap)));
+        fs::remove_all(shared);
+    }
 }
 
 // The kernel's protection of links in sticky folders holds for the tool as for any program.

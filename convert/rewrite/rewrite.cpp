@@ -302,10 +302,11 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
         return writeInPlace(file, content);
     std::optional<TemporaryFile> temporary;
     // Made with the old permission bits, which it keeps when nothing else changes them. Nobody
-    // can open a file that has no name; one with a name lets nobody else write it, nor the
-    // caller's group read it unless that is the file's group.
+    // can open a file that has no name; one with a name is the caller's alone until it has the
+    // old one's identity: others' bits could let in whom the old file's list keeps out, and a
+    // folder's group or default list reaches it before that is given.
     const mode_t bits = file.status.st_mode & 0777;
-    const mode_t namedBits = bits & (file.status.st_gid == ownGroup() ? 0644 : 0604);
+    const mode_t namedBits = bits & 0600;
     const bool small = content.size() <= smallFile;
     if (const RewriteResult made = TemporaryFile::create(file.folder, prefix, bits, namedBits, small, temporary);
         !made.ok())
