@@ -4,10 +4,12 @@
 #include "tests/support/loopImage.hpp"
 #include "tests/support/smallFileSystem.hpp"
 #include "tests/support/toolTest.hpp"
+#include "tests/support/tracedRun.hpp"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -191,6 +193,47 @@ TEST_F(InPlaceWrite, CapabilityThatCannotBeGivenBackAfterTheWriteLeavesTheOldByt
                       0);
         }
     }
+}
+
+// A file another user may write but not give a capability to: any write of theirs takes it.
+// Root writes such a file in place and gives its capability back; should the other user write
+// between root's write and the giving back, their bytes must not get the capability.
+TEST_F(InPlaceWrite, CapabilityIsNotGivenBackOverAnotherUsersWrite)
+{
+    if (!runningAsRoot())
+        GTEST_SKIP() << "needs root to set a file capability and nobody to write meanwhile";
+    const Bytes before = variedBytes(4096);
+    const Bytes payload = wordBytes({0xDEAD, 0xBEEF});
+    const fs::path file = folder.write("f.raw", before);
+    fs::create_hard_link(file, folder.path() / "second.raw");
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    if (::setxattr(file.c_str(), "security.capability", netRawCapability.data(), netRawCapability.size(), 0) != 0)
+        GTEST_SKIP() << "this file system refuses a file capability: " << std::strerror(errno);
+    int settings = 0;
+    bool written = false;
+
+    // The first setting is the proof before the write; the second gives it back.
+    const std::optional<RunResult> result = runTracedTool({"-t", "f.raw"}, folder.path(), {}, [&](pid_t tool) {
+        const SystemCallStop stop = systemCallStop(tool);
+        if (!stop.entry || stop.number != SYS_fsetxattr || ++settings != 2)
+            return;
+        written = asUnprivilegedUser([&] {
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+            const bool wrote = fd >= 0 && ::pwrite(fd, payload.data(), payload.size(), 0) ==
+                                              static_cast<ssize_t>(payload.size());
+            return ::close(fd) == 0 && wrote;
+        });
+    });
+
+    if (!result)
+        GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+    ASSERT_TRUE(written) << "the run never gave the capability back, or nobody could not write";
+    Bytes expected = convertedBy(tileKind, before);
+    std::copy(payload.begin(), payload.end(), expected.begin());
+    EXPECT_EQ(readFile(file), expected);
+    EXPECT_EQ(capabilityOf(file), "") << "another user's bytes carry root's capability";
+    EXPECT_EQ(result->output, progress("tileset", "f.raw") + tileKind.readMessage + "\n");
+    EXPECT_EQ(result->exitStatus, 1);
 }
 
 // ext3 has no fallocate. A file with holes written in place on a full disk must be refused

@@ -54,6 +54,13 @@ bool readExactly(int fd, unsigned char* data, std::size_t size)
     return transferAll(size, [&](std::size_t done, std::size_t part) { return ::read(fd, data + done, part); });
 }
 
+bool readExactlyAt(int fd, unsigned char* data, std::size_t size, off_t offset)
+{
+    return transferAll(size, [&](std::size_t done, std::size_t part) {
+        return ::pread(fd, data + done, part, offset + static_cast<off_t>(done));
+    });
+}
+
 bool writeAll(int fd, const unsigned char* data, std::size_t size)
 {
     return transferAll(size, [&](std::size_t done, std::size_t part) { return ::write(fd, data + done, part); });

@@ -35,6 +35,7 @@ private:
 [[nodiscard]] bool readExactly(int fd, unsigned char* data, std::size_t size);
 [[nodiscard]] bool writeAll(int fd, const unsigned char* data, std::size_t size);
 // At offset, leaving the file position alone.
+[[nodiscard]] bool readExactlyAt(int fd, unsigned char* data, std::size_t size, off_t offset);
 [[nodiscard]] bool writeAllAt(int fd, const unsigned char* data, std::size_t size, off_t offset);
 
 // One file's bytes in memory, uninitialised; empty (allocated() false) when memory is short.

@@ -202,4 +202,14 @@ RewriteResult KeptThroughWriting::restore(int fd) const
     return rewriteDone;
 }
 
+void KeptThroughWriting::withdraw(int fd) const
+{
+    if (!capability_.empty())
+        (void)::fremovexattr(fd, capabilityAttribute);
+    if (modeCleared_) {
+        const mode_t cleared = S_ISUID | ((mode_ & S_IXGRP) != 0 ? S_ISGID : 0);
+        (void)::fchmod(fd, mode_ & ~cleared);
+    }
+}
+
 } // namespace tileport

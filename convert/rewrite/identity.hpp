@@ -32,6 +32,9 @@ public:
     // Whether writing takes anything that must then be given back.
     [[nodiscard]] bool anything() const noexcept { return modeCleared_ || !capability_.empty(); }
     [[nodiscard]] RewriteResult restore(int fd) const;
+    // Takes it away again, as a write by another program would have: given back over bytes that
+    // are not only the caller's, it would crown someone else's write.
+    void withdraw(int fd) const;
 
 private:
     mode_t mode_ = 0;

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tileport {
 
@@ -217,6 +218,23 @@ RewriteResult writeOver(int fd, std::span<const unsigned char> content, off_t ol
     return rewriteDone;
 }
 
+// Whether the file holds these bytes and no more: nobody wrote it between the write and now.
+bool holdsExactly(int fd, std::span<const unsigned char> content)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || now.st_size != static_cast<off_t>(content.size()))
+        return false;
+    std::vector<unsigned char> piece(std::min(content.size(), std::size_t{1} << 16));
+    for (std::size_t offset = 0; offset < content.size(); offset += piece.size()) {
+        const std::size_t length = std::min(piece.size(), content.size() - offset);
+        const auto expected = content.subspan(offset, length);
+        if (!readExactlyAt(fd, piece.data(), length, static_cast<off_t>(offset)) ||
+            !std::equal(expected.begin(), expected.end(), piece.begin()))
+            return false;
+    }
+    return true;
+}
+
 // The bytes go over the old ones through the descriptor, which keeps the file whatever it is:
 // its inode, links, and identity (what writing takes is given back).
 RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> content)
@@ -258,6 +276,12 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
             (void)writeOver(fd, old->bytes(), static_cast<off_t>(content.size()));
         (void)kept.restore(fd);
         result = restored;
+    }
+    // Another writer's bytes between the write and the giving back would carry what was given
+    // back; a write after this check takes it away itself.
+    if (result.ok() && kept.anything() && !holdsExactly(fd, content)) {
+        kept.withdraw(fd);
+        result = failure(Outcome::changed);
     }
     if (!file.fd.close() && result.ok())
         result = systemFailure(Outcome::writeFailed);
