@@ -322,11 +322,12 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
     // From here signals are held until the temporary has taken the name or is gone.
     if (const RewriteResult unchanged = unchangedSinceOpened(file); !unchanged.ok())
         return unchanged;
-    // The swap moves the displaced file's change time, so a chmod or chown since the last check
-    // shows only in the mode and owner themselves.
+    // The swap moves the displaced file's change time, so a chmod, chown or new link since the
+    // last check shows only in the mode, owner and link count themselves.
     const auto isFileRead = [&file](const struct stat& displaced) {
         return unwritten(displaced, file.status) && displaced.st_mode == file.status.st_mode &&
-               displaced.st_uid == file.status.st_uid && displaced.st_gid == file.status.st_gid;
+               displaced.st_uid == file.status.st_uid && displaced.st_gid == file.status.st_gid &&
+               displaced.st_nlink == file.status.st_nlink;
     };
     const RewriteResult swapped = temporary->swapOnto(file.name, isFileRead);
     if (swapped.ok() || swapped.outcome == Outcome::changed || temporary->stranded())
