@@ -1,5 +1,6 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
+#include "tests/support/fileIdentity.hpp"
 #include "tests/support/toolTest.hpp"
 #include "tests/support/tracedRun.hpp"
 
@@ -157,6 +158,13 @@ void linkAnotherName(const fs::path& file)
     fs::create_hard_link(file, file.parent_path() / "another-name");
 }
 
+// Shows only in the change time: neither the bytes, the mode nor the owner move.
+void setAnAttribute(const fs::path& file)
+{
+    if (const int refused = setAttribute(file, "user.note", "theirs"); refused != 0)
+        throw std::runtime_error("cannot set an attribute on " + file.string() + ": " + std::strerror(refused));
+}
+
 // Another writer's new file, of other bytes, takes the name.
 void replaceByRename(const fs::path& file)
 {
@@ -184,6 +192,7 @@ const std::vector<ConcurrentCase> concurrentCases{
     {"OverwrittenDuringTheRead", Moment::fileRead, false, overwriteSameSize},
     {"ReplacedDuringTheRead", Moment::fileRead, false, replaceByRename},
     {"LinkedDuringTheRead", Moment::fileRead, false, linkAnotherName},
+    {"AttributeSetDuringTheRead", Moment::fileRead, false, setAnAttribute},
     {"OverwrittenJustBeforeTheSwap", Moment::beforeRename, false, overwriteSameSize},
     {"AppendedJustBeforeTheSwap", Moment::beforeRename, false, appendRecord},
     {"ReplacedJustBeforeTheSwap", Moment::beforeRename, false, replaceByRename},

@@ -5,6 +5,7 @@
 //                                 with errno E
 //   TILEPORT_FAULT_RENAME=E       every plain rename fails with errno E
 //   TILEPORT_FAULT_TMPFILE=E      every open of an unnamed file (O_TMPFILE) fails with errno E
+//   TILEPORT_FAULT_CREATE=E       every open that makes a named file (O_CREAT) fails with errno E
 //   TILEPORT_FAULT_FALLOCATE=E    every fallocate fails with errno E
 //   TILEPORT_FAULT_SETXATTR=N:E   the Nth fsetxattr and every later one fail with errno E
 //   TILEPORT_FAULT_REPLACE=PATH   just before the first exchange, the file PATH is renamed over
@@ -68,6 +69,12 @@ Fault& tmpfileFault()
     return fault;
 }
 
+Fault& createFault()
+{
+    static Fault fault = faultFrom("TILEPORT_FAULT_CREATE", false);
+    return fault;
+}
+
 Fault& fallocateFault()
 {
     static Fault fault = faultFrom("TILEPORT_FAULT_FALLOCATE", false);
@@ -102,6 +109,8 @@ int openWithMode(int folder, const char* name, int flags, va_list rest)
     if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
         mode = static_cast<mode_t>(va_arg(rest, int));
     if ((flags & O_TMPFILE) == O_TMPFILE && tmpfileFault().strikes())
+        return -1;
+    if ((flags & O_CREAT) != 0 && (flags & O_TMPFILE) != O_TMPFILE && createFault().strikes())
         return -1;
     return static_cast<int>(::syscall(SYS_openat, folder, name, flags, mode));
 }
