@@ -74,7 +74,13 @@ TEST_P(EndingSignals, SignalDuringTheWriteLeavesNoTemporary)
 }
 
 INSTANTIATE_TEST_SUITE_P(CaughtByDefaultEnding, EndingSignals,
-                         ::testing::Values(EndingSignal{SIGQUIT, "Quit"}, EndingSignal{SIGUSR1, "User1"},
+                         // SIGSEGV, SIGBUS and SIGFPE are left out: the sanitizers catch them.
+                         ::testing::Values(EndingSignal{SIGHUP, "HangUp"}, EndingSignal{SIGINT, "Interrupt"},
+                                           EndingSignal{SIGQUIT, "Quit"}, EndingSignal{SIGILL, "IllegalInstruction"},
+                                           EndingSignal{SIGTRAP, "Trap"}, EndingSignal{SIGABRT, "Abort"},
+                                           EndingSignal{SIGUSR1, "User1"}, EndingSignal{SIGTERM, "Terminate"},
+                                           EndingSignal{SIGSTKFLT, "StackFault"}, EndingSignal{SIGIO, "InputOutput"},
+                                           EndingSignal{SIGPWR, "PowerFailure"}, EndingSignal{SIGSYS, "BadSystemCall"},
                                            EndingSignal{SIGUSR2, "User2"}, EndingSignal{SIGALRM, "Alarm"},
                                            EndingSignal{SIGXCPU, "CpuLimit"},
                                            EndingSignal{SIGVTALRM, "VirtualAlarm"},
