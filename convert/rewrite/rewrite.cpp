@@ -47,9 +47,9 @@ struct LastFolder {
 };
 LastFolder lastFolder;
 
-int openFolder(const std::string& path)
+int openFolder(const std::string& path, bool afresh = false)
 {
-    if (!lastFolder.fd.isOpen() || lastFolder.path != path) {
+    if (afresh || !lastFolder.fd.isOpen() || lastFolder.path != path) {
         lastFolder.fd = FileDescriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         lastFolder.path = lastFolder.fd.isOpen() ? path : std::string();
     }
@@ -77,16 +77,31 @@ std::string currentPath(int fd)
     return path;
 }
 
+bool holdsFile(int folder, const std::string& name, const struct stat& status)
+{
+    struct stat there {};
+    return folder >= 0 && ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(there, status);
+}
+
 // The folder, if it holds the file under that name: only then may a new file take its place.
 // The folder's path is resolved again here; the check on the name in it is what makes that safe.
 bool takeFolder(OpenedFile& file, const std::string& path)
 {
     std::string name = leafOf(path);
-    const int folder = name.empty() ? -1 : openFolder(folderOf(path));
-    struct stat there {};
-    if (folder < 0 || ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !sameFile(there, file.status))
+    if (name.empty())
         return false;
+    const std::string folderPath = folderOf(path);
+    const bool kept = lastFolder.fd.isOpen() && lastFolder.path == folderPath;
+    int folder = openFolder(folderPath);
+    if (!holdsFile(folder, name, file.status)) {
+        // The folder kept from the last file may have been renamed since, another put in its place.
+        if (!kept)
+            return false;
+        folder = openFolder(folderPath, true);
+        if (!holdsFile(folder, name, file.status))
+            return false;
+    }
     file.folder = folder;
     file.name = std::move(name);
     return true;
