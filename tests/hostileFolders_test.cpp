@@ -1,7 +1,7 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/deepFolder.hpp"
-#include "tests/support/ext4Folder.hpp"
+#include "tests/support/appendOnlyFolder.hpp"
 #include "tests/support/inodeFlags.hpp"
 #include "tests/support/toolTest.hpp"
 
@@ -124,42 +124,20 @@ TEST_F(ProtectedLinks, LinkOfAnotherUserInAStickyFolderIsNotFollowed)
 
 // The rename cannot replace a file in an append-only folder, nor can a temporary be removed
 // there: the file is written in place.
-class AppendOnlyFolder : public ToolTest {
+class AppendOnlyFolderTest : public ToolTest {
 protected:
     void SetUp() override
     {
-        inner = folder.path() / "log";
-        fs::create_directory(inner);
-        const int refused = changeInodeFlags(inner, FS_APPEND_FL, true);
-        if (refused == 0) {
-            flagged = true;
-            return;
-        }
-        // The tests' file system may not take inode flags; ext4 does.
-        ext4.emplace(folder.path());
-        if (ext4->path().empty())
-            GTEST_SKIP() << "the append-only flag is refused here (" << std::strerror(refused) << ") and "
-                         << ext4->unavailableReason();
-        inner = ext4->path() / "log";
-        fs::create_directory(inner);
-        const int refusedOnExt4 = changeInodeFlags(inner, FS_APPEND_FL, true);
-        if (refusedOnExt4 != 0)
-            GTEST_SKIP() << "the append-only flag is refused even on ext4: " << std::strerror(refusedOnExt4);
-        flagged = true;
+        if (appendOnly.path().empty())
+            GTEST_SKIP() << appendOnly.unavailableReason();
+        inner = appendOnly.path();
     }
 
-    void TearDown() override
-    {
-        if (flagged)
-            changeInodeFlags(inner, FS_APPEND_FL, false);
-    }
-
+    AppendOnlyFolder appendOnly{folder.path()};
     fs::path inner;
-    bool flagged = false;
-    std::optional<Ext4Folder> ext4;
 };
 
-TEST_F(AppendOnlyFolder, FileIsConvertedInPlace)
+TEST_F(AppendOnlyFolderTest, FileIsConvertedInPlace)
 {
     const Bytes before = variedBytes(64 << 10);
     std::vector<std::string> names;
@@ -182,7 +160,7 @@ TEST_F(AppendOnlyFolder, FileIsConvertedInPlace)
 
 // The owner of the folder may write and search it but not list it, so the folder opens only
 // as a path, whose flags cannot be asked with an ioctl: the flag must be found another way.
-TEST_F(AppendOnlyFolder, FolderItsOwnerMayNotListIsAlsoConvertedInPlace)
+TEST_F(AppendOnlyFolderTest, FolderItsOwnerMayNotListIsAlsoConvertedInPlace)
 {
     if (!runningAsRoot())
         GTEST_SKIP() << "needs root to give the folder and files to nobody";

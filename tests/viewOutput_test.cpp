@@ -1,4 +1,4 @@
-#include "tests/support/ext4Folder.hpp"
+#include "tests/support/appendOnlyFolder.hpp"
 #include "tests/support/fileIdentity.hpp"
 #include "tests/support/inodeFlags.hpp"
 #include "tests/support/toolTest.hpp"
@@ -205,25 +205,14 @@ protected:
         ViewOutput::SetUp();
         if (!runningAsRoot())
             GTEST_SKIP() << "needs root to make a folder append-only";
-        ext4.emplace(folder.path());
-        if (ext4->path().empty())
-            GTEST_SKIP() << ext4->unavailableReason();
-        inner = ext4->path() / "log";
-        fs::create_directory(inner);
-        if (const int refused = changeInodeFlags(inner, FS_APPEND_FL, true); refused != 0)
-            GTEST_SKIP() << "the append-only flag is refused: " << std::strerror(refused);
-        flagged = true;
+        appendOnly.emplace(folder.path());
+        if (appendOnly->path().empty())
+            GTEST_SKIP() << appendOnly->unavailableReason();
+        inner = appendOnly->path();
     }
 
-    void TearDown() override
-    {
-        if (flagged)
-            changeInodeFlags(inner, FS_APPEND_FL, false);
-    }
-
+    std::optional<AppendOnlyFolder> appendOnly;
     fs::path inner;
-    bool flagged = false;
-    std::optional<Ext4Folder> ext4;
 };
 
 TEST_F(AppendOnlyViewFolder, PictureIsWrittenAndNothingIsLeft)

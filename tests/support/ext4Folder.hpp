@@ -1,6 +1,9 @@
 #pragma once
 
+#include "tests/support/loopImage.hpp"
+
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace tileport {
@@ -11,20 +14,15 @@ namespace tileport {
 class Ext4Folder {
 public:
     explicit Ext4Folder(const std::filesystem::path& inside);
-    ~Ext4Folder();
-    Ext4Folder(const Ext4Folder&) = delete;
-    Ext4Folder& operator=(const Ext4Folder&) = delete;
 
     // Empty when there is none; unavailableReason() then says why.
-    [[nodiscard]] const std::filesystem::path& path() const { return path_; }
-    [[nodiscard]] const std::string& unavailableReason() const { return reason_; }
+    [[nodiscard]] const std::filesystem::path& path() const { return image_ ? image_->path() : path_; }
+    [[nodiscard]] const std::string& unavailableReason() const { return image_ ? image_->unavailableReason() : reason_; }
 
 private:
-    void mountImage(const std::filesystem::path& inside);
-
     std::filesystem::path path_;
-    std::filesystem::path mountPoint_;
     std::string reason_;
+    std::optional<LoopImage> image_;
 };
 
 } // namespace tileport
