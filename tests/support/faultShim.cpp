@@ -10,6 +10,8 @@
 //   TILEPORT_FAULT_SETXATTR=N:E   the Nth fsetxattr and every later one fail with errno E
 //   TILEPORT_FAULT_REPLACE=PATH   just before the first exchange, the file PATH is renamed over
 //                                 the exchange's target
+//   TILEPORT_FAULT_PAUSE=MS       the first exchange waits MS milliseconds first, while the new
+//                                 file has its temporary name
 // The calls themselves are made straight to the kernel.
 #include <cerrno>
 #include <cstdarg>
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -94,6 +97,15 @@ int exchangeOrRename(int oldFolder, const char* oldName, int newFolder, const ch
         if (const char* other = std::getenv("TILEPORT_FAULT_REPLACE"); other != nullptr && !replaced) {
             replaced = true;
             (void)::syscall(SYS_renameat2, AT_FDCWD, other, newFolder, newName, 0);
+        }
+        static bool paused = false;
+        if (const char* pause = std::getenv("TILEPORT_FAULT_PAUSE"); pause != nullptr && !paused) {
+            paused = true;
+            const long milliseconds = std::strtol(pause, nullptr, 10);
+            timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000};
+            // Signals held meanwhile stay held; any other ends the process here.
+            while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+            }
         }
         if (exchangeFault().strikes())
             return -1;
