@@ -99,6 +99,26 @@ TEST_F(SafeRewrite, HardLinksAllSeeTheNewContent)
     EXPECT_EQ(statusOf(folder.path() / "b.map").st_nlink, 2u);
 }
 
+// Files of one name in two folders of one batch: each is replaced by a new file in its own folder.
+TEST_F(SafeRewrite, FilesOfOneNameInTwoFoldersAreEachReplacedInTheirOwn)
+{
+    fs::create_directory(folder.path() / "a");
+    fs::create_directory(folder.path() / "b");
+    const Bytes other = wordBytes({0x0001, 0x7C00});
+    const ino_t inA = statusOf(folder.write("a/f.map", sampleMap)).st_ino;
+    const ino_t inB = statusOf(folder.write("b/f.map", other)).st_ino;
+
+    const RunResult result = run({"-m", "a/f.map", "-m", "b/f.map"});
+
+    EXPECT_EQ(result.output, progress("map", "a/f.map") + "Success.\n" + progress("map", "b/f.map") + "Success.\n");
+    EXPECT_EQ(folder.read("a/f.map"), sampleMapConverted);
+    EXPECT_EQ(folder.read("b/f.map"), convertedBy(mapKind, other));
+    EXPECT_NE(statusOf(folder.path() / "a/f.map").st_ino, inA) << "a/f.map was written in place";
+    EXPECT_NE(statusOf(folder.path() / "b/f.map").st_ino, inB) << "b/f.map was written in place";
+    EXPECT_EQ(namesIn(folder.path() / "a"), std::vector<std::string>{"f.map"});
+    EXPECT_EQ(namesIn(folder.path() / "b"), std::vector<std::string>{"f.map"});
+}
+
 TEST_F(SafeRewrite, ModeOwnerAndGroupAreKept)
 {
     for (const mode_t mode : {0640, 0604, 0755, 0600}) {
