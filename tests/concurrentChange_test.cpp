@@ -1,5 +1,6 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
+#include "tests/support/fileIdentity.hpp"
 #include "tests/support/toolTest.hpp"
 #include "tests/support/tracedRun.hpp"
 
@@ -151,6 +152,19 @@ void removeName(const fs::path& file)
     fs::remove(file);
 }
 
+// Another name for the file: a new file under the old name would leave that one with the old bytes.
+void linkAnotherName(const fs::path& file)
+{
+    fs::create_hard_link(file, file.parent_path() / "another-name");
+}
+
+// Shows only in the change time: neither the bytes, the mode nor the owner move.
+void setAnAttribute(const fs::path& file)
+{
+    if (const int refused = setAttribute(file, "user.note", "theirs"); refused != 0)
+        throw std::runtime_error("cannot set an attribute on " + file.string() + ": " + std::strerror(refused));
+}
+
 // Another writer's new file, of other bytes, takes the name.
 void replaceByRename(const fs::path& file)
 {
@@ -177,11 +191,14 @@ const std::vector<ConcurrentCase> concurrentCases{
     {"ModeChangedDuringTheRead", Moment::fileRead, false, changeMode},
     {"OverwrittenDuringTheRead", Moment::fileRead, false, overwriteSameSize},
     {"ReplacedDuringTheRead", Moment::fileRead, false, replaceByRename},
+    {"LinkedDuringTheRead", Moment::fileRead, false, linkAnotherName},
+    {"AttributeSetDuringTheRead", Moment::fileRead, false, setAnAttribute},
     {"OverwrittenJustBeforeTheSwap", Moment::beforeRename, false, overwriteSameSize},
     {"AppendedJustBeforeTheSwap", Moment::beforeRename, false, appendRecord},
     {"ReplacedJustBeforeTheSwap", Moment::beforeRename, false, replaceByRename},
     {"ModeChangedJustBeforeTheSwap", Moment::beforeRename, false, changeMode},
     {"RemovedJustBeforeTheSwap", Moment::beforeRename, false, removeName},
+    {"LinkedJustBeforeTheSwap", Moment::beforeRename, false, linkAnotherName},
     {"ModeChangedDuringTheReadOfAFileWithTwoLinks", Moment::fileRead, true, changeMode},
     {"OverwrittenDuringTheReadOfAFileWithTwoLinks", Moment::fileRead, true, overwriteSameSize},
     {"AppendedDuringTheReadOfAFileWithTwoLinks", Moment::fileRead, true, appendRecord},
@@ -210,8 +227,9 @@ TEST_P(ChangedByAnotherProcess, IsLeftAsTheOtherProcessLeftIt)
     const std::optional<HeldRun> held =
         runTracedToolHeldAt(concurrentCase.moment, file, {kind.flag, name}, folder.path(), [&] {
             concurrentCase.change(file);
-            for (const std::string& each : names)
-                if (fs::exists(folder.path() / each))
+            // Every name the other process left, not the tool's temporary.
+            for (const std::string& each : folder.names())
+                if (each.rfind(".tileport-", 0) != 0)
                     left[each] = leftUnder(folder.path() / each);
         });
 

@@ -297,6 +297,48 @@ TEST_F(BindMountedFile, IsConvertedInPlace)
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"mounted.map", "source.map"}));
 }
 
+class FolderReplacedInABatch : public ToolTest, public ::testing::WithParamInterface<bool> {};
+
+// Between two files of one batch, their folder is renamed and a new folder of the same name put
+// in its place, with its own file of the second name. Each file is written into the folder that
+// held it when it was opened, whether the names are given as relative or absolute paths (then
+// both folders are known by the same text), and the first folder's second file stays as it was.
+TEST_P(FolderReplacedInABatch, EachFileIsWrittenInTheFolderThatHeldIt)
+{
+    const bool absolute = GetParam();
+    fs::create_directory(folder.path() / "work");
+    const Bytes first = variedBytes(slowFileSize);
+    const Bytes oldSecond = variedBytes(4096);
+    const Bytes newSecond = wordBytes({0x1234, 0x5678, 0x7FFF});
+    folder.write("work/first.map", first);
+    folder.write("work/second.map", oldSecond);
+    const std::string prefix = absolute ? (folder.path() / "work/").string() : std::string("work/");
+    fs::path replacement;
+    ino_t newSecondInode = 0;
+
+    const RunResult result = runPausedWhileReading(
+        folder.path() / "work/first.map", {"-m", prefix + "first.map", "-m", prefix + "second.map"},
+        [&](StartedRun&) {
+            fs::rename(folder.path() / "work", folder.path() / "moved");
+            fs::create_directory(folder.path() / "work");
+            newSecondInode = statusOf(folder.write("work/second.map", newSecond)).st_ino;
+        });
+
+    EXPECT_EQ(result.output, progress("map", prefix + "first.map") + "Success.\n" +
+                                 progress("map", prefix + "second.map") + "Success.\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(holdsBytes(folder.path() / "moved/first.map", convertedBy(mapKind, first)));
+    EXPECT_EQ(folder.read("moved/second.map"), oldSecond);
+    EXPECT_EQ(folder.read("work/second.map"), convertedBy(mapKind, newSecond));
+    EXPECT_NE(statusOf(folder.path() / "work/second.map").st_ino, newSecondInode)
+        << "written in place, not replaced";
+    EXPECT_EQ(namesIn(folder.path() / "moved"), (std::vector<std::string>{"first.map", "second.map"}));
+    EXPECT_EQ(namesIn(folder.path() / "work"), std::vector<std::string>{"second.map"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, FolderReplacedInABatch, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Absolute" : "Relative"; });
+
 // The file's own path is short enough to open, but its folder with a temporary's name is not.
 TEST_F(HostileFolders, FolderWhoseTemporaryNamePassesThePathLimit)
 {

@@ -34,6 +34,8 @@ struct FallbackCase {
     std::vector<std::pair<std::string, std::string>> faults;
     bool secondLink; // a file with two names is written in place from the start
     Way expected;
+    // Larger than a file that has a name from the start: its new file is first made unnamed.
+    bool large = false;
 };
 
 void PrintTo(const FallbackCase& fallback, std::ostream* out)
@@ -66,12 +68,50 @@ const std::vector<FallbackCase> fallbackCases{
      {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, EINVAL)}, {"TILEPORT_FAULT_RENAME", number(EINVAL)}},
      false,
      Way::writtenInPlace},
-    {"UnnamedFileRefusedEOPNOTSUPP", {{"TILEPORT_FAULT_TMPFILE", number(EOPNOTSUPP)}}, false, Way::replaced},
-    {"UnnamedFileRefusedEISDIR", {{"TILEPORT_FAULT_TMPFILE", number(EISDIR)}}, false, Way::replaced},
-    {"UnnamedFileRefusedENOSYS", {{"TILEPORT_FAULT_TMPFILE", number(ENOSYS)}}, false, Way::replaced},
+    {"SwapAndRenameRefusedEOPNOTSUPP",
+     {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, EOPNOTSUPP)}, {"TILEPORT_FAULT_RENAME", number(EOPNOTSUPP)}},
+     false,
+     Way::writtenInPlace},
+    // A rename that cannot replace the file here: another file system, a mount point, a folder
+    // that takes no renames after all.
+    {"SwapRefusedEXDEV", {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, EXDEV)}}, false, Way::writtenInPlace},
+    {"SwapRefusedEBUSY", {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, EBUSY)}}, false, Way::writtenInPlace},
+    {"SwapRefusedEACCES", {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, EACCES)}}, false, Way::writtenInPlace},
+    {"SwapRefusedENOSYSRenameEXDEV",
+     {{"TILEPORT_FAULT_EXCHANGE", fromCall(1, ENOSYS)}, {"TILEPORT_FAULT_RENAME", number(EXDEV)}},
+     false,
+     Way::writtenInPlace},
+    {"UnnamedFileRefusedEOPNOTSUPP", {{"TILEPORT_FAULT_TMPFILE", number(EOPNOTSUPP)}}, false, Way::replaced, true},
+    {"UnnamedFileRefusedEISDIR", {{"TILEPORT_FAULT_TMPFILE", number(EISDIR)}}, false, Way::replaced, true},
+    {"UnnamedFileRefusedENOSYS", {{"TILEPORT_FAULT_TMPFILE", number(ENOSYS)}}, false, Way::replaced, true},
+    {"UnnamedFileRefusedEINVAL", {{"TILEPORT_FAULT_TMPFILE", number(EINVAL)}}, false, Way::replaced, true},
+    {"UnnamedFileRefusedEPERM", {{"TILEPORT_FAULT_TMPFILE", number(EPERM)}}, false, Way::replaced, true},
+    // A folder closed to new files.
+    {"UnnamedFileRefusedEACCES", {{"TILEPORT_FAULT_TMPFILE", number(EACCES)}}, false, Way::writtenInPlace, true},
+    {"UnnamedFileRefusedEROFS", {{"TILEPORT_FAULT_TMPFILE", number(EROFS)}}, false, Way::writtenInPlace, true},
+    {"NewFileRefusedEACCES", {{"TILEPORT_FAULT_CREATE", number(EACCES)}}, false, Way::writtenInPlace},
+    {"NewFileRefusedEROFS", {{"TILEPORT_FAULT_CREATE", number(EROFS)}}, false, Way::writtenInPlace},
+    {"NoNewFileEOPNOTSUPP",
+     {{"TILEPORT_FAULT_TMPFILE", number(EOPNOTSUPP)}, {"TILEPORT_FAULT_CREATE", number(EOPNOTSUPP)}},
+     false,
+     Way::writtenInPlace},
+    {"NoNewFileENOSYS",
+     {{"TILEPORT_FAULT_TMPFILE", number(EOPNOTSUPP)}, {"TILEPORT_FAULT_CREATE", number(ENOSYS)}},
+     false,
+     Way::writtenInPlace},
+    {"NoNewFileEINVAL",
+     {{"TILEPORT_FAULT_TMPFILE", number(EOPNOTSUPP)}, {"TILEPORT_FAULT_CREATE", number(EINVAL)}},
+     false,
+     Way::writtenInPlace},
+    {"NoNewFileEPERM",
+     {{"TILEPORT_FAULT_TMPFILE", number(EOPNOTSUPP)}, {"TILEPORT_FAULT_CREATE", number(EPERM)}},
+     false,
+     Way::writtenInPlace},
     {"FallocateRefusedEOPNOTSUPP", {{"TILEPORT_FAULT_FALLOCATE", number(EOPNOTSUPP)}}, true, Way::writtenInPlace},
     {"FallocateRefusedENOSYS", {{"TILEPORT_FAULT_FALLOCATE", number(ENOSYS)}}, true, Way::writtenInPlace},
     {"FallocateRefusedEPERM", {{"TILEPORT_FAULT_FALLOCATE", number(EPERM)}}, true, Way::writtenInPlace},
+    {"FallocateRefusedEINVAL", {{"TILEPORT_FAULT_FALLOCATE", number(EINVAL)}}, true, Way::writtenInPlace},
+    {"FallocateRefusedENODEV", {{"TILEPORT_FAULT_FALLOCATE", number(ENODEV)}}, true, Way::writtenInPlace},
 };
 
 class Fallbacks : public ToolTest, public ::testing::WithParamInterface<FallbackCase> {};
@@ -79,7 +119,8 @@ class Fallbacks : public ToolTest, public ::testing::WithParamInterface<Fallback
 TEST_P(Fallbacks, EveryNotSupportedAnswerTakesTheNextWay)
 {
     const FallbackCase& fallback = GetParam();
-    const fs::path file = folder.write("f.map", sampleMap);
+    const Bytes content = fallback.large ? variedBytes(2 << 20) : sampleMap;
+    const fs::path file = folder.write("f.map", content);
     if (fallback.secondLink)
         fs::create_hard_link(file, folder.path() / "second.map");
     const struct stat before = statusOf(file);
@@ -92,7 +133,7 @@ TEST_P(Fallbacks, EveryNotSupportedAnswerTakesTheNextWay)
 
     EXPECT_EQ(result.output, progress("map", "f.map") + "Success.\n");
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(folder.read("f.map"), sampleMapConverted);
+    EXPECT_EQ(folder.read("f.map"), convertedBy(mapKind, content));
     EXPECT_EQ(wayTaken(before, file), fallback.expected);
     EXPECT_EQ(statusOf(file).st_mode, before.st_mode);
     EXPECT_EQ(folder.names().size(), fallback.secondLink ? 2U : 1U) << "a temporary file was left";

@@ -1,11 +1,14 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
+#include "tests/support/injectedFaults.hpp"
 #include "tests/support/toolTest.hpp"
 #include "tests/support/tracedRun.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sys/stat.h>
@@ -21,15 +24,16 @@ using SafeRewrite = ToolTest;
 
 // Whether the caller ignores SIGXFSZ or left it at its default (as a shell's ulimit -f does), a
 // write past the file-size limit is a failed write, not the end of the process. A file with a
-// second name is written in place, where a write cut short at the limit would leave a mix.
+// second name is written in place, where a write cut short at the limit would leave a mix; so
+// too where the file system has no fallocate to refuse the room beforehand.
 TEST_F(SafeRewrite, WriteThatFailsPartWayKeepsTheOldContent)
 {
     const Bytes before = variedBytes(64 * 1024);
-    for (const bool secondName : {false, true})
+    for (const auto& [secondName, withoutFallocate] : {std::pair{false, false}, {true, false}, {true, true}})
         for (const bool ignoreSignal : {true, false})
             for (const ConverterKind& kind : converterKinds()) {
                 SCOPED_TRACE(kind.flag + (ignoreSignal ? ", SIGXFSZ ignored" : ", SIGXFSZ at its default") +
-                             (secondName ? ", in place" : ""));
+                             (secondName ? ", in place" : "") + (withoutFallocate ? ", without fallocate" : ""));
                 const std::string name = "big" + kind.suffix;
                 folder.write(name, before);
                 std::vector<std::string> names{name};
@@ -41,7 +45,12 @@ TEST_F(SafeRewrite, WriteThatFailsPartWayKeepsTheOldContent)
                 options.fileSizeLimit = 4096;
                 options.ignoreFileSizeSignal = ignoreSignal;
 
+                std::optional<InjectedFaults> faults;
+                if (withoutFallocate)
+                    faults.emplace(std::vector<std::pair<std::string, std::string>>{
+                        {"TILEPORT_FAULT_FALLOCATE", std::to_string(EOPNOTSUPP)}});
                 const RunResult result = run({kind.flag, name, "-p", "never.pal"}, options);
+                faults.reset();
 
                 EXPECT_EQ(result.output, progress(kind.progressKind, name) + kind.writeMessage + "\n");
                 EXPECT_EQ(result.exitStatus, 1);
@@ -88,6 +97,26 @@ TEST_F(SafeRewrite, HardLinksAllSeeTheNewContent)
     EXPECT_EQ(folder.read("b.map"), sampleMapConverted);
     EXPECT_EQ(statusOf(folder.path() / "a.map").st_ino, inode);
     EXPECT_EQ(statusOf(folder.path() / "b.map").st_nlink, 2u);
+}
+
+// Files of one name in two folders of one batch: each is replaced by a new file in its own folder.
+TEST_F(SafeRewrite, FilesOfOneNameInTwoFoldersAreEachReplacedInTheirOwn)
+{
+    fs::create_directory(folder.path() / "a");
+    fs::create_directory(folder.path() / "b");
+    const Bytes other = wordBytes({0x0001, 0x7C00});
+    const ino_t inA = statusOf(folder.write("a/f.map", sampleMap)).st_ino;
+    const ino_t inB = statusOf(folder.write("b/f.map", other)).st_ino;
+
+    const RunResult result = run({"-m", "a/f.map", "-m", "b/f.map"});
+
+    EXPECT_EQ(result.output, progress("map", "a/f.map") + "Success.\n" + progress("map", "b/f.map") + "Success.\n");
+    EXPECT_EQ(folder.read("a/f.map"), sampleMapConverted);
+    EXPECT_EQ(folder.read("b/f.map"), convertedBy(mapKind, other));
+    EXPECT_NE(statusOf(folder.path() / "a/f.map").st_ino, inA) << "a/f.map was written in place";
+    EXPECT_NE(statusOf(folder.path() / "b/f.map").st_ino, inB) << "b/f.map was written in place";
+    EXPECT_EQ(namesIn(folder.path() / "a"), std::vector<std::string>{"f.map"});
+    EXPECT_EQ(namesIn(folder.path() / "b"), std::vector<std::string>{"f.map"});
 }
 
 TEST_F(SafeRewrite, ModeOwnerAndGroupAreKept)

@@ -1,9 +1,11 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/fileEvents.hpp"
+#include "tests/support/injectedFaults.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <csignal>
+#include <optional>
 #include <ostream>
 #include <sys/inotify.h>
 
@@ -51,20 +53,26 @@ class EndingSignals : public ToolTest, public ::testing::WithParamInterface<Endi
 
 // Any signal that ends a process and can be caught: the temporary goes first, and the process
 // then ends of that signal. The file's line was out before the work began, so even a stopped
-// run shows which file it was working on.
+// run shows which file it was working on. The run is held a while at the swap, so that the
+// signal surely comes while the temporary has its name.
 TEST_P(EndingSignals, SignalDuringTheWriteLeavesNoTemporary)
 {
     const int signal = GetParam().number;
     const Bytes before = variedBytes(slowFileSize);
     folder.write("big.raw", before);
     RunOptions options;
+    options.folder = folder.path();
     options.coreSizeLimit = 0;
 
     FileEvents created(folder.path(), IN_CREATE);
-    StartedRun tool = start({"-t", "big.raw"}, options);
+    std::optional<StartedRun> tool;
+    {
+        const InjectedFaults faults({{std::string("TILEPORT_FAULT_PAUSE"), std::string("300")}});
+        tool.emplace(std::vector<std::string>{"-t", "big.raw"}, options);
+    }
     created.waitFor(".tileport-");
-    tool.signal(signal);
-    const RunResult result = tool.finish();
+    tool->signal(signal);
+    const RunResult result = tool->finish();
 
     EXPECT_EQ(result.signal, signal);
     EXPECT_EQ(result.output, progress("tileset", "big.raw"));
@@ -74,7 +82,13 @@ TEST_P(EndingSignals, SignalDuringTheWriteLeavesNoTemporary)
 }
 
 INSTANTIATE_TEST_SUITE_P(CaughtByDefaultEnding, EndingSignals,
-                         ::testing::Values(EndingSignal{SIGQUIT, "Quit"}, EndingSignal{SIGUSR1, "User1"},
+                         // SIGSEGV, SIGBUS and SIGFPE are left out: the sanitizers catch them.
+                         ::testing::Values(EndingSignal{SIGHUP, "HangUp"}, EndingSignal{SIGINT, "Interrupt"},
+                                           EndingSignal{SIGQUIT, "Quit"}, EndingSignal{SIGILL, "IllegalInstruction"},
+                                           EndingSignal{SIGTRAP, "Trap"}, EndingSignal{SIGABRT, "Abort"},
+                                           EndingSignal{SIGUSR1, "User1"}, EndingSignal{SIGTERM, "Terminate"},
+                                           EndingSignal{SIGSTKFLT, "StackFault"}, EndingSignal{SIGIO, "InputOutput"},
+                                           EndingSignal{SIGPWR, "PowerFailure"}, EndingSignal{SIGSYS, "BadSystemCall"},
                                            EndingSignal{SIGUSR2, "User2"}, EndingSignal{SIGALRM, "Alarm"},
                                            EndingSignal{SIGXCPU, "CpuLimit"},
                                            EndingSignal{SIGVTALRM, "VirtualAlarm"},

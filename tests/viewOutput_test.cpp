@@ -1,5 +1,6 @@
 #include "tests/support/appendOnlyFolder.hpp"
 #include "tests/support/fileIdentity.hpp"
+#include "tests/support/injectedFaults.hpp"
 #include "tests/support/inodeFlags.hpp"
 #include "tests/support/toolTest.hpp"
 
@@ -238,6 +239,21 @@ TEST_F(AppendOnlyViewFolder, PictureIsWrittenAndNothingIsLeft)
     EXPECT_EQ(readFile(out), picture);
     EXPECT_EQ(statusOf(out).st_ino, inode);
     EXPECT_EQ(namesIn(inner), std::vector<std::string>{"out.png"});
+}
+
+// Where the file system makes no unnamed file, a new picture would need a temporary name that
+// nothing could remove there: the run fails, clearly, and leaves nothing.
+TEST_F(AppendOnlyViewFolder, WithoutUnnamedFilesANewPictureFailsAndNothingIsLeft)
+{
+    const std::string out = (inner / "out.png").string();
+    RunResult result;
+    {
+        const InjectedFaults faults({{"TILEPORT_FAULT_TMPFILE", std::to_string(EOPNOTSUPP)}});
+        result = draw(out);
+    }
+    EXPECT_EQ(result.errors, "tileview: cannot write " + out + ": " + std::strerror(EPERM) + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(namesIn(inner), std::vector<std::string>{});
 }
 
 } // namespace

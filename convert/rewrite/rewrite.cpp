@@ -48,9 +48,9 @@ struct LastFolder {
 };
 LastFolder lastFolder;
 
-int openFolder(const std::string& path)
+int openFolder(const std::string& path, bool afresh = false)
 {
-    if (!lastFolder.fd.isOpen() || lastFolder.path != path) {
+    if (afresh || !lastFolder.fd.isOpen() || lastFolder.path != path) {
         lastFolder.fd = FileDescriptor(::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         lastFolder.path = lastFolder.fd.isOpen() ? path : std::string();
     }
@@ -78,16 +78,31 @@ std::string currentPath(int fd)
     return path;
 }
 
+bool holdsFile(int folder, const std::string& name, const struct stat& status)
+{
+    struct stat there {};
+    return folder >= 0 && ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+           sameFile(there, status);
+}
+
 // The folder, if it holds the file under that name: only then may a new file take its place.
 // The folder's path is resolved again here; the check on the name in it is what makes that safe.
 bool takeFolder(OpenedFile& file, const std::string& path)
 {
     std::string name = leafOf(path);
-    const int folder = name.empty() ? -1 : openFolder(folderOf(path));
-    struct stat there {};
-    if (folder < 0 || ::fstatat(folder, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !sameFile(there, file.status))
+    if (name.empty())
         return false;
+    const std::string folderPath = folderOf(path);
+    const bool kept = lastFolder.fd.isOpen() && lastFolder.path == folderPath;
+    int folder = openFolder(folderPath);
+    if (!holdsFile(folder, name, file.status)) {
+        // The folder kept from the last file may have been renamed since, another put in its place.
+        if (!kept)
+            return false;
+        folder = openFolder(folderPath, true);
+        if (!holdsFile(folder, name, file.status))
+            return false;
+    }
     file.folder = folder;
     file.name = std::move(name);
     return true;
@@ -347,11 +362,12 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
     // From here signals are held until the temporary has taken the name or is gone.
     if (const RewriteResult unchanged = unchangedSinceOpened(file); !unchanged.ok())
         return unchanged;
-    // The swap moves the displaced file's change time, so a chmod or chown since the last check
-    // shows only in the mode and owner themselves.
+    // The swap moves the displaced file's change time, so a chmod, chown or new link since the
+    // last check shows only in the mode, owner and link count themselves.
     const auto isFileRead = [&file](const struct stat& displaced) {
         return unwritten(displaced, file.status) && displaced.st_mode == file.status.st_mode &&
-               displaced.st_uid == file.status.st_uid && displaced.st_gid == file.status.st_gid;
+               displaced.st_uid == file.status.st_uid && displaced.st_gid == file.status.st_gid &&
+               displaced.st_nlink == file.status.st_nlink;
     };
     const RewriteResult swapped = temporary->swapOnto(file.name, isFileRead);
     if (swapped.ok() || swapped.outcome == Outcome::changed || temporary->stranded())

@@ -5,10 +5,13 @@
 //                                 with errno E
 //   TILEPORT_FAULT_RENAME=E       every plain rename fails with errno E
 //   TILEPORT_FAULT_TMPFILE=E      every open of an unnamed file (O_TMPFILE) fails with errno E
+//   TILEPORT_FAULT_CREATE=E       every open that makes a named file (O_CREAT) fails with errno E
 //   TILEPORT_FAULT_FALLOCATE=E    every fallocate fails with errno E
 //   TILEPORT_FAULT_SETXATTR=N:E   the Nth fsetxattr and every later one fail with errno E
 //   TILEPORT_FAULT_REPLACE=PATH   just before the first exchange, the file PATH is renamed over
 //                                 the exchange's target
+//   TILEPORT_FAULT_PAUSE=MS       the first exchange waits MS milliseconds first, while the new
+//                                 file has its temporary name
 // The calls themselves are made straight to the kernel.
 #include <cerrno>
 #include <cstdarg>
@@ -17,6 +20,7 @@
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -68,6 +72,12 @@ Fault& tmpfileFault()
     return fault;
 }
 
+Fault& createFault()
+{
+    static Fault fault = faultFrom("TILEPORT_FAULT_CREATE", false);
+    return fault;
+}
+
 Fault& fallocateFault()
 {
     static Fault fault = faultFrom("TILEPORT_FAULT_FALLOCATE", false);
@@ -88,6 +98,15 @@ int exchangeOrRename(int oldFolder, const char* oldName, int newFolder, const ch
             replaced = true;
             (void)::syscall(SYS_renameat2, AT_FDCWD, other, newFolder, newName, 0);
         }
+        static bool paused = false;
+        if (const char* pause = std::getenv("TILEPORT_FAULT_PAUSE"); pause != nullptr && !paused) {
+            paused = true;
+            const long milliseconds = std::strtol(pause, nullptr, 10);
+            timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000};
+            // Signals held meanwhile stay held; any other ends the process here.
+            while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+            }
+        }
         if (exchangeFault().strikes())
             return -1;
     } else if (renameFault().strikes()) {
@@ -102,6 +121,8 @@ int openWithMode(int folder, const char* name, int flags, va_list rest)
     if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
         mode = static_cast<mode_t>(va_arg(rest, int));
     if ((flags & O_TMPFILE) == O_TMPFILE && tmpfileFault().strikes())
+        return -1;
+    if ((flags & O_CREAT) != 0 && (flags & O_TMPFILE) != O_TMPFILE && createFault().strikes())
         return -1;
     return static_cast<int>(::syscall(SYS_openat, folder, name, flags, mode));
 }
