@@ -274,9 +274,8 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
         old.emplace(static_cast<std::size_t>(oldSize));
         if (!old->allocated())
             return failure(Outcome::cannotAllocate, ENOMEM);
-        const ssize_t got = ::pread(fd, old->bytes().data(), old->bytes().size(), 0);
-        if (got != static_cast<ssize_t>(old->bytes().size()))
-            return failure(Outcome::readFailed, got < 0 ? errno : 0);
+        if (!readExactlyAt(fd, old->bytes().data(), old->bytes().size(), 0))
+            return failure(Outcome::readFailed, errno);
     }
     // A signal may not stop the writing half-way; it ends the run once the file is whole.
     const SignalsHeld held;
