@@ -103,13 +103,15 @@ TEST_F(HostileFolders, NewFileIsClosedToOthersUntilItHasTheOldOnesIdentity)
         const fs::path file = folder.write("shared/secret.map", sampleMap);
         ASSERT_EQ(::chown(file.c_str(), 0, 0), 0);
         ASSERT_EQ(::chmod(file.c_str(), exposure.mode), 0);
-        if (exposure.fileAcl != nullptr && setAccessAcl(file, exposure.fileAcl) != 0)
-            GTEST_SKIP() << "access lists refused here: " << std::strerror(errno);
-        if (exposure.folderAcl != nullptr && setDefaultAcl(shared, exposure.folderAcl) != 0)
-            GTEST_SKIP() << "default access lists refused here: " << std::strerror(errno);
+        if (const int refused = exposure.fileAcl == nullptr ? 0 : setAccessAcl(file, exposure.fileAcl); refused != 0)
+            GTEST_SKIP() << "access lists refused here: " << std::strerror(refused);
+        if (const int refused = exposure.folderAcl == nullptr ? 0 : setDefaultAcl(shared, exposure.folderAcl);
+            refused != 0)
+            GTEST_SKIP() << "default access lists refused here: " << std::strerror(refused);
         ASSERT_FALSE(asUnprivilegedUser([&] { return ::open(file.c_str(), O_RDONLY) >= 0; }));
         bool creating = false;
         bool created = false;
+        int temporaries = 0;
         bool opened = false;
 
         const std::optional<RunResult> result =
@@ -123,15 +125,18 @@ TEST_F(HostileFolders, NewFileIsClosedToOthersUntilItHasTheOldOnesIdentity)
                     return;
                 created = true;
                 for (const std::string& name : namesIn(shared))
-                    if (name.starts_with(".tileport-"))
+                    if (name.starts_with(".tileport-")) {
+                        ++temporaries;
                         opened = opened || asUnprivilegedUser([&] {
                                      return ::open((shared / name).c_str(), O_RDONLY) >= 0;
                                  });
+                    }
             });
 
         if (!result)
             GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
         ASSERT_TRUE(created) << "the run made no named file";
+        ASSERT_EQ(temporaries, 1) << "nobody found no temporary to try when the new file was made";
         EXPECT_FALSE(opened) << "nobody opened the new file while it had a name";
         EXPECT_EQ(result->output, progress("map", "shared/secret.map") + "Success.\n");
         EXPECT_TRUE(holdsBytes(file, convertedBy(mapKind, sampleMap)));

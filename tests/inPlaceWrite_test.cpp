@@ -1,5 +1,6 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
+#include "tests/support/fileIdentity.hpp"
 #include "tests/support/injectedFaults.hpp"
 #include "tests/support/loopImage.hpp"
 #include "tests/support/smallFileSystem.hpp"
@@ -207,8 +208,8 @@ TEST_F(InPlaceWrite, CapabilityThatCannotBeGivenBackAfterTheWriteLeavesTheOldByt
     const Bytes before = variedBytes(4096);
     const fs::path file = folder.write("f.raw", before);
     fs::create_hard_link(file, folder.path() / "second.raw");
-    if (::setxattr(file.c_str(), "security.capability", netRawCapability.data(), netRawCapability.size(), 0) != 0)
-        GTEST_SKIP() << "this file system refuses a file capability: " << std::strerror(errno);
+    if (const int refused = setAttribute(file, "security.capability", netRawCapability); refused != 0)
+        GTEST_SKIP() << "this file system refuses a file capability: " << std::strerror(refused);
     const ino_t inode = statusOf(file).st_ino;
 
     for (const bool givingBackFails : {false, true}) {
@@ -229,9 +230,7 @@ TEST_F(InPlaceWrite, CapabilityThatCannotBeGivenBackAfterTheWriteLeavesTheOldByt
             EXPECT_EQ(readFile(file), convertedBy(tileKind, before));
             EXPECT_EQ(capabilityOf(file), netRawCapability);
             writeFile(file, before);
-            ASSERT_EQ(::setxattr(file.c_str(), "security.capability", netRawCapability.data(),
-                                 netRawCapability.size(), 0),
-                      0);
+            ASSERT_EQ(setAttribute(file, "security.capability", netRawCapability), 0);
         }
     }
 }
@@ -248,8 +247,8 @@ TEST_F(InPlaceWrite, CapabilityIsNotGivenBackOverAnotherUsersWrite)
     const fs::path file = folder.write("f.raw", before);
     fs::create_hard_link(file, folder.path() / "second.raw");
     ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
-    if (::setxattr(file.c_str(), "security.capability", netRawCapability.data(), netRawCapability.size(), 0) != 0)
-        GTEST_SKIP() << "this file system refuses a file capability: " << std::strerror(errno);
+    if (const int refused = setAttribute(file, "security.capability", netRawCapability); refused != 0)
+        GTEST_SKIP() << "this file system refuses a file capability: " << std::strerror(refused);
     int settings = 0;
     bool written = false;
 

@@ -79,7 +79,7 @@ protected:
                     continue;
                 if (first == nullptr)
                     return 1;
-                if (count++ == 0 && first != nullptr)
+                if (count++ == 0)
                     *first = "first at screen pixel " + std::to_string(x) + ", " + std::to_string(y) + ": " +
                              std::to_string(got[0]) + " " + std::to_string(got[1]) + " " + std::to_string(got[2]) +
                              " instead of " + std::to_string(expected[0]) + " " + std::to_string(expected[1]) +

@@ -5,7 +5,6 @@
 #include "tests/support/toolTest.hpp"
 
 #include <csignal>
-#include <optional>
 #include <ostream>
 #include <sys/inotify.h>
 
@@ -61,18 +60,16 @@ TEST_P(EndingSignals, SignalDuringTheWriteLeavesNoTemporary)
     const Bytes before = variedBytes(slowFileSize);
     folder.write("big.raw", before);
     RunOptions options;
-    options.folder = folder.path();
     options.coreSizeLimit = 0;
 
     FileEvents created(folder.path(), IN_CREATE);
-    std::optional<StartedRun> tool;
-    {
-        const InjectedFaults faults({{std::string("TILEPORT_FAULT_PAUSE"), std::string("300")}});
-        tool.emplace(std::vector<std::string>{"-t", "big.raw"}, options);
-    }
+    StartedRun tool = [&] {
+        const InjectedFaults faults({{"TILEPORT_FAULT_PAUSE", std::string("300")}});
+        return start({"-t", "big.raw"}, options);
+    }();
     created.waitFor(".tileport-");
-    tool->signal(signal);
-    const RunResult result = tool->finish();
+    tool.signal(signal);
+    const RunResult result = tool.finish();
 
     EXPECT_EQ(result.signal, signal);
     EXPECT_EQ(result.output, progress("tileset", "big.raw"));

@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uid_t nobody = 65534;
-constexpr gid_t nogroup = 65534;
-
 // tileview drawing the example group into OUT, as the user runs it.
 class ViewOutput : public ToolTest {
 protected:
@@ -124,11 +121,10 @@ TEST_F(ViewOutput, RedrawnPictureKeepsItsIdentity)
 {
     const fs::path out = folder.path() / "out.png";
     writeFile(out, {'o', 'l', 'd'});
-    if (runningAsRoot() && ::chown(out.c_str(), nobody, nogroup) != 0)
-        FAIL() << std::strerror(errno);
+    giveToUnprivilegedUser(out);
     fs::permissions(out, fs::perms(0640));
-    if (const int refused = setAccessAcl(out, "u::rw-,u:" + std::to_string(::getuid() == 0 ? nobody : ::getuid()) +
-                                                  ":rw-,g::r--,m::rw-,o::---");
+    if (const int refused =
+            setAccessAcl(out, "u::rw-,u:" + std::to_string(unprivilegedUser()) + ":rw-,g::r--,m::rw-,o::---");
         refused != 0)
         GTEST_SKIP() << "this file system refuses an access control list: " << std::strerror(refused);
     const FileIdentity before = identityOf(out);
@@ -151,7 +147,7 @@ TEST_F(ViewOutput, NewPictureGetsWhatANewFileGetsInItsFolder)
 {
     const fs::path inner = folder.path() / "shared";
     fs::create_directory(inner);
-    if (const int refused = setDefaultAcl(inner, "u::rwx,u:" + std::to_string(nobody) + ":rw-,g::r-x,m::rwx,o::r-x");
+    if (const int refused = setDefaultAcl(inner, "u::rwx,u:nobody:rw-,g::r-x,m::rwx,o::r-x");
         refused != 0)
         GTEST_SKIP() << "this file system refuses a default access control list: " << std::strerror(refused);
     const int fd = ::open((inner / "plain").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
