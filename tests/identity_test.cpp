@@ -25,9 +25,6 @@ namespace {
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
 
-// Version 2 file capability, as `setcap cap_net_raw+ep` writes it: effective, cap_net_raw permitted.
-const std::string netRawCapability = std::string("\x01\x00\x00\x02\x00\x20\x00\x00", 8) + std::string(12, '\0');
-
 // Not text, so that an attribute copied as a C string would show.
 const std::string binaryValue("gba\0\x01\xFF", 6);
 
@@ -136,17 +133,6 @@ std::string capabilityOfNobodysFile(const fs::path& file)
     return refusal("a file capability", setAttribute(file, "security.capability", netRawCapability));
 }
 
-// How the run gave the file its new content.
-enum class Way {
-    newFile,  // a new file took the name: the inode was replaced
-    sameFile, // the inode was kept: written in place, or not written at all
-};
-
-void PrintTo(Way way, std::ostream* out)
-{
-    *out << (way == Way::newFile ? "a new file (inode replaced)" : "the same file (inode kept)");
-}
-
 struct IdentityCase {
     std::string name;
     std::string subfolder; // the file's folder in the work folder, empty for the work folder itself
@@ -164,25 +150,25 @@ void PrintTo(const IdentityCase& identityCase, std::ostream* out)
 }
 
 const std::vector<IdentityCase> identityCases{
-    {"AclLockingOutTheOwningGroup", "", false, false, Way::newFile, aclLockingOutTheOwningGroup},
-    {"AccessAclByTheOwner", "", true, false, Way::newFile, accessAclOfTheOwner},
-    {"PlainModeUnderADefaultAcl", "inherits", false, false, Way::newFile, plainModeUnderADefaultAcl},
-    {"PlainModeUnderADefaultAclByTheOwner", "inherits", true, false, Way::newFile,
+    {"AclLockingOutTheOwningGroup", "", false, false, Way::replaced, aclLockingOutTheOwningGroup},
+    {"AccessAclByTheOwner", "", true, false, Way::replaced, accessAclOfTheOwner},
+    {"PlainModeUnderADefaultAcl", "inherits", false, false, Way::replaced, plainModeUnderADefaultAcl},
+    {"PlainModeUnderADefaultAclByTheOwner", "inherits", true, false, Way::replaced,
      plainModeUnderTheOwnersDefaultAcl},
-    {"UserAttributeByTheOwner", "", true, false, Way::newFile, userAttribute},
-    {"TrustedAndSecurityAttributesByRoot", "", false, false, Way::newFile, trustedAndSecurityAttributes},
-    {"InodeFlagsByTheOwner", "", true, false, Way::newFile, inodeFlags},
-    {"InodeFlagsByRoot", "", false, false, Way::newFile, inodeFlags},
-    {"SetUserIdByTheOwner", "", true, false, Way::newFile, setUserId},
-    {"SetGroupIdByTheOwner", "", true, false, Way::newFile, setGroupId},
+    {"UserAttributeByTheOwner", "", true, false, Way::replaced, userAttribute},
+    {"TrustedAndSecurityAttributesByRoot", "", false, false, Way::replaced, trustedAndSecurityAttributes},
+    {"InodeFlagsByTheOwner", "", true, false, Way::replaced, inodeFlags},
+    {"InodeFlagsByRoot", "", false, false, Way::replaced, inodeFlags},
+    {"SetUserIdByTheOwner", "", true, false, Way::replaced, setUserId},
+    {"SetGroupIdByTheOwner", "", true, false, Way::replaced, setGroupId},
     // The new file is root's until it is given the owner, which clears set-ID bits given before.
-    {"SetIdBitsOfAnotherUserByRoot", "", false, false, Way::newFile, setIdBitsOfNobody},
-    {"FileCapabilityByRoot", "", false, false, Way::newFile, fileCapability},
+    {"SetIdBitsOfAnotherUserByRoot", "", false, false, Way::replaced, setIdBitsOfNobody},
+    {"FileCapabilityByRoot", "", false, false, Way::replaced, fileCapability},
     // Likewise a capability given before the owner.
-    {"FileCapabilityOfAnotherUserByRoot", "", false, false, Way::newFile, capabilityOfNobodysFile},
+    {"FileCapabilityOfAnotherUserByRoot", "", false, false, Way::replaced, capabilityOfNobodysFile},
     // A write in place clears the set-ID bits and the capability; they are given back after it.
-    {"SetUserIdWithASecondLinkByTheOwner", "", true, true, Way::sameFile, setUserId},
-    {"FileCapabilityWithASecondLinkByRoot", "", false, true, Way::sameFile, fileCapability},
+    {"SetUserIdWithASecondLinkByTheOwner", "", true, true, Way::writtenInPlace, setUserId},
+    {"FileCapabilityWithASecondLinkByRoot", "", false, true, Way::writtenInPlace, fileCapability},
 };
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<IdentityCase, ConverterKind>>& info)
@@ -199,11 +185,6 @@ void expectSameIdentity(const FileIdentity& after, const FileIdentity& before)
     EXPECT_EQ(after.attributes, before.attributes);
     EXPECT_EQ(after.inodeFlags, before.inodeFlags) << std::hex << "0x" << after.inodeFlags << " for 0x"
                                                    << before.inodeFlags;
-}
-
-Way wayTaken(const fs::path& file, ino_t inodeBefore)
-{
-    return statusOf(file).st_ino == inodeBefore ? Way::sameFile : Way::newFile;
 }
 
 // Files on ext4, for the ACLs, attributes and flags. A case run by root needs root; one run by
@@ -308,9 +289,9 @@ std::string setGroupIdForAGroupTheOwnerIsNotIn(const fs::path& file)
 }
 
 const std::vector<IdentityCase> identityTheCallerCannotGive{
-    {"FileCapability", "", true, false, Way::sameFile, capabilityOfNobodysFile},
-    {"SetIdBitsOfAGroupWritableFileOfRoot", "", true, false, Way::sameFile, setIdBitsOfAGroupWritableFileOfRoot},
-    {"SetGroupIdForAGroupTheOwnerIsNotIn", "", true, false, Way::sameFile, setGroupIdForAGroupTheOwnerIsNotIn},
+    {"FileCapability", "", true, false, Way::writtenInPlace, capabilityOfNobodysFile},
+    {"SetIdBitsOfAGroupWritableFileOfRoot", "", true, false, Way::writtenInPlace, setIdBitsOfAGroupWritableFileOfRoot},
+    {"SetGroupIdForAGroupTheOwnerIsNotIn", "", true, false, Way::writtenInPlace, setGroupIdForAGroupTheOwnerIsNotIn},
 };
 
 // Run by nobody, on files only root can prepare.

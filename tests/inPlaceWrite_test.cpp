@@ -22,14 +22,6 @@ namespace {
 
 using InPlaceWrite = ToolTest;
 
-// How a file was given its new content: a new inode under its name, or its own written over.
-enum class Way { replaced, writtenInPlace };
-
-Way wayTaken(const struct stat& before, const fs::path& file)
-{
-    return statusOf(file).st_ino == before.st_ino ? Way::writtenInPlace : Way::replaced;
-}
-
 struct FallbackCase {
     const char* name;
     std::vector<std::pair<std::string, std::string>> faults;
@@ -135,7 +127,7 @@ TEST_P(Fallbacks, EveryNotSupportedAnswerTakesTheNextWay)
     EXPECT_EQ(result.output, progress("map", "f.map") + "Success.\n");
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(folder.read("f.map"), convertedBy(mapKind, content));
-    EXPECT_EQ(wayTaken(before, file), fallback.expected);
+    EXPECT_EQ(wayTaken(file, before.st_ino), fallback.expected);
     EXPECT_EQ(statusOf(file).st_mode, before.st_mode);
     EXPECT_EQ(folder.names().size(), fallback.secondLink ? 2U : 1U) << "a temporary file was left";
 }
@@ -186,9 +178,6 @@ TEST_F(InPlaceWrite, SwapThatCannotBeUndoneKeepsTheOtherWritersFile)
         fs::remove(file);
     }
 }
-
-// Version 2 file capability, as `setcap cap_net_raw+ep` writes it.
-const std::string netRawCapability = std::string("\x01\x00\x00\x02\x00\x20\x00\x00", 8) + std::string(12, '\0');
 
 std::string capabilityOf(const fs::path& file)
 {

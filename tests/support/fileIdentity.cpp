@@ -104,4 +104,17 @@ int setAttribute(const fs::path& path, const std::string& name, const std::strin
     return ::lsetxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0 ? 0 : errno;
 }
 
+Way wayTaken(const fs::path& file, ino_t inodeBefore)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        throw std::runtime_error("cannot stat " + file.string());
+    return status.st_ino == inodeBefore ? Way::writtenInPlace : Way::replaced;
+}
+
+void PrintTo(Way way, std::ostream* out)
+{
+    *out << (way == Way::replaced ? "a new file (inode replaced)" : "the same file (inode kept)");
+}
+
 } // namespace tileport

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <sys/types.h>
 
@@ -23,5 +24,15 @@ FileIdentity identityOf(const std::filesystem::path& file);
 int setAccessAcl(const std::filesystem::path& path, const std::string& text);
 int setDefaultAcl(const std::filesystem::path& folder, const std::string& text);
 int setAttribute(const std::filesystem::path& path, const std::string& name, const std::string& value);
+
+// Version 2 file capability, as `setcap cap_net_raw+ep` writes it: effective, cap_net_raw permitted.
+inline const std::string netRawCapability =
+    std::string("\x01\x00\x00\x02\x00\x20\x00\x00", 8) + std::string(12, '\0');
+
+// How a run gave a file its new content: a new file took its name (the inode replaced), or the
+// inode was kept (written in place, or not written at all).
+enum class Way { replaced, writtenInPlace };
+void PrintTo(Way way, std::ostream* out);
+[[nodiscard]] Way wayTaken(const std::filesystem::path& file, ino_t inodeBefore);
 
 } // namespace tileport
