@@ -212,7 +212,9 @@ class ChangedByAnotherProcess : public ToolTest,
 // process left them, and the run says the file could not be read as it was.
 TEST_P(ChangedByAnotherProcess, IsLeftAsTheOtherProcessLeftIt)
 {
-    const auto& [concurrentCase, kind] = GetParam();
+    // Named, not bound as a structure: the lambda below captures it, which C++20 before clang 16 forbids.
+    const auto& concurrentCase = std::get<0>(GetParam());
+    const auto& kind = std::get<1>(GetParam());
     const std::string name = "level" + kind.suffix;
     const fs::path file = folder.write(name, variedBytes(4096));
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);

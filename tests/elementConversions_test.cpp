@@ -133,9 +133,10 @@ TEST(PaletteColour, ChannelsOverTheWholeRange)
 {
     for (unsigned word = 0; word <= 0x7FFF; ++word) {
         const auto input = static_cast<std::uint16_t>(word);
-        const std::uint16_t output = convertPaletteColour(input);
+        // Unsigned, as word is: a uint16_t would be shifted and masked as an int.
+        const unsigned output = convertPaletteColour(input);
         ASSERT_EQ(output, convertPaletteColour(static_cast<std::uint16_t>(word | 0x8000))) << "word " << word;
-        ASSERT_EQ(output >> 12, 0) << "word " << word;
+        ASSERT_EQ(output >> 12, 0U) << "word " << word;
         ASSERT_EQ((output >> 8) & 0xF, (word & 0x1F) / 2) << "red of word " << word;
         ASSERT_EQ((output >> 4) & 0xF, ((word >> 5) & 0x1F) / 2) << "green of word " << word;
         ASSERT_EQ(output & 0xF, ((word >> 10) & 0x1F) / 2) << "blue of word " << word;
@@ -160,13 +161,13 @@ TEST(ScreenColour, WideningOverEveryChannelValue)
 {
     for (unsigned c = 0; c < 32; ++c) {
         const std::uint8_t wide = widenFiveBits(static_cast<std::uint8_t>(c));
-        ASSERT_EQ(wide >> 3, c);
+        ASSERT_EQ(unsigned{wide} >> 3, c);
         ASSERT_EQ(reduceToWscBits(wide), c >> 1) << "5-bit channel " << c;
     }
     for (unsigned c = 0; c < 16; ++c) {
         const std::uint8_t wide = widenFourBits(static_cast<std::uint8_t>(c));
-        ASSERT_EQ(wide >> 4, c);
-        ASSERT_EQ(wide & 0x0F, c) << "4-bit channel " << c;
+        ASSERT_EQ(unsigned{wide} >> 4, c);
+        ASSERT_EQ(unsigned{wide} & 0x0F, c) << "4-bit channel " << c;
         ASSERT_EQ(reduceToWscBits(wide), c);
     }
     EXPECT_EQ(widenFiveBits(0), 0);

@@ -72,7 +72,10 @@ TEST_F(RomImage, FooterAndDataWhereTheProgramReadsThem)
         // The jump lands after the parameter block, on the program's first instruction (cli).
         const std::size_t program = imageOffset(imageSize, 0xFF000);
         EXPECT_EQ(image[program + 0x20], 0xFA);
-        const auto segmentOffset = [&](std::size_t word) { return imageOffset(imageSize, wordAt(image, program + word) << 4); };
+        // imageSize is a structured binding, which clang before 16 cannot capture by itself.
+        const auto segmentOffset = [&, size = imageSize](std::size_t word) {
+            return imageOffset(size, wordAt(image, program + word) << 4);
+        };
         const std::size_t tiles = segmentOffset(0);
         Bytes tileArea(group.tiles);
         tileArea.resize(1024 * 32, 0);

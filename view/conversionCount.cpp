@@ -38,7 +38,7 @@ constexpr const KindFacts& facts(FileKind kind)
 }
 
 constexpr unsigned mostCounts = 8;
-static_assert(std::ranges::all_of(kinds, [](const KindFacts& kind) { return kind.countsToTry <= mostCounts; }));
+static_assert(std::all_of(kinds.begin(), kinds.end(), [](const KindFacts& kind) { return kind.countsToTry <= mostCounts; }));
 
 // Even, so that a word never straddles two pieces.
 constexpr std::size_t pieceBytes = std::size_t{1} << 20;
