@@ -57,8 +57,8 @@ protected:
         std::vector<std::string> arguments{"-C", (folder.path() / "src").string(),
                                            "-f", (fs::path(TILEPORT_SOURCE_DIR) / "examples" / "Makefile").string(),
                                            "--no-print-directory", "BUILD=" + (folder.path() / "out").string(),
-                                           std::string("TILEPORT=") + TILEPORT_EXE,
-                                           std::string("TILEVIEW=") + TILEVIEW_EXE};
+                                           "TILEPORT=" + toolCommand(Program::tileport),
+                                           "TILEVIEW=" + toolCommand(Program::tileview)};
         arguments.insert(arguments.end(), more.begin(), more.end());
         RunOptions options;
         options.otherProgram = make;
@@ -171,7 +171,7 @@ TEST_F(BuildRecipe, AFailedOrKilledMakeIsRedoneFromTheSources)
     };
     const std::vector<Case> cases{
         {"the check fails", "TILEVIEW", "exit 1\n", 0},
-        {"the conversion stops after the map", "TILEPORT", std::string("\"") + TILEPORT_EXE + "\" -m \"$2.map\"\nexit 1\n", 0},
+        {"the conversion stops after the map", "TILEPORT", toolCommand(Program::tileport) + " -m \"$2.map\"\nexit 1\n", 0},
         // Killed outright (as by a power cut or the OOM killer), make deletes nothing itself.
         {"make is killed after the copies",
          "TILEPORT",

@@ -22,6 +22,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uid_t nobody = 65534;
+constexpr const char* toolEmulator = TILEPORT_TOOL_EMULATOR;
 // Far beyond any run of the tests, short enough that a hung one ends.
 constexpr auto generousWait = std::chrono::seconds(120);
 
@@ -60,11 +61,20 @@ constexpr auto generousWait = std::chrono::seconds(120);
             failInChild("dropping privileges");
     }
     std::vector<char*> argv;
+    // A cross-built tool runs under the emulator, which cannot follow an exec by itself; qemu-user
+    // gives the tool argument zero from -0.
+    const bool emulated = *toolEmulator != '\0' && options.otherProgram.empty();
+    if (emulated) {
+        argv.push_back(const_cast<char*>(toolEmulator));
+        argv.push_back(const_cast<char*>("-0"));
+    }
     argv.push_back(const_cast<char*>(options.invocationName.c_str()));
+    if (emulated)
+        argv.push_back(const_cast<char*>(tool.c_str()));
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    ::execv(tool.c_str(), argv.data());
+    ::execv(emulated ? toolEmulator : tool.c_str(), argv.data());
     failInChild("exec");
 }
 
@@ -173,6 +183,12 @@ std::filesystem::path toolPath(Program program, bool unprivileged)
         std::filesystem::permissions(copy, std::filesystem::perms(0755));
     }
     return copy;
+}
+
+std::string toolCommand(Program program)
+{
+    const std::string tool = std::string("\"") + (program == Program::tileport ? TILEPORT_EXE : TILEVIEW_EXE) + "\"";
+    return *toolEmulator == '\0' ? tool : std::string("\"") + toolEmulator + "\" " + tool;
 }
 
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options)

@@ -38,6 +38,10 @@ struct RunResult {
 // The built program, placed where an unprivileged user can run it.
 std::filesystem::path toolPath(Program program, bool unprivileged);
 
+// The built program as a shell command names it, quoted, after the emulator that runs it when
+// it is cross-built.
+std::string toolCommand(Program program);
+
 // Runs to the end, as a StartedRun that is waited for at once.
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options);
 
