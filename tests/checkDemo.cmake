@@ -1,6 +1,7 @@
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
-execute_process(COMMAND ${GENERATOR} ${OUT}/demo RESULT_VARIABLE status)
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+execute_process(COMMAND ${EMULATOR} ${GENERATOR} ${OUT}/demo RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "makeDemo failed: ${status}")
 endif()

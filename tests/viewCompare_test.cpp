@@ -359,7 +359,7 @@ TEST_F(Compare, LargeMapsAreComparedACellAtATime)
     fs::copy_file(at("gba/demo.map"), at("wsc/demo.map"), fs::copy_options::overwrite_existing);
     convert({"-x", "wsc/demo"});
     RunOptions bounded;
-    bounded.addressSpaceLimit = rlim_t{64} << 20;
+    bounded.addressSpaceLimit = std::uint64_t{64} << 20;
     const RunResult result = view({"--compare", "-v", "--width", "1024", "gba/demo", "wsc/demo"}, bounded);
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.output, "gba/demo and wsc/demo show the same screen (1048576 cells)\n");

@@ -1,8 +1,7 @@
 #include "convert/paletteColour.hpp"
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/pngPixels.hpp"
-#include "tests/support/smallFileSystem.hpp"
-#include "tests/support/toolTest.hpp"
+#include "tests/support/viewTest.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -14,35 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Four cells, two to a row: tile 1 plain, tile 1 flipped horizontally, tile 1 flipped both
-// ways, and tile 512 flipped vertically; palettes 0, 1, 0, 1.
-struct HandMadeGroup {
-    Bytes map;
-    Bytes tiles;
-    Bytes palettes;
-};
-
-HandMadeGroup gbaGroup()
-{
-    Bytes tiles(513 * 32, 0);
-    tiles[1 * 32 + 0] = 0x21;      // tile 1, row 0: pixels 1 2 0 0 ...
-    tiles[1 * 32 + 7 * 4 + 3] = 0x30; // tile 1, row 7: ... 0 3
-    tiles[512 * 32 + 0] = 0x02;    // tile 512, row 0: pixel 2 0 0 ...
-    return {wordBytes({0x0001, 0x1401, 0x0C01, 0x1A00}), tiles,
-            wordBytes({0x0000, 0x001F, 0x03E0, 0x7C00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                       0x4210, 0x03FF, 0x7FE0, 0x7C1F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})};
-}
-
-HandMadeGroup wscGroup()
-{
-    Bytes tiles(513 * 32, 0);
-    tiles[1 * 32 + 0] = 0x12;
-    tiles[1 * 32 + 7 * 4 + 3] = 0x03;
-    tiles[512 * 32 + 0] = 0x20;
-    return {wordBytes({0x0001, 0x4201, 0xC001, 0xA200}), tiles,
-            wordBytes({0x0000, 0x0F00, 0x00F0, 0x000F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                       0x0888, 0x0FF0, 0x00FF, 0x0F0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})};
-}
+using View = ViewTest;
 
 // k r g b: colours 0-3 of palette 0; w y c m: colours 0-3 of palette 1.
 const std::vector<std::string> expectedRows{
@@ -74,16 +45,6 @@ void expectPicture(const PngPixels& picture, std::vector<std::string> rows, cons
             ASSERT_EQ((Rgb{got[0], got[1], got[2]}), expected) << "pixel " << x << ", " << y;
         }
 }
-
-class View : public ToolTest {
-protected:
-    void writeGroup(const std::string& name, const HandMadeGroup& group) const
-    {
-        folder.write(name + ".map", group.map);
-        folder.write(name + ".raw", group.tiles);
-        folder.write(name + ".pal", group.palettes);
-    }
-};
 
 TEST_F(View, DrawsFlipsPalettesAndHighTilesInBothLayouts)
 {
@@ -194,7 +155,7 @@ TEST_F(View, ReadsOfEachFileOnlyWhatAPictureCanUse)
 {
     RunOptions bounded;
 #if !defined(TILEPORT_SANITIZE) // the sanitizers' shadow memory does not fit under the limit
-    bounded.addressSpaceLimit = rlim_t{256} << 20;
+    bounded.addressSpaceLimit = std::uint64_t{256} << 20;
 #endif
     constexpr std::uintmax_t huge = std::uintmax_t{64} << 30; // sparse: costs no disk
     writeGroup("g", gbaGroup());
@@ -220,7 +181,7 @@ TEST_F(View, APictureIsHeldInMemoryOnce)
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit under the limit";
 #endif
     RunOptions bounded;
-    bounded.addressSpaceLimit = rlim_t{300} << 20;
+    bounded.addressSpaceLimit = std::uint64_t{300} << 20;
     HandMadeGroup group = gbaGroup();
     group.map.assign(std::size_t{2} << 20, 0);
     writeGroup("g", group);
@@ -279,31 +240,6 @@ TEST_F(View, PicturesPastAMillionRowsOrColumns)
     }
 }
 
-TEST_F(View, FilesThatCannotBeReadOrWritten)
-{
-    writeGroup("g", gbaGroup());
-    fs::remove(folder.path() / "g.pal");
-    const RunResult missing = view({"--layout", "gba", "--width", "2", "g", "out.png"});
-    EXPECT_EQ(missing.errors, "tileview: cannot read g.pal: No such file or directory\n");
-    EXPECT_EQ(missing.exitStatus, 1);
-
-    writeGroup("g", gbaGroup());
-    const RunResult noFolder = view({"--layout", "gba", "--width", "2", "g", "nowhere/out.png"});
-    EXPECT_EQ(noFolder.errors, "tileview: cannot write nowhere/out.png: No such file or directory\n");
-    EXPECT_EQ(noFolder.exitStatus, 1);
-
-    const fs::path closed = folder.path() / "closed";
-    fs::create_directory(closed);
-    giveToUnprivilegedUser(closed);
-    fs::permissions(closed, fs::perms(0555));
-    RunOptions unprivileged;
-    unprivileged.unprivileged = true;
-    const RunResult refused = view({"--layout", "gba", "--width", "2", "g", "closed/out.png"}, unprivileged);
-    EXPECT_EQ(refused.errors, "tileview: cannot write closed/out.png: Permission denied\n");
-    EXPECT_EQ(refused.exitStatus, 1);
-    EXPECT_TRUE(fs::is_empty(closed));
-}
-
 // OUT.png "-" is standard output: the same PNG as a file gets, and nothing in the folder.
 TEST_F(View, DashWritesThePictureToStandardOutput)
 {
@@ -327,65 +263,6 @@ TEST_F(View, DashWritesThePictureToStandardOutput)
     const RunResult refused = view({"--layout", "gba", "--width", "2", "g", "-"}, closed);
     EXPECT_EQ(refused.errors, "tileview: cannot write standard output: Bad file descriptor\n");
     EXPECT_EQ(refused.exitStatus, 1);
-}
-
-// A picture that cannot be written whole, here for the file-size limit (the signal for it
-// ignored, or at its default as a shell's ulimit -f leaves it), leaves the old one as it was.
-TEST_F(View, PictureCutShortLeavesTheOldOneAsItWas)
-{
-    copyExampleGroup(folder.path());
-    ASSERT_EQ(view({"--layout", "gba", "demo", "old.png"}).exitStatus, 0);
-    const Bytes oldPicture = folder.read("old.png");
-    for (const bool ignoreSignal : {true, false}) {
-        SCOPED_TRACE(ignoreSignal ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
-        RunOptions limited;
-        limited.fileSizeLimit = 4096;
-        limited.ignoreFileSizeSignal = ignoreSignal;
-
-        const RunResult result = view({"--layout", "wsc", "--scale", "2", "demo", "old.png"}, limited);
-
-        EXPECT_EQ(result.errors, "tileview: cannot write old.png: " + std::string(std::strerror(EFBIG)) + "\n");
-        EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.exitStatus, 1);
-        EXPECT_TRUE(holdsBytes(folder.path() / "old.png", oldPicture));
-        EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "old.png"}));
-    }
-}
-
-class ViewOnAFullDisk : public View {
-protected:
-    void SetUp() override
-    {
-        if (!small.mounted())
-            GTEST_SKIP() << small.unavailableReason();
-    }
-
-    SmallFileSystem small{folder.path() / "small", "1m"};
-};
-
-TEST_F(ViewOnAFullDisk, PictureThatDoesNotFitLeavesTheOldOneAsItWas)
-{
-    copyExampleGroup(folder.path());
-    ASSERT_EQ(view({"--layout", "gba", "demo", "small/old.png"}).exitStatus, 0);
-    const Bytes oldPicture = folder.read("small/old.png");
-    fillUp(folder.path() / "small" / "filler");
-
-    const RunResult result = view({"--layout", "wsc", "--scale", "2", "demo", "small/old.png"});
-
-    EXPECT_EQ(result.errors, "tileview: cannot write small/old.png: " + std::string(std::strerror(ENOSPC)) + "\n");
-    EXPECT_EQ(result.output, "");
-    EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_TRUE(holdsBytes(folder.path() / "small" / "old.png", oldPicture));
-    EXPECT_EQ(namesIn(folder.path() / "small"), (std::vector<std::string>{"filler", "old.png"}));
-}
-
-TEST_F(View, OutputGetsTheUsualPermissions)
-{
-    writeGroup("g", gbaGroup());
-    ASSERT_EQ(view({"--layout", "gba", "--width", "2", "g", "out.png"}).exitStatus, 0);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    EXPECT_EQ(fs::status(folder.path() / "out.png").permissions(), fs::perms(0666 & ~mask));
 }
 
 TEST_F(View, MalformedCommandLines)
@@ -418,24 +295,6 @@ TEST_F(View, HelpAndVersion)
     const RunResult version = view({"--version"});
     EXPECT_EQ(version.output, "tileview " TILEPORT_VERSION "\n");
     EXPECT_EQ(version.exitStatus, 0);
-}
-
-// What goes to standard output and does not get there fails with a message, not in silence.
-TEST_F(View, StandardOutputThatTakesNothing)
-{
-    writeGroup("g", gbaGroup());
-    writeGroup("w", wscGroup());
-    ASSERT_EQ(view({"--compare", "--width", "2", "g", "w"}).exitStatus, 0);
-    RunOptions full;
-    full.outputFile = "/dev/full";
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {"--help"}, {"--version"}, {"--compare", "-v", "--width", "2", "g", "w"},
-             {"--layout", "gba", "--width", "2", "g", "-"}}) {
-        SCOPED_TRACE(::testing::PrintToString(arguments));
-        const RunResult result = view(arguments, full);
-        EXPECT_EQ(result.errors, "tileview: cannot write standard output: No space left on device\n");
-        EXPECT_EQ(result.exitStatus, 1);
-    }
 }
 
 // Operands may begin with a dash after "--".

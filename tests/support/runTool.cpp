@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -40,17 +41,20 @@ constexpr auto generousWait = std::chrono::seconds(120);
     if (::chdir(options.folder.c_str()) != 0)
         failInChild("chdir");
     if (options.fileSizeLimit) {
-        const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+        const auto bytes = static_cast<rlim_t>(*options.fileSizeLimit);
+        const rlimit limit{bytes, bytes};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             failInChild("setrlimit");
     }
     if (options.addressSpaceLimit) {
-        const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+        const auto bytes = static_cast<rlim_t>(*options.addressSpaceLimit);
+        const rlimit limit{bytes, bytes};
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             failInChild("setrlimit");
     }
     if (options.coreSizeLimit) {
-        const rlimit limit{*options.coreSizeLimit, *options.coreSizeLimit};
+        const auto bytes = static_cast<rlim_t>(*options.coreSizeLimit);
+        const rlimit limit{bytes, bytes};
         if (::setrlimit(RLIMIT_CORE, &limit) != 0)
             failInChild("setrlimit");
     }

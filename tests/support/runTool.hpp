@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 namespace tileport {
 
@@ -19,10 +22,12 @@ struct RunOptions {
     std::filesystem::path otherProgram;
     // As root, run as the user nobody, so that permission bits really stop writes.
     bool unprivileged = false;
-    std::optional<rlim_t> fileSizeLimit;
+    // Limits in bytes: RLIMIT_FSIZE and RLIMIT_CORE on POSIX systems alone; the address space
+    // as RLIMIT_AS, or on Windows as the process memory of a job.
+    std::optional<std::uint64_t> fileSizeLimit;
     bool ignoreFileSizeSignal = false;
-    std::optional<rlim_t> addressSpaceLimit;
-    std::optional<rlim_t> coreSizeLimit;
+    std::optional<std::uint64_t> addressSpaceLimit;
+    std::optional<std::uint64_t> coreSizeLimit;
     // Standard output goes to this file instead of being captured, or is closed.
     std::optional<std::string> outputFile;
     bool closeOutput = false;
@@ -45,8 +50,10 @@ std::string toolCommand(Program program);
 // Runs to the end, as a StartedRun that is waited for at once.
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options);
 
+#ifndef _WIN32
 // Starts the tool and returns at once, its output going to /dev/null.
 pid_t startTool(const std::vector<std::string>& arguments, const RunOptions& options);
+#endif
 
 // A run going on in the background with its output captured, so that a test can act on it
 // while it works (stop it, change its files, read part of its output) and then see how it ended.
@@ -57,8 +64,10 @@ public:
     StartedRun(const StartedRun&) = delete;
     StartedRun& operator=(const StartedRun&) = delete;
 
+#ifndef _WIN32
     [[nodiscard]] pid_t pid() const { return pid_; }
     void signal(int signal) const;
+#endif
     // Standard output up to and including its first newline.
     std::string readLine();
     // Closes the reading end of standard output, as a reader that exits does.
@@ -68,9 +77,17 @@ public:
     RunResult finish();
 
 private:
+#ifdef _WIN32
+    // The process and the reading ends of its pipes, as Windows handles.
+    void* process_ = nullptr;
+    void* job_ = nullptr;
+    void* output_ = nullptr;
+    void* errors_ = nullptr;
+#else
     pid_t pid_ = -1;
     int output_ = -1;
     int errors_ = -1;
+#endif
     RunResult result_;
 };
 

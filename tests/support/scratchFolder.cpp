@@ -1,15 +1,18 @@
 #include "tests/support/scratchFolder.hpp"
 
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include "tests/support/childProcess.hpp"
 
-#include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <grp.h>
-#include <stdexcept>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace tileport {
 
@@ -56,6 +59,25 @@ std::vector<std::string> namesIn(const fs::path& folder)
     return found;
 }
 
+#ifdef _WIN32
+std::uint64_t fileNumber(const fs::path& file)
+{
+    const HANDLE handle = ::CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = handle != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(handle, &information);
+    if (handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(handle);
+    if (!known)
+        throw std::runtime_error("cannot read the file index of " + file.string());
+    return (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+}
+#else
+std::uint64_t fileNumber(const fs::path& file)
+{
+    return statusOf(file).st_ino;
+}
+
 struct stat statusOf(const fs::path& path)
 {
     struct stat status {};
@@ -63,13 +85,20 @@ struct stat statusOf(const fs::path& path)
         throw std::runtime_error("cannot stat " + path.string());
     return status;
 }
+#endif
 
 ScratchFolder::ScratchFolder()
 {
-    std::string folder = (fs::temp_directory_path() / "tileport-test-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    path_ = folder;
+    // A name no other test takes: create_directory makes it only where nothing has it yet.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const fs::path temporary = fs::temp_directory_path();
+    do {
+        std::string name = "tileport-test-";
+        for (int i = 0; i < 8; ++i)
+            name += "abcdefghijklmnopqrstuvwxyz0123456789"[random() % 36];
+        path_ = temporary / name;
+    } while (!fs::create_directory(path_));
     fs::permissions(path_, fs::perms(0777));
 }
 
@@ -100,6 +129,7 @@ std::vector<std::string> ScratchFolder::names() const
     return namesIn(path_);
 }
 
+#ifndef _WIN32
 uid_t unprivilegedUser()
 {
     return ::geteuid() == 0 ? 65534 : ::geteuid();
@@ -117,9 +147,8 @@ bool asUnprivilegedUser(const std::function<bool()>& action)
         throw std::runtime_error("fork failed");
     if (child == 0) {
         constexpr uid_t nobody = 65534;
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
-             ::setresuid(nobody, nobody, nobody) != 0))
+        // As root, setgid and setuid set the real, effective and saved IDs alike.
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(2);
         ::_exit(action() ? 0 : 1);
     }
@@ -132,5 +161,7 @@ void giveToUnprivilegedUser(const fs::path& path)
     if (::geteuid() == 0 && ::lchown(path.c_str(), 65534, 65534) != 0)
         throw std::runtime_error("cannot give " + path.string() + " to nobody");
 }
+
+#endif
 
 } // namespace tileport

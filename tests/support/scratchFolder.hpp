@@ -5,8 +5,10 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace tileport {
 
@@ -19,8 +21,9 @@ void writeFile(const std::filesystem::path& file, const Bytes& bytes);
 [[nodiscard]] Bytes readFile(const std::filesystem::path& file);
 // The names in the folder itself, sorted.
 [[nodiscard]] std::vector<std::string> namesIn(const std::filesystem::path& folder);
-// What lstat says of the path itself.
-[[nodiscard]] struct stat statusOf(const std::filesystem::path& path);
+// The number the file system knows the file by, the same under each of its names: the inode
+// number, or on Windows the file index.
+[[nodiscard]] std::uint64_t fileNumber(const std::filesystem::path& file);
 
 // A fresh temporary folder for one test, removed with everything in it afterwards.
 // Other users may enter it, so a tool run as nobody can reach the files.
@@ -41,6 +44,10 @@ private:
     std::filesystem::path path_;
 };
 
+#ifndef _WIN32
+// What lstat says of the path itself.
+[[nodiscard]] struct stat statusOf(const std::filesystem::path& path);
+
 // The user unprivileged runs take (nobody as root, otherwise this user), and that user's group.
 [[nodiscard]] uid_t unprivilegedUser();
 [[nodiscard]] gid_t unprivilegedGroup();
@@ -51,5 +58,6 @@ void giveToUnprivilegedUser(const std::filesystem::path& path);
 // Runs the action in a child process as the user nobody (as root; otherwise as this user),
 // as another user of the machine would act; true if it succeeded.
 bool asUnprivilegedUser(const std::function<bool()>& action);
+#endif
 
 } // namespace tileport

@@ -1,15 +1,11 @@
 #pragma once
 
-#include "tests/support/fileEvents.hpp"
 #include "tests/support/runTool.hpp"
 #include "tests/support/scratchFolder.hpp"
 
-#include <csignal>
 #include <filesystem>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/inotify.h>
 #include <utility>
 #include <vector>
 
@@ -48,20 +44,6 @@ protected:
     {
         options.folder = folder.path();
         return StartedRun(arguments, options);
-    }
-
-    // Runs the tool, stopped once it has begun to read the file while meanwhile acts on it
-    // (changes the file, its folder, or reads the output), then let go to the end.
-    RunResult runPausedWhileReading(const std::filesystem::path& file, const std::vector<std::string>& arguments,
-                                    const std::function<void(StartedRun&)>& meanwhile) const
-    {
-        FileEvents reading(file, IN_ACCESS);
-        StartedRun tool = start(arguments);
-        reading.waitFor();
-        tool.signal(SIGSTOP);
-        meanwhile(tool);
-        tool.signal(SIGCONT);
-        return tool.finish();
     }
 
     ScratchFolder folder;

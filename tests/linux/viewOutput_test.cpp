@@ -1,7 +1,7 @@
-#include "tests/support/appendOnlyFolder.hpp"
-#include "tests/support/fileIdentity.hpp"
-#include "tests/support/injectedFaults.hpp"
-#include "tests/support/inodeFlags.hpp"
+#include "tests/support/linux/appendOnlyFolder.hpp"
+#include "tests/support/linux/fileIdentity.hpp"
+#include "tests/support/linux/injectedFaults.hpp"
+#include "tests/support/linux/inodeFlags.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <cstring>

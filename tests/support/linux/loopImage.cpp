@@ -1,4 +1,4 @@
-#include "tests/support/loopImage.hpp"
+#include "tests/support/linux/loopImage.hpp"
 
 #include <cstdlib>
 #include <sys/mount.h>

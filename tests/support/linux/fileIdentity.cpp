@@ -1,6 +1,6 @@
-#include "tests/support/fileIdentity.hpp"
+#include "tests/support/linux/fileIdentity.hpp"
 
-#include "tests/support/inodeFlags.hpp"
+#include "tests/support/linux/inodeFlags.hpp"
 
 #include <cerrno>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/loopImage.hpp"
+#include "tests/support/linux/loopImage.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "tests/support/fileEvents.hpp"
+#include "tests/support/linux/fileEvents.hpp"
 
 #include <array>
 #include <cerrno>

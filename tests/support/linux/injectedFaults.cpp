@@ -1,4 +1,4 @@
-#include "tests/support/injectedFaults.hpp"
+#include "tests/support/linux/injectedFaults.hpp"
 
 #include <cstdlib>
 

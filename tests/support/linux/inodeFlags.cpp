@@ -1,4 +1,4 @@
-#include "tests/support/inodeFlags.hpp"
+#include "tests/support/linux/inodeFlags.hpp"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "tests/support/ext4Folder.hpp"
+#include "tests/support/linux/ext4Folder.hpp"
 
 #include <linux/magic.h>
 #include <sys/statfs.h>

@@ -1,5 +1,5 @@
 #include "tests/support/contentPatterns.hpp"
-#include "tests/support/smallFileSystem.hpp"
+#include "tests/support/linux/smallFileSystem.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <chrono>

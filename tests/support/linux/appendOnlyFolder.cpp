@@ -1,6 +1,6 @@
-#include "tests/support/appendOnlyFolder.hpp"
+#include "tests/support/linux/appendOnlyFolder.hpp"
 
-#include "tests/support/inodeFlags.hpp"
+#include "tests/support/linux/inodeFlags.hpp"
 
 #include <cstring>
 #include <linux/fs.h>

@@ -1,4 +1,4 @@
-#include "tests/support/emulator.hpp"
+#include "tests/support/linux/emulator.hpp"
 
 #include <array>
 #include <cerrno>

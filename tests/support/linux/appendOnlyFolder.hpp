@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/ext4Folder.hpp"
+#include "tests/support/linux/ext4Folder.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -1,11 +1,11 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
-#include "tests/support/deepFolder.hpp"
-#include "tests/support/appendOnlyFolder.hpp"
-#include "tests/support/fileIdentity.hpp"
-#include "tests/support/inodeFlags.hpp"
-#include "tests/support/toolTest.hpp"
-#include "tests/support/tracedRun.hpp"
+#include "tests/support/linux/deepFolder.hpp"
+#include "tests/support/linux/appendOnlyFolder.hpp"
+#include "tests/support/linux/fileIdentity.hpp"
+#include "tests/support/linux/inodeFlags.hpp"
+#include "tests/support/linux/pausingToolTest.hpp"
+#include "tests/support/linux/tracedRun.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using HostileFolders = ToolTest;
+using HostileFolders = PausingToolTest;
 
 // Another user owns a folder on the path and, once root's run is reading the file, swaps the
 // folder for a link to a folder of root's. The run must go on in the folder that held the file.
@@ -302,7 +302,7 @@ TEST_F(BindMountedFile, IsConvertedInPlace)
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"mounted.map", "source.map"}));
 }
 
-class FolderReplacedInABatch : public ToolTest, public ::testing::WithParamInterface<bool> {};
+class FolderReplacedInABatch : public PausingToolTest, public ::testing::WithParamInterface<bool> {};
 
 // Between two files of one batch, their folder is renamed and a new folder of the same name put
 // in its place, with its own file of the second name. Each file is written into the folder that

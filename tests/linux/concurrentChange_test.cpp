@@ -1,8 +1,8 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
-#include "tests/support/fileIdentity.hpp"
-#include "tests/support/toolTest.hpp"
-#include "tests/support/tracedRun.hpp"
+#include "tests/support/linux/fileIdentity.hpp"
+#include "tests/support/linux/pausingToolTest.hpp"
+#include "tests/support/linux/tracedRun.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,7 +34,7 @@ void append(const fs::path& file, const Bytes& bytes)
         throw std::runtime_error("cannot append to " + file.string());
 }
 
-using ConcurrentChange = ToolTest;
+using ConcurrentChange = PausingToolTest;
 
 // Another writer changes the file while the tool reads it: its change is kept, and the run
 // says the file could not be read as it was.

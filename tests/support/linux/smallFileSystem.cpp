@@ -1,4 +1,4 @@
-#include "tests/support/smallFileSystem.hpp"
+#include "tests/support/linux/smallFileSystem.hpp"
 
 #include <cerrno>
 #include <cstring>

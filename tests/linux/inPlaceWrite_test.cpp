@@ -1,11 +1,11 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
-#include "tests/support/fileIdentity.hpp"
-#include "tests/support/injectedFaults.hpp"
-#include "tests/support/loopImage.hpp"
-#include "tests/support/smallFileSystem.hpp"
+#include "tests/support/linux/fileIdentity.hpp"
+#include "tests/support/linux/injectedFaults.hpp"
+#include "tests/support/linux/loopImage.hpp"
+#include "tests/support/linux/smallFileSystem.hpp"
 #include "tests/support/toolTest.hpp"
-#include "tests/support/tracedRun.hpp"
+#include "tests/support/linux/tracedRun.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
 // ROM images from tileview --rom running in Mednafen: at start and after moving with the X pad,
 // the emulated screen is, pixel for pixel, the window of tileview's own --backdrop picture.
-#include "tests/support/emulator.hpp"
+#include "tests/support/linux/emulator.hpp"
 #include "tests/support/romGroups.hpp"
 #include "tests/support/toolTest.hpp"
 

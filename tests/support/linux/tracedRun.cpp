@@ -1,4 +1,4 @@
-#include "tests/support/tracedRun.hpp"
+#include "tests/support/linux/tracedRun.hpp"
 
 #include "tests/support/childProcess.hpp"
 

@@ -1,4 +1,4 @@
-#include "tests/support/deepFolder.hpp"
+#include "tests/support/linux/deepFolder.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
-#include "tests/support/fileEvents.hpp"
-#include "tests/support/injectedFaults.hpp"
-#include "tests/support/toolTest.hpp"
+#include "tests/support/linux/fileEvents.hpp"
+#include "tests/support/linux/injectedFaults.hpp"
+#include "tests/support/linux/pausingToolTest.hpp"
 
 #include <csignal>
 #include <ostream>
@@ -12,7 +12,7 @@ namespace tileport {
 
 namespace {
 
-using Signals = ToolTest;
+using Signals = PausingToolTest;
 
 // Once the reader has gone, the progress goes nowhere, but every file is still converted,
 // each once, and the status says so.

@@ -1,7 +1,7 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/toolTest.hpp"
-#include "tests/support/tracedRun.hpp"
+#include "tests/support/linux/tracedRun.hpp"
 
 #include <csignal>
 #include <fcntl.h>
