@@ -46,6 +46,8 @@ TEST_F(Failures, BufferThatCannotBeAllocated)
 #if defined(TILEPORT_SANITIZE)
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
 #endif
+    if (!toolEmulator().empty())
+        GTEST_SKIP() << "qemu-user accepts an address-space limit (RLIMIT_AS) but does not enforce it";
     for (const ConverterKind& kind : converterKinds()) {
         SCOPED_TRACE(kind.flag);
         const std::string name = "huge" + kind.suffix;

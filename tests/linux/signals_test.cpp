@@ -57,6 +57,9 @@ class EndingSignals : public ToolTest, public ::testing::WithParamInterface<Endi
 TEST_P(EndingSignals, SignalDuringTheWriteLeavesNoTemporary)
 {
     const int signal = GetParam().number;
+    if (!toolEmulator().empty() && (signal == SIGILL || signal == SIGRTMAX))
+        GTEST_SKIP() << (signal == SIGILL ? "under qemu-user a blocked SIGILL ends the process at once"
+                                          : "qemu-user keeps SIGRTMAX for itself and refuses to send it");
     const Bytes before = variedBytes(slowFileSize);
     folder.write("big.raw", before);
     RunOptions options;

@@ -23,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uid_t nobody = 65534;
-constexpr const char* toolEmulator = TILEPORT_TOOL_EMULATOR;
+constexpr const char* emulator = TILEPORT_TOOL_EMULATOR;
 // Far beyond any run of the tests, short enough that a hung one ends.
 constexpr auto generousWait = std::chrono::seconds(120);
 
@@ -67,9 +67,9 @@ constexpr auto generousWait = std::chrono::seconds(120);
     std::vector<char*> argv;
     // A cross-built tool runs under the emulator, which cannot follow an exec by itself; qemu-user
     // gives the tool argument zero from -0.
-    const bool emulated = *toolEmulator != '\0' && options.otherProgram.empty();
+    const bool emulated = *emulator != '\0' && options.otherProgram.empty();
     if (emulated) {
-        argv.push_back(const_cast<char*>(toolEmulator));
+        argv.push_back(const_cast<char*>(emulator));
         argv.push_back(const_cast<char*>("-0"));
     }
     argv.push_back(const_cast<char*>(options.invocationName.c_str()));
@@ -78,7 +78,7 @@ constexpr auto generousWait = std::chrono::seconds(120);
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    ::execv(emulated ? toolEmulator : tool.c_str(), argv.data());
+    ::execv(emulated ? emulator : tool.c_str(), argv.data());
     failInChild("exec");
 }
 
@@ -189,10 +189,15 @@ std::filesystem::path toolPath(Program program, bool unprivileged)
     return copy;
 }
 
+std::string toolEmulator()
+{
+    return emulator;
+}
+
 std::string toolCommand(Program program)
 {
     const std::string tool = std::string("\"") + (program == Program::tileport ? TILEPORT_EXE : TILEVIEW_EXE) + "\"";
-    return *toolEmulator == '\0' ? tool : std::string("\"") + toolEmulator + "\" " + tool;
+    return *emulator == '\0' ? tool : std::string("\"") + emulator + "\" " + tool;
 }
 
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options)

@@ -43,6 +43,11 @@ struct RunResult {
 // The built program, placed where an unprivileged user can run it.
 std::filesystem::path toolPath(Program program, bool unprivileged);
 
+// The emulator the tools are started under, or empty. The toolchain of a cross build names it
+// (qemu-user for s390x), so a test knows it from the build itself, not by guessing from how the
+// system behaves; the few cases where qemu-user is not Linux skip by it.
+[[nodiscard]] std::string toolEmulator();
+
 // The built program as a shell command names it, quoted, after the emulator that runs it when
 // it is cross-built.
 std::string toolCommand(Program program);
