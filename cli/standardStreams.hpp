@@ -3,7 +3,8 @@
 namespace tileport {
 
 // Opens /dev/null on any of descriptors 0, 1 and 2 that the caller left closed, so that a
-// file the tool opens can never land on one and receive its output.
+// file the tool opens can never land on one and receive its output. On Windows, standard output
+// and errors that are not a console are put in binary mode.
 void reserveStandardDescriptors();
 
 } // namespace tileport

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes a sysroot for cross-building and testing on another Debian architecture: the libraries
 # tileport links (libpng, zlib, libacl, libattr) with the C library they need, as Debian builds
-# them for that architecture, unpacked into a folder. apt runs with a state of its own, so the
-# machine's package lists and dpkg are left alone; only Debian's archive must be reachable.
+# them for that architecture, unpacked into a folder (apt with a state of its own:
+# privateApt.sh).
 #   scripts/makeSysroot.sh s390x SYSROOT
 # then: cmake --toolchain cmake/toolchains/s390x-linux-gnu.cmake -DCMAKE_SYSROOT=SYSROOT ...
 set -euo pipefail
@@ -10,18 +10,12 @@ set -euo pipefail
 arch=$1
 mkdir -p "$2"
 sysroot=$(cd "$2" && pwd)
+# shellcheck source=scripts/privateApt.sh
+. "$(dirname "$0")/privateApt.sh"
 state="$sysroot.apt"
-mkdir -p "$state/lists/partial" "$state/archives/partial"
-: >"$state/status"
-
-# The machine's own sources (the Debian archive it reaches), read for this architecture alone.
-aptFor=(-o "APT::Architecture=$arch" -o "APT::Architectures::=$arch"
-  -o "Dir::State=$state" -o "Dir::State::Lists=$state/lists" -o "Dir::State::status=$state/status"
-  -o "Dir::Cache=$state" -o "Dir::Cache::archives=$state/archives"
-  -o "Debug::NoLocking=1" -o "APT::Install-Recommends=0")
-apt-get "${aptFor[@]}" update
+privateApt "$state" "$arch"
 # Nothing counts as installed, so the download is the whole closure of what the build needs.
-apt-get "${aptFor[@]}" install --download-only -y libc6-dev libstdc++6 libpng-dev zlib1g-dev libacl1-dev libattr1-dev
+apt-get "${aptIn[@]}" install --download-only -y libc6-dev libstdc++6 libpng-dev zlib1g-dev libacl1-dev libattr1-dev
 for package in "$state"/archives/*.deb; do
   dpkg-deb -x "$package" "$sysroot"
 done

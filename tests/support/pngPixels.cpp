@@ -78,7 +78,11 @@ bool decode(png_structp png, png_infop info, std::FILE* file, PngPixels& pixels)
 
 PngPixels readPng(const std::filesystem::path& path)
 {
+#ifdef _WIN32
+    const std::unique_ptr<std::FILE, FileCloser> file(::_wfopen(path.c_str(), L"rb"));
+#else
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+#endif
     if (!file)
         throw std::runtime_error("cannot read PNG " + path.string());
     const PngReader reader;
