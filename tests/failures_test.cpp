@@ -47,7 +47,7 @@ TEST_F(Failures, BufferThatCannotBeAllocated)
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
 #endif
     if (!toolEmulator().empty())
-        GTEST_SKIP() << "qemu-user accepts an address-space limit (RLIMIT_AS) but does not enforce it";
+        GTEST_SKIP() << toolEmulator() << " accepts a limit on the memory of a process but does not enforce it";
     for (const ConverterKind& kind : converterKinds()) {
         SCOPED_TRACE(kind.flag);
         const std::string name = "huge" + kind.suffix;

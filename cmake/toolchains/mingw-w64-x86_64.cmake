@@ -16,12 +16,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# The prefix of zlib and libpng lies outside the compiler's root; it is searched as a root too.
-list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
+# The prefix of zlib and libpng lies outside the compiler's root; it is searched as a root too,
+# and first, since each root is searched whole before the next.
+list(PREPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CMAKE_PREFIX_PATH)
-# Static archives before import libraries, and the C and C++ runtimes linked in: the programs
-# then run on a Windows (or in a Wine prefix) that has nothing else installed.
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a .dll.a .lib)
+# Static libraries, and the C and C++ runtimes linked in: the programs then run on a Windows (or
+# in a Wine prefix) that has nothing else installed.
+set(ZLIB_USE_STATIC_LIBS ON)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 
 find_program(TILEPORT_WINE NAMES wine wine64 REQUIRED)

@@ -43,9 +43,10 @@ struct RunResult {
 // The built program, placed where an unprivileged user can run it.
 std::filesystem::path toolPath(Program program, bool unprivileged);
 
-// The emulator the tools are started under, or empty. The toolchain of a cross build names it
-// (qemu-user for s390x), so a test knows it from the build itself, not by guessing from how the
-// system behaves; the few cases where qemu-user is not Linux skip by it.
+// The emulator the tools run under, or empty: the one the toolchain of a cross build names
+// (qemu-user for s390x), so that a test knows it from the build rather than guessing from how
+// the system behaves, or Wine, which says so itself. The few cases where the emulator does not
+// do as the system it stands for skip by it.
 [[nodiscard]] std::string toolEmulator();
 
 // The built program as a shell command names it, quoted, after the emulator that runs it when

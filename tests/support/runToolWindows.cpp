@@ -124,9 +124,11 @@ std::filesystem::path toolPath(Program program, bool)
     return program == Program::tileport ? TILEPORT_EXE : TILEVIEW_EXE;
 }
 
+// Wine's ntdll alone has wine_get_version: the way Wine itself tells programs who runs them.
 std::string toolEmulator()
 {
-    return {};
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr ? "Wine" : "";
 }
 
 std::string toolCommand(Program program)
