@@ -1,4 +1,4 @@
-#include "convert/rewrite/temporaryFile.hpp"
+#include "convert/rewrite/signals.hpp"
 #include "view/compareScreens.hpp"
 #include "view/conversionCount.hpp"
 #include "view/groupFiles.hpp"
