@@ -137,9 +137,17 @@ Answer renameToFree(Native, const std::string&, const std::string&)
     return notHere;
 }
 
-bool refusesRenames(Native)
+bool refusesRenames(Native folder)
 {
+#if defined(UF_APPEND) && defined(SF_APPEND)
+    // The BSDs' and macOS's append-only and immutable flags.
+    struct stat status {};
+    constexpr unsigned long keepsNames = UF_APPEND | SF_APPEND | UF_IMMUTABLE | SF_IMMUTABLE;
+    return ::fstat(fdOf(folder), &status) == 0 && (status.st_flags & keepsNames) != 0;
+#else
+    (void)folder;
     return false;
+#endif
 }
 
 Answer randomBytes(std::span<unsigned char> bytes)
