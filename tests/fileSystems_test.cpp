@@ -283,7 +283,8 @@ TEST_F(ExfatCard, GroupAndLargeFileAreConvertedThere)
 
 TEST_F(FileSystems, ProjectIdIsKeptWhenTheFileIsReplaced)
 {
-    const LoopImage image(folder.path(), "ext4", 32, "-O project");
+    // xfs keeps a project ID without quotas; ext4 needs them in the kernel for its project feature.
+    const LoopImage image(folder.path(), "xfs", 320);
     if (image.path().empty())
         GTEST_SKIP() << image.unavailableReason();
     for (const ConverterKind& kind : converterKinds()) {
@@ -291,12 +292,12 @@ TEST_F(FileSystems, ProjectIdIsKeptWhenTheFileIsReplaced)
         const fs::path file = image.path() / ("level" + kind.suffix);
         writeFile(file, sampleMap);
         if (const int refused = setProjectId(file, 42); refused != 0)
-            GTEST_SKIP() << "this ext4 refuses a project ID (chattr -p): " << std::strerror(refused);
+            GTEST_SKIP() << "this xfs refuses a project ID (chattr -p): " << std::strerror(refused);
         const ino_t inode = statusOf(file).st_ino;
 
-        const RunResult result = run({kind.flag, "ext4/work/level" + kind.suffix});
+        const RunResult result = run({kind.flag, "xfs/work/level" + kind.suffix});
 
-        EXPECT_EQ(result.output, progress(kind.progressKind, "ext4/work/level" + kind.suffix) + "Success.\n");
+        EXPECT_EQ(result.output, progress(kind.progressKind, "xfs/work/level" + kind.suffix) + "Success.\n");
         EXPECT_EQ(wayTaken(file, inode), Way::replaced);
         unsigned project = 0;
         ASSERT_EQ(readProjectId(file, project), 0);
@@ -364,7 +365,8 @@ TEST_F(FileSystems, LinkedPictureOnAFullDiskWithoutFallocateDoesNotGrow)
             ASSERT_EQ(view({"--layout", "gba", "demo", "small/old.png"}).exitStatus, 0);
         const Bytes oldPicture = folder.read("small/old.png");
         fs::create_hard_link(folder.path() / "small/old.png", folder.path() / "small/second.png");
-        fillUp(folder.path() / "small" / "filler");
+        // Room for a few blocks of zeros, not for the picture.
+        leaveFree(folder.path() / "small" / "filler", std::uintmax_t{16} << 10);
         const InjectedFaults faults({{"TILEPORT_FAULT_FALLOCATE", std::to_string(EOPNOTSUPP)}});
 
         const RunResult result = view({"--layout", "wsc", "--scale", "4", "demo", "small/old.png"});
