@@ -57,10 +57,19 @@ RewriteResult ChangeCheck::unchanged(const OpenedFile& file) const
     return rewriteDone;
 }
 
-bool ChangeCheck::isFileRead(const platform::FileStatus& now) const
+bool ChangeCheck::isFileRead(const platform::FileStatus& now, platform::Native folder, const std::string& name) const
 {
-    return unwritten(now, opened_) && now.mode == opened_.mode && now.owner == opened_.owner &&
-           now.group == opened_.group && now.links == opened_.links;
+    if (!unwritten(now, opened_) || now.mode != opened_.mode || now.owner != opened_.owner ||
+        now.group != opened_.group || now.links != opened_.links)
+        return false;
+    if (!needsContent_)
+        return true;
+    platform::Native fd = platform::noHandle;
+    if (!platform::openIn(folder, name, fd).ok())
+        return false;
+    const FileDescriptor displaced(fd);
+    platform::FileStatus opened;
+    return platform::statusOf(fd, opened).ok() && sameFile(opened, now) && startsWith(fd, content_);
 }
 
 } // namespace tileport

@@ -27,7 +27,8 @@ public:
     [[nodiscard]] RewriteResult unchanged(const OpenedFile& file) const;
     // Whether a file seen now (the one a swap displaced) is the file read: as the swap moves its
     // change time, a chmod, chown or new link shows only in the mode, owner and link count.
-    [[nodiscard]] bool isFileRead(const platform::FileStatus& now) const;
+    // Where times are whole seconds, its bytes too, read through folder under name.
+    [[nodiscard]] bool isFileRead(const platform::FileStatus& now, platform::Native folder, const std::string& name) const;
 
 private:
     platform::FileStatus opened_;

@@ -29,15 +29,19 @@ std::string otherCase(const std::string& name)
 }
 
 // The name under which the folder keeps the file, as the folder spells it: a swap or rename onto
-// the name given would respell it. A name without letters, or in a folder that tells case
-// apart, costs one look more.
-std::string spelledAsKept(const Folder& folder, const std::string& name, const platform::FileStatus& status)
+// the name given would respell it. Where the name with its letters' case turned over is found
+// too, the folder may ignore case; its listing then says how the name is spelled: as given when
+// it holds that exact name, else as the one name that differs only in case. File systems through
+// FUSE may number the same file differently under two spellings, so names, not numbers, decide.
+// A name without letters, or in a folder that tells case apart, costs one look more.
+std::string spelledAsKept(const Folder& folder, const std::string& name)
 {
     const std::string turned = otherCase(name);
-    if (turned == name || !holdsFile(&folder, turned, status))
+    platform::FileStatus there;
+    if (turned == name || !platform::statusIn(folder.fd.get(), turned, there).ok())
         return name;
     std::vector<std::string> names;
-    if (!platform::namesIn(folder.fd.get(), names).ok())
+    if (!platform::namesIn(folder.fd.get(), names).ok() || std::find(names.begin(), names.end(), name) != names.end())
         return name;
     const auto sameLetters = [&name](const std::string& candidate) {
         return candidate.size() == name.size() &&
@@ -45,10 +49,10 @@ std::string spelledAsKept(const Folder& folder, const std::string& name, const p
                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
                });
     };
-    for (const std::string& candidate : names)
-        if (sameLetters(candidate) && holdsFile(&folder, candidate, status))
-            return candidate;
-    return name;
+    const auto found = std::find_if(names.begin(), names.end(), sameLetters);
+    if (found == names.end() || std::find_if(std::next(found), names.end(), sameLetters) != names.end())
+        return name;
+    return *found;
 }
 
 bool takeFolder(OpenedFile& file, const std::string& path, FolderCache& folders)
@@ -68,7 +72,7 @@ bool takeFolder(OpenedFile& file, const std::string& path, FolderCache& folders)
         if (!holdsFile(folder.get(), name, file.status))
             return false;
     }
-    file.name = spelledAsKept(*folder, name, file.status);
+    file.name = spelledAsKept(*folder, name);
     file.folder = std::move(folder);
     return true;
 }

@@ -68,6 +68,10 @@ struct FileStatus {
 [[nodiscard]] Answer openFolder(const std::string& path, Native& folder);
 
 [[nodiscard]] Answer statusOf(Native file, FileStatus& status);
+// Opens name in folder to be read, not following a link, not waiting on a FIFO.
+[[nodiscard]] Answer openIn(Native folder, const std::string& name, Native& file);
+// The same open regular file again, for reading and writing (nextWay where it cannot be had).
+[[nodiscard]] Answer reopenReadWrite(Native file, Native& reopened);
 // The status of name in folder, not following a link.
 [[nodiscard]] Answer statusIn(Native folder, const std::string& name, FileStatus& status);
 // The size of a file that is not regular, by seeking to its end and back.

@@ -55,7 +55,11 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
         return unchanged;
     Step how = Step::failed;
     const RewriteResult swapped = temporary.swapOnto(
-        file.name, [&check](const platform::FileStatus& displaced) { return check.isFileRead(displaced); }, how);
+        file.name,
+        [&check](const platform::FileStatus& displaced, platform::Native folder, const std::string& name) {
+            return check.isFileRead(displaced, folder, name);
+        },
+        how);
     if (how != Step::nextWay)
         return swapped;
     if (const platform::Answer moved = platform::Answer{how, swapped.error}; platform::closedHere(moved)) {

@@ -135,7 +135,7 @@ RewriteResult TemporaryFile::settle()
 }
 
 RewriteResult TemporaryFile::swapOnto(const std::string& name,
-                                      const std::function<bool(const platform::FileStatus&)>& acceptDisplaced,
+                                      const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced,
                                       Step& how)
 {
     how = Step::failed;
@@ -147,7 +147,7 @@ RewriteResult TemporaryFile::swapOnto(const std::string& name,
     if (!swapped.ok())
         return resultOf(swapped, Outcome::writeFailed);
     platform::FileStatus displaced;
-    if (platform::statusIn(folder, name_, displaced).ok() && acceptDisplaced(displaced)) {
+    if (platform::statusIn(folder, name_, displaced).ok() && acceptDisplaced(displaced, folder, name_)) {
         (void)platform::remove(folder, name_);
         state_ = State::placed;
         return rewriteDone;

@@ -63,12 +63,13 @@ public:
     // want of room or for an I/O error.
     [[nodiscard]] RewriteResult settle();
     // settled: takes name's place and name's old file this one's, in one step, and keeps the
-    // swap only if acceptDisplaced says the file it displaced is the one expected, which it
+    // swap only if acceptDisplaced (given its status, and the folder and name it now has) says
+    // the file it displaced is the one expected, which it
     // then removes (placed); otherwise puts the displaced file back under name (changed, settled
     // again). Where it cannot be put back: stranded, writeFailed with the reason. Where the
     // file system cannot swap: the platform's answer (nextWay), still settled.
     [[nodiscard]] RewriteResult swapOnto(const std::string& name,
-                                         const std::function<bool(const platform::FileStatus&)>& acceptDisplaced,
+                                         const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced,
                                          platform::Step& how);
     // settled to placed: renamed over name, whatever name holds.
     [[nodiscard]] platform::Answer moveOnto(const std::string& name);

@@ -78,6 +78,9 @@ RewriteResult writeWhole(const std::string& name, std::span<const unsigned char>
         return failure(Outcome::writeFailed, found.error);
     if (throughDescriptor || file.status.kind != platform::Kind::regular)
         return writeThrough(file, content);
+    // Written in place, the old bytes are read: to find the blocks to reserve, and to give back.
+    if (platform::Native both = platform::noHandle; platform::reopenReadWrite(fd, both).ok())
+        file.fd = FileDescriptor(both);
     findFolder(file, name, folders);
     return replaceContent(file, content, ".tileview-", ChangeCheck(file.status));
 }

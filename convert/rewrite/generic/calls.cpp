@@ -60,6 +60,11 @@ void removeCapability(int) {}
 
 } // namespace posix
 
+Answer reopenReadWrite(Native, Native&)
+{
+    return notHere;
+}
+
 Answer openFolder(const std::string& path, Native& folder)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -129,6 +129,22 @@ int openReadOnly(const std::string& name)
 
 } // namespace posix
 
+Answer reopenReadWrite(Native file, Native& reopened)
+{
+    const int fd = ::open(descriptorPath(fdOf(file)).c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {Step::nextWay, errno};
+    struct stat was {};
+    struct stat now {};
+    if (::fstat(fdOf(file), &was) != 0 || ::fstat(fd, &now) != 0 || was.st_dev != now.st_dev ||
+        was.st_ino != now.st_ino) {
+        ::close(fd);
+        return {Step::nextWay, EBADF};
+    }
+    reopened = fd;
+    return answered;
+}
+
 Answer openFolder(const std::string& path, Native& folder)
 {
     const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);

@@ -106,6 +106,15 @@ Answer openToRead(const std::string& name, Native& file)
     return answered;
 }
 
+Answer openIn(Native folder, const std::string& name, Native& file)
+{
+    const int fd = ::openat(fdOf(folder), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return {Step::failed, errno};
+    file = fd;
+    return answered;
+}
+
 Answer statusOf(Native file, FileStatus& status)
 {
     struct stat found {};
