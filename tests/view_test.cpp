@@ -118,13 +118,14 @@ TEST_F(View, BackdropDrawsIndexZeroWithPaletteZero)
 }
 
 // The example group drawn before and after conversion shows the same screen, each channel
-// agreeing to the four bits the WonderSwan Color keeps; the pictures in docs/ are these.
+// agreeing to the four bits the WonderSwan Color keeps; the pictures in docs/ are these, drawn
+// with --backdrop as the console shows them.
 TEST_F(View, ExampleGroupLooksTheSameAfterConversion)
 {
     copyExampleGroup(folder.path());
-    ASSERT_EQ(view({"--layout", "gba", "--scale", "2", "demo", "before.png"}).exitStatus, 0);
+    ASSERT_EQ(view({"--backdrop", "--layout", "gba", "--scale", "2", "demo", "before.png"}).exitStatus, 0);
     ASSERT_EQ(run({"-x", "demo"}).exitStatus, 0);
-    ASSERT_EQ(view({"--layout", "wsc", "--scale", "2", "demo", "after.png"}).exitStatus, 0);
+    ASSERT_EQ(view({"--backdrop", "--layout", "wsc", "--scale", "2", "demo", "after.png"}).exitStatus, 0);
 
     const PngPixels before = readPng(folder.path() / "before.png");
     const PngPixels after = readPng(folder.path() / "after.png");
