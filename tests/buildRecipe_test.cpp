@@ -55,12 +55,14 @@ protected:
             GTEST_SKIP() << "make is not on the PATH";
         fs::create_directory(folder.path() / "src");
         copyExampleGroup(folder.path() / "src");
+        // A copy, which a user other than root can read wherever the checkout is.
+        fs::copy_file(fs::path(TILEPORT_SOURCE_DIR) / "examples" / "Makefile", folder.path() / "Makefile");
     }
 
     RunResult runMake(const std::vector<std::string>& more = {}, bool unprivileged = false) const
     {
         std::vector<std::string> arguments{"-C", (folder.path() / "src").string(),
-                                           "-f", (fs::path(TILEPORT_SOURCE_DIR) / "examples" / "Makefile").string(),
+                                           "-f", (folder.path() / "Makefile").string(),
                                            "--no-print-directory", "BUILD=" + (folder.path() / "out").string(),
                                            "TILEPORT=" + toolPath(Program::tileport, unprivileged).string(),
                                            "TILEVIEW=" + toolPath(Program::tileview, unprivileged).string()};

@@ -178,10 +178,6 @@ protected:
     {
         if (image.path().empty())
             GTEST_SKIP() << image.unavailableReason();
-        // Its daemon (exfat-fuse 1.3) ends when a file opened under one spelling is renamed onto
-        // the spelling the folder keeps, taking the mount with it.
-        if (std::string_view(GetParam().type) == "exfat")
-            GTEST_SKIP() << "exfat-fuse 1.3 ends its daemon when a file is renamed onto another spelling of its name";
         work = image.path();
         if (GetParam().casefoldFolder) {
             work /= "folded";

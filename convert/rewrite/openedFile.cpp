@@ -73,6 +73,7 @@ bool takeFolder(OpenedFile& file, const std::string& path, FolderCache& folders)
             return false;
     }
     file.name = spelledAsKept(*folder, name);
+    file.givenName = std::move(name);
     file.folder = std::move(folder);
     return true;
 }

@@ -20,6 +20,8 @@ struct OpenedFile {
     // which on a file system that ignores case may differ from the name given.
     std::shared_ptr<const Folder> folder;
     std::string name;
+    std::string givenName; // the name in the folder as given, which found the file
+
     int readOnlyBecause = 0; // why the file could not be opened for writing, if it could not
 };
 

@@ -22,6 +22,16 @@ bool canTakeNewFile(const OpenedFile& file)
 // it lives too short a time for signals held all along to be felt.
 constexpr std::size_t smallFile = std::size_t{1} << 20;
 
+// Where the folder ignores case and the name given is spelled otherwise than the folder keeps it,
+// a rename under the kept spelling over a file still open ends exFAT's FUSE daemon (and a second
+// rename that only respells loses the file on fusefat): the file is closed first. Writing in
+// place is then no way left, should the rename be refused.
+RewriteResult moveOntoOtherSpelling(OpenedFile& file, TemporaryFile& temporary)
+{
+    (void)file.fd.close();
+    return resultOf(temporary.moveOnto(file.name), Outcome::writeFailed);
+}
+
 } // namespace
 
 RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> content, const char* prefix,
@@ -66,6 +76,8 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
         made.file.reset();
         return writeInPlace(file, content, check);
     }
+    if (file.givenName != file.name)
+        return moveOntoOtherSpelling(file, temporary);
     if (const platform::Answer moved = temporary.moveOnto(file.name); moved.step != Step::nextWay)
         return resultOf(moved, Outcome::writeFailed);
     // A mount point, a folder that takes no renames after all, a filter: written in place.
