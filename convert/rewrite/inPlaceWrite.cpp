@@ -91,6 +91,15 @@ RewriteResult writeByClone(const OpenedFile& file, std::span<const unsigned char
     return cutTo(file.fd.get(), static_cast<std::int64_t>(content.size()), file.status.size);
 }
 
+// Without a clone, writing over a file that copies on write needs as much free room as it has
+// new bytes: where there is less, nothing is written.
+bool roomForCopiesOnWrite(Native fd, std::size_t size)
+{
+    std::int64_t room = 0;
+    return !platform::overwritingNeedsRoom(fd) || !platform::freeRoom(fd, room).ok() ||
+           room >= static_cast<std::int64_t>(size);
+}
+
 RewriteResult writeThroughHeld(OpenedFile& file, std::span<const unsigned char> content)
 {
     const SignalsHeld held;
@@ -137,7 +146,9 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
     const SignalsHeld held;
     platform::Step how = platform::Step::nextWay;
     RewriteResult result = writeByClone(file, content, how);
-    if (how == platform::Step::nextWay) {
+    if (how == platform::Step::nextWay && !roomForCopiesOnWrite(fd, content.size()))
+        result = failure(Outcome::writeFailed, ENOSPC);
+    else if (how == platform::Step::nextWay) {
         const auto longest = std::max(oldSize, static_cast<std::int64_t>(content.size()));
         result = reserveRoom(fd, content.size(), file.status);
         if (!result.ok()) {

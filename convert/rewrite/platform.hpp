@@ -101,8 +101,11 @@ struct FileStatus {
 // Allocates every block of the first size bytes (nextWay where the file system cannot).
 [[nodiscard]] Answer allocate(Native file, std::int64_t size);
 // Whether writing over the file's blocks can need new room however they were allocated (a
-// copy-on-write file system): allocating ahead reserves nothing for that.
+// copy-on-write file system): allocating ahead reserves nothing for that. Where the platform
+// cannot tell, true.
 [[nodiscard]] bool overwritingNeedsRoom(Native file);
+// The room left for the caller on the file system that holds the file, in bytes.
+[[nodiscard]] Answer freeRoom(Native file, std::int64_t& bytes);
 // Gives target the blocks of source, whole, in one step that needs no room for data (a file
 // system that shares blocks between files); nextWay where it cannot.
 [[nodiscard]] Answer cloneInto(Native target, Native source);

@@ -112,7 +112,8 @@ Answer allocate(Native file, std::int64_t size)
 
 bool overwritingNeedsRoom(Native)
 {
-    return false;
+    // APFS and ZFS copy on write, and POSIX cannot tell them from the others.
+    return true;
 }
 
 Answer cloneInto(Native, Native)

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 // The calls that every POSIX system makes alike, Linux among them.
@@ -212,6 +213,15 @@ bool withinSizeLimit(std::int64_t size)
     struct rlimit limit {};
     return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
            static_cast<rlim_t>(size) <= limit.rlim_cur;
+}
+
+Answer freeRoom(Native file, std::int64_t& bytes)
+{
+    struct statvfs system {};
+    if (::fstatvfs(fdOf(file), &system) != 0)
+        return {Step::failed, errno};
+    bytes = static_cast<std::int64_t>(system.f_bavail) * static_cast<std::int64_t>(system.f_frsize);
+    return answered;
 }
 
 Answer flush(Native file)
