@@ -177,7 +177,8 @@ bool reachedThroughDescriptor(const std::string& name)
     // ELOOP also means too many links, which the open that follows reports.
     if (errno == ELOOP)
         return true;
-    if (classify(Call::other, errno).step == Step::nextWay || errno == ENOSYS || errno == EPERM)
+    // No openat2 here (an older kernel, a filter, an emulator): followed by hand.
+    if (classify(Call::other, errno).step == Step::nextWay)
         return resolvesThroughProc(name);
     return false;
 }
