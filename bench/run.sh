@@ -20,6 +20,11 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTILEPORT_BENCH=ON -DBU
 cmake --build "$build" -j8 --target tileport wholeBufferFloor streamingFloor \
   conversions_bench compare_bench >/dev/null
 tool=$build/tileport
+# The POSIX build, as macOS and the BSDs build it, reported beside the Linux one.
+posixBuild=${POSIX_BUILD_DIR:-$root/build-bench-posix}
+cmake -S "$root" -B "$posixBuild" -DCMAKE_BUILD_TYPE=Release -DTILEPORT_PLATFORM=posix -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$posixBuild" -j8 --target tileport >/dev/null
+posixTool=$posixBuild/tileport
 wholeFloor=$build/bench/wholeBufferFloor
 streamFloor=$build/bench/streamingFloor
 [ -x /usr/bin/time ] || { echo "bench/run.sh: GNU time is missing (apt-get install time)" >&2; exit 2; }
@@ -94,17 +99,18 @@ echo
 
 echo "== whole runs"
 head -c "$bigSize" /dev/urandom >big.raw
-for copy in big.map copy.src copy.dst whole.raw stream.raw sed.raw; do cp big.raw "$copy"; done
+for copy in big.map copy.src copy.dst whole.raw stream.raw sed.raw posix.raw; do cp big.raw "$copy"; done
 race "256 MiB tile file, -t" "'$tool' -t big.raw" \
   "cat src > dst" 1.5 "cat copy.src > copy.dst" \
   "cp src dst" - "cp copy.src copy.dst" \
   "whole-buffer floor" 0.8 "'$wholeFloor' whole.raw" \
   "streaming floor" - "'$streamFloor' stream.raw" \
-  "sed -i -e ''" - "sed -i -e '' sed.raw"
+  "sed -i -e ''" - "sed -i -e '' sed.raw" \
+  "the POSIX build" - "'$posixTool' -t posix.raw"
 race "256 MiB map file, -m" "'$tool' -m big.map" \
   "cat src > dst" 1.5 "cat copy.src > copy.dst"
 
-mkdir batch copy batchWhole batchStream batchSed
+mkdir batch copy batchWhole batchStream batchSed batchPosix
 for ((g = 0; g < 1000; g++)); do
   name=$(printf 'batch/g%04d' "$g")
   head -c 2048 big.raw >"$name.map"
@@ -115,7 +121,9 @@ cp batch/* copy/
 cp batch/* batchWhole/
 cp batch/* batchStream/
 cp batch/* batchSed/
+cp batch/* batchPosix/
 for ((g = 0; g < 1000; g++)); do printf -- '-x\nbatch/g%04d\n' "$g"; done >batch.args
+for ((g = 0; g < 1000; g++)); do printf -- '-x\nbatchPosix/g%04d\n' "$g"; done >batchPosix.args
 printf '%s\n' batchWhole/* >batchWhole.args
 printf '%s\n' batchStream/* >batchStream.args
 printf '%s\n' batchSed/* >batchSed.args
@@ -124,7 +132,8 @@ race "1000 groups (3000 files), one process" "xargs -d '\n' -n 4000 -x -a batch.
   "cp of the 3000 files" 2.0 "cp batch/* copy/" \
   "whole-buffer floor" 1.15 "xargs -d '\n' -n 4000 -x -a batchWhole.args '$wholeFloor'" \
   "streaming floor" 1.15 "xargs -d '\n' -n 4000 -x -a batchStream.args '$streamFloor'" \
-  "sed -i -e '' (same steps, GNU sed)" 1.0 "xargs -d '\n' -n 4000 -x -a batchSed.args sed -i -e ''"
+  "sed -i -e '' (same steps, GNU sed)" 1.0 "xargs -d '\n' -n 4000 -x -a batchSed.args sed -i -e ''" \
+  "the POSIX build" - "xargs -d '\n' -n 4000 -x -a batchPosix.args '$posixTool'"
 echo
 
 echo "== peak memory, 256 MiB tile file"

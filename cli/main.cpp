@@ -2,7 +2,7 @@
 #include "cli/stages.hpp"
 #include "cli/standardStreams.hpp"
 #include "cli/usage.hpp"
-#include "convert/rewrite/temporaryFile.hpp"
+#include "convert/rewrite/signals.hpp"
 
 #include <span>
 

@@ -13,13 +13,13 @@ namespace {
 struct Stage {
     std::deque<std::string> WorkQueues::*queue;
     std::string_view progressBeforeName;
-    void (*convert)(const std::string&);
+    void (*convert)(const std::string&, FolderCache&);
 };
 
 constexpr std::array<Stage, 3> stages{{
-    {&WorkQueues::maps, "Converting map file ", fixMap},
-    {&WorkQueues::tiles, "Converting tileset file ", fixTiles},
-    {&WorkQueues::palettes, "Converting palette file ", fixPalette},
+    {&WorkQueues::maps, "Converting map file ", &fixMap},
+    {&WorkQueues::tiles, "Converting tileset file ", &fixTiles},
+    {&WorkQueues::palettes, "Converting palette file ", &fixPalette},
 }};
 
 constexpr std::string_view progressAfterName = "...   ";
@@ -43,11 +43,12 @@ void announce(const Stage& stage, const std::string& name)
 
 void runStages(WorkQueues& queues)
 {
+    FolderCache folders;
     for (const Stage& stage : stages) {
         auto& queue = queues.*stage.queue;
         while (!queue.empty()) {
             announce(stage, queue.front());
-            stage.convert(queue.front());
+            stage.convert(queue.front(), folders);
             put("Success.\n");
             queue.pop_front();
         }

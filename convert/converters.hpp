@@ -1,14 +1,19 @@
 #pragma once
 
 #include "convert/errorOut.hpp"
+#include "convert/rewrite/folders.hpp"
 
 #include <string>
 
 namespace tileport {
 
-// Each rewrites the named file in place, or ends the process through errorOut.
+// Each rewrites the named file in place, or ends the process through errorOut. A batch passes
+// the folders it keeps open from one file to the next.
 void fixMap(const std::string& name);
 void fixTiles(const std::string& name);
 void fixPalette(const std::string& name);
+void fixMap(const std::string& name, FolderCache& folders);
+void fixTiles(const std::string& name, FolderCache& folders);
+void fixPalette(const std::string& name, FolderCache& folders);
 
 } // namespace tileport

@@ -11,9 +11,15 @@ void convertMapBuffer(std::span<unsigned char> bytes)
     convertWords<convertMapEntry>(bytes);
 }
 
+void fixMap(const std::string& name, FolderCache& folders)
+{
+    convertInPlace(name, wordFileMessages, convertMapBuffer, folders);
+}
+
 void fixMap(const std::string& name)
 {
-    convertInPlace(name, wordFileMessages, convertMapBuffer);
+    FolderCache folders;
+    fixMap(name, folders);
 }
 
 } // namespace tileport

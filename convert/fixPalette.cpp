@@ -11,9 +11,15 @@ void convertPaletteBuffer(std::span<unsigned char> bytes)
     convertWords<convertPaletteColour>(bytes);
 }
 
+void fixPalette(const std::string& name, FolderCache& folders)
+{
+    convertInPlace(name, wordFileMessages, convertPaletteBuffer, folders);
+}
+
 void fixPalette(const std::string& name)
 {
-    convertInPlace(name, wordFileMessages, convertPaletteBuffer);
+    FolderCache folders;
+    fixPalette(name, folders);
 }
 
 } // namespace tileport

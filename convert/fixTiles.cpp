@@ -11,9 +11,15 @@ void convertTileBuffer(std::span<unsigned char> bytes)
     convertBytes<swapTilePixels>(bytes);
 }
 
+void fixTiles(const std::string& name, FolderCache& folders)
+{
+    convertInPlace(name, tileFileMessages, convertTileBuffer, folders);
+}
+
 void fixTiles(const std::string& name)
 {
-    convertInPlace(name, tileFileMessages, convertTileBuffer);
+    FolderCache folders;
+    fixTiles(name, folders);
 }
 
 } // namespace tileport

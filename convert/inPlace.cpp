@@ -28,9 +28,10 @@ std::string_view messageFor(RewriteResult::Outcome outcome, const ConverterMessa
 
 } // namespace
 
-void convertInPlace(const std::string& name, const ConverterMessages& messages, BufferConversion convert)
+void convertInPlace(const std::string& name, const ConverterMessages& messages, BufferConversion convert,
+                    FolderCache& folders)
 {
-    if (const RewriteResult result = rewriteFile(name, convert); !result.ok())
+    if (const RewriteResult result = rewriteFile(name, convert, folders); !result.ok())
         errorOut(messageFor(result.outcome, messages));
 }
 

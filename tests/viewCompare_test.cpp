@@ -332,9 +332,11 @@ TEST_F(Compare, GroupsThatCannotBeDrawnGetTheDrawingMessages)
         {"missing file", [](const Compare& t) { fs::remove(t.at("wsc/demo.pal")); }, {},
          "tileview: cannot read wsc/demo.pal: No such file or directory\n"},
         {"maps of different sizes", [](const Compare& t) { fs::resize_file(t.at("wsc/demo.map"), 640); }, {},
-         "tileview: gba/demo.map holds 640 entries, but wsc/demo.map holds 320: the two cannot show the same screen\n"},
+         "tileview: gba/demo.map holds 640 entries, but wsc/demo.map holds 320: the two cannot show the same screen\n"
+         "tileview: wsc/demo.map is not its source, unconverted or converted any number of times\n"},
         {"tile beyond its file", [](const Compare& t) { fs::resize_file(t.at("wsc/demo.raw"), 512 * 32); },
-         {}, "tileview: wsc/demo.map: cell 8 (column 8, row 0) uses tile 512, but wsc/demo.raw holds 512 tiles\n"},
+         {}, "tileview: wsc/demo.map: cell 8 (column 8, row 0) uses tile 512, but wsc/demo.raw holds 512 tiles\n"
+             "tileview: wsc/demo.raw is not its source, unconverted or converted any number of times\n"},
         {"both groups wrong: the first is named",
          [](const Compare& t) {
              fs::resize_file(t.at("gba/demo.raw"), 512 * 32);
@@ -345,6 +347,31 @@ TEST_F(Compare, GroupsThatCannotBeDrawnGetTheDrawingMessages)
          "tileview: gba/demo.map holds 640 entries, not a multiple of the width of 7 cells\n"},
     };
     expectFailures(cases, [](const Compare& t) { t.convert({"-x", "wsc/demo"}); });
+}
+
+// A map converted twice mostly names palettes a small group does not hold: the cell that cannot
+// be drawn is named, and what each file is of its source still said.
+TEST_F(Compare, ConvertedTwiceAndCannotBeDrawnSaysWhatTheFilesAre)
+{
+    copyExample();
+    // The sources made a group of two palettes, every cell in palette 0 or 1.
+    Bytes map = folder.read("gba/demo.map");
+    for (std::size_t i = 1; i < map.size(); i += 2)
+        map[i] &= 0x1F;
+    folder.write("gba/demo.map", map);
+    lengthen("gba/demo.pal", 64, 0);
+    for (const char* suffix : {".map", ".raw", ".pal"})
+        fs::copy_file(at(std::string("gba/demo") + suffix), at(std::string("wsc/demo") + suffix),
+                      fs::copy_options::overwrite_existing);
+    convert({"-x", "wsc/demo", "-x", "wsc/demo"});
+    const RunResult result = compare();
+    EXPECT_EQ(result.errors,
+              "tileview: wsc/demo.map: cell 1 (column 1, row 0) uses palette 4, but wsc/demo.pal holds 2 palettes\n"
+              "tileview: wsc/demo.map is its source converted 2 times\n"
+              "tileview: wsc/demo.raw is its source unconverted, or converted 2 times\n"
+              "tileview: wsc/demo.pal is its source converted 2 times\n");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.exitStatus, 1);
 }
 
 // Maps of 1024 x 1024 cells would be two pictures of 192 MiB; compared a cell at a time, they

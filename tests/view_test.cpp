@@ -79,13 +79,14 @@ TEST_F(View, BackdropDrawsIndexZeroWithPaletteZero)
 }
 
 // The example group drawn before and after conversion shows the same screen, each channel
-// agreeing to the four bits the WonderSwan Color keeps; the pictures in docs/ are these.
+// agreeing to the four bits the WonderSwan Color keeps; the pictures in docs/ are these, drawn
+// with --backdrop as the console shows them.
 TEST_F(View, ExampleGroupLooksTheSameAfterConversion)
 {
     copyExampleGroup(folder.path());
-    ASSERT_EQ(view({"--layout", "gba", "--scale", "2", "demo", "before.png"}).exitStatus, 0);
+    ASSERT_EQ(view({"--backdrop", "--layout", "gba", "--scale", "2", "demo", "before.png"}).exitStatus, 0);
     ASSERT_EQ(run({"-x", "demo"}).exitStatus, 0);
-    ASSERT_EQ(view({"--layout", "wsc", "--scale", "2", "demo", "after.png"}).exitStatus, 0);
+    ASSERT_EQ(view({"--backdrop", "--layout", "wsc", "--scale", "2", "demo", "after.png"}).exitStatus, 0);
 
     const PngPixels before = readPng(folder.path() / "before.png");
     const PngPixels after = readPng(folder.path() / "after.png");
@@ -122,7 +123,10 @@ TEST_F(View, BadInputGetsAClearMessageAndNoPicture)
     const std::vector<BadGroup> cases{
         {"entries", oddEntries, "tileview: g.map holds 3 entries, not a multiple of the width of 2 cells\n"},
         {"bytes", oddBytes, "tileview: g.map: 9 bytes is not a whole number of 2-byte entries\n"},
-        {"tile", tileBeyond, "tileview: g.map: cell 1 (column 1, row 0) uses tile 513, but g.raw holds 513 tiles\n"},
+        // Read as wsc, 0x0201 is tile 1 in palette 1: the files could be converted ones.
+        {"tile", tileBeyond,
+         "tileview: g.map: cell 1 (column 1, row 0) uses tile 513, but g.raw holds 513 tiles\n"
+         "tileview: --layout wsc would draw g: are its files converted already?\n"},
         {"palette", paletteBeyond,
          "tileview: g.map: cell 3 (column 1, row 1) uses palette 2, but g.pal holds 2 palettes\n"},
         {"empty", noEntries, "tileview: g.map holds no map entries\n"},
@@ -146,6 +150,61 @@ TEST_F(View, BadInputGetsAClearMessageAndNoPicture)
         EXPECT_EQ(piped.exitStatus, 1);
         EXPECT_TRUE(holdsBytes(folder.path() / "old.png", oldPicture));
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"g.map", "g.pal", "g.raw", "old.png"}));
+    }
+}
+
+// Files that the layout given cannot draw but the other can: the drawing's message, then which
+// layout would draw them, and nothing written. --rom reads wsc unless told.
+TEST_F(View, WrongLayoutSaysWhichLayoutWouldDrawTheGroup)
+{
+    writeGroup("gba", gbaGroup());
+    writeGroup("wsc", wscGroup());
+    const std::string unconverted = "tileview: gba.map: cell 1 (column 1, row 0) uses palette 10, but gba.pal holds 2 "
+                                    "palettes\ntileview: --layout gba would draw gba: are its files not converted yet?\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--layout", "wsc", "--width", "2", "gba", "out.png"}, unconverted},
+        {{"--rom", "--width", "2", "gba", "out.wsc"}, unconverted},
+        {{"--layout", "gba", "--width", "2", "wsc", "out.png"},
+         "tileview: wsc.map: cell 1 (column 1, row 0) uses tile 513, but wsc.raw holds 513 tiles\n"
+         "tileview: --layout wsc would draw wsc: are its files converted already?\n"},
+    };
+    for (const auto& [arguments, errors] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const RunResult result = view(arguments);
+        EXPECT_EQ(result.errors, errors);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.names(),
+                  (std::vector<std::string>{"gba.map", "gba.pal", "gba.raw", "wsc.map", "wsc.pal", "wsc.raw"}));
+    }
+}
+
+// An output that is one of the group's files, by whatever name, is refused before anything is
+// read or written, as cp refuses to copy a file onto itself.
+TEST_F(View, OutputThatIsOneOfTheGroupsFilesIsRefused)
+{
+    writeGroup("g", gbaGroup());
+    fs::create_hard_link(folder.path() / "g.raw", folder.path() / "second.raw");
+    fs::create_symlink("g.map", folder.path() / "link");
+    const std::string whole = (folder.path() / "g.pal").string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--rom", "--layout", "gba", "--width", "2", "g", "g.map"}, "g.map: it is g.map"},
+        {{"--layout", "gba", "--width", "2", "g", "g.pal"}, "g.pal: it is g.pal"},
+        {{"--layout", "gba", "--width", "2", "g", "././g.raw"}, "././g.raw: it is g.raw"},
+        {{"--layout", "gba", "--width", "2", "g", whole}, whole + ": it is g.pal"},
+        {{"--layout", "gba", "--width", "2", "g", "second.raw"}, "second.raw: it is g.raw"},
+        {{"--rom", "--layout", "gba", "--width", "2", "./g", "link"}, "link: it is ./g.map"},
+    };
+    const HandMadeGroup before = gbaGroup();
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const RunResult result = view(arguments);
+        EXPECT_EQ(result.errors, "tileview: cannot write " + message + ", one of the group's files\n");
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.read("g.map"), before.map);
+        EXPECT_EQ(folder.read("g.raw"), before.tiles);
+        EXPECT_EQ(folder.read("g.pal"), before.palettes);
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"g.map", "g.pal", "g.raw", "link", "second.raw"}));
     }
 }
 
@@ -284,9 +343,10 @@ TEST_F(View, MalformedCommandLines)
 TEST_F(View, HelpAndVersion)
 {
     const RunResult help = view({"--layout", "bogus", "--help"});
-    EXPECT_EQ(help.output.rfind("Usage: tileview --layout gba|wsc [--width CELLS] [--scale N] [--backdrop] GROUP OUT.png\n"
-                                "  or:  tileview --rom [--layout gba|wsc] [--width CELLS] GROUP OUT.wsc\n"
-                                "  or:  tileview --compare [--width CELLS] [-v] GBA_GROUP WSC_GROUP\n",
+    EXPECT_EQ(help.output.rfind("Usage: tileview --layout gba|wsc [--width CELLS] [--blocks] [--scale N] [--backdrop] "
+                                "GROUP OUT.png\n"
+                                "  or:  tileview --rom [--layout gba|wsc] [--width CELLS] [--blocks] GROUP OUT.wsc\n"
+                                "  or:  tileview --compare [--width CELLS] [--blocks] [-v] GBA_GROUP WSC_GROUP\n",
                                 0),
               0u);
     EXPECT_EQ(help.errors, "");

@@ -9,12 +9,12 @@ namespace tileport {
 namespace {
 
 // Cell index of each group drawn into a picture of one cell, and the two compared.
-bool sameCell(const GroupFiles& gba, const GroupFiles& wsc, std::size_t index, std::size_t widthCells,
+bool sameCell(const GroupFiles& gba, const GroupFiles& wsc, std::size_t index, const MapShape& shape,
               Picture& gbaCell, Picture& wscCell)
 {
-    drawCell(gba, Layout::gba, IndexZero::cellPalette, readScreenCell(gba, Layout::gba, index, widthCells), 0, 0,
+    drawCell(gba, Layout::gba, IndexZero::cellPalette, readScreenCell(gba, Layout::gba, index, shape), 0, 0,
              gbaCell);
-    drawCell(wsc, Layout::wsc, IndexZero::cellPalette, readScreenCell(wsc, Layout::wsc, index, widthCells), 0, 0,
+    drawCell(wsc, Layout::wsc, IndexZero::cellPalette, readScreenCell(wsc, Layout::wsc, index, shape), 0, 0,
              wscCell);
     for (std::size_t i = 0; i < gbaCell.rgb.size(); ++i)
         if (reduceToWscBits(gbaCell.rgb[i]) != reduceToWscBits(wscCell.rgb[i]))
@@ -57,10 +57,10 @@ bool samePaletteColours(const GroupFiles& gba, const GroupFiles& wsc, const MapC
 
 // The map entry's fields, then the tile and palette they name, as each group draws them.
 std::vector<std::string> partsThatDiffer(const GroupFiles& gba, const GroupFiles& wsc, std::size_t index,
-                                         std::size_t widthCells)
+                                         const MapShape& shape)
 {
-    const MapCell a = readScreenCell(gba, Layout::gba, index, widthCells);
-    const MapCell b = readScreenCell(wsc, Layout::wsc, index, widthCells);
+    const MapCell a = readScreenCell(gba, Layout::gba, index, shape);
+    const MapCell b = readScreenCell(wsc, Layout::wsc, index, shape);
     std::vector<std::string> parts;
     if (a.tile != b.tile)
         parts.push_back(against("tile number", std::to_string(a.tile), std::to_string(b.tile)));
@@ -77,14 +77,14 @@ std::vector<std::string> partsThatDiffer(const GroupFiles& gba, const GroupFiles
 
 } // namespace
 
-ScreenComparison compareScreens(const GroupFiles& gba, const GroupFiles& wsc, std::size_t widthCells)
+ScreenComparison compareScreens(const GroupFiles& gba, const GroupFiles& wsc, const MapShape& shape)
 {
     // Each group checked whole, as drawing it would, but drawn a cell at a time: memory stays
     // that of the files, not of two pictures.
-    const std::size_t gbaCells = drawableCells(gba, widthCells);
-    checkCells(gba, Layout::gba, widthCells);
-    const std::size_t wscCells = drawableCells(wsc, widthCells);
-    checkCells(wsc, Layout::wsc, widthCells);
+    const std::size_t gbaCells = drawableCells(gba, shape);
+    checkCells(gba, Layout::gba, shape);
+    const std::size_t wscCells = drawableCells(wsc, shape);
+    checkCells(wsc, Layout::wsc, shape);
     if (wscCells != gbaCells)
         throw ViewError(gba.map.name + " holds " + std::to_string(gbaCells) + " entries, but " + wsc.map.name +
                         " holds " + std::to_string(wscCells) + ": the two cannot show the same screen");
@@ -93,13 +93,13 @@ ScreenComparison compareScreens(const GroupFiles& gba, const GroupFiles& wsc, st
     ScreenComparison comparison;
     comparison.cells = gbaCells;
     for (std::size_t index = 0; index < comparison.cells; ++index) {
-        if (sameCell(gba, wsc, index, widthCells, gbaCell, wscCell))
+        if (sameCell(gba, wsc, index, shape, gbaCell, wscCell))
             continue;
         if (comparison.differingCells++ == 0)
             comparison.firstDifference = index;
     }
     if (comparison.differingCells > 0)
-        comparison.partsThatDiffer = partsThatDiffer(gba, wsc, comparison.firstDifference, widthCells);
+        comparison.partsThatDiffer = partsThatDiffer(gba, wsc, comparison.firstDifference, shape);
     return comparison;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/groupFiles.hpp"
+#include "view/mapShape.hpp"
 
 #include <cstddef>
 #include <string>
@@ -17,9 +18,9 @@ struct ScreenComparison {
 };
 
 // Draws the first group in the Game Boy Advance layouts and the second in the WonderSwan
-// Color layouts, widthCells cells to a row, and compares every pixel, each channel to the
+// Color layouts, both in that shape, and compares every pixel, each channel to the
 // four bits the WonderSwan Color keeps. A ViewError when either cannot be drawn or the two
 // maps do not hold the same number of cells.
-[[nodiscard]] ScreenComparison compareScreens(const GroupFiles& gba, const GroupFiles& wsc, std::size_t widthCells);
+[[nodiscard]] ScreenComparison compareScreens(const GroupFiles& gba, const GroupFiles& wsc, const MapShape& shape);
 
 } // namespace tileport

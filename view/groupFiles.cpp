@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace tileport {
 
@@ -30,16 +28,18 @@ LoadedFile loadFile(const std::string& name, std::size_t usable)
 } // namespace
 
 ReadableFile::ReadableFile(const std::string& name)
-    : name_(name), fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK))
+    : name_(name)
 {
-    if (!fd_.isOpen())
-        cannotRead(name_, errno);
-    struct stat status {};
-    if (::fstat(fd_.get(), &status) != 0)
-        cannotRead(name_, errno);
-    if (!S_ISREG(status.st_mode))
+    platform::Native fd = platform::noHandle;
+    if (const platform::Answer opened = platform::openToRead(name, fd); !opened.ok())
+        cannotRead(name_, opened.error);
+    fd_ = FileDescriptor(fd);
+    platform::FileStatus status;
+    if (const platform::Answer found = platform::statusOf(fd, status); !found.ok())
+        cannotRead(name_, found.error);
+    if (status.kind != platform::Kind::regular)
         throw ViewError("cannot read " + name_ + ": not a regular file");
-    size_ = static_cast<std::uintmax_t>(status.st_size);
+    size_ = static_cast<std::uintmax_t>(status.size);
 }
 
 void ReadableFile::read(std::span<unsigned char> bytes) const

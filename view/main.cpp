@@ -1,6 +1,7 @@
-#include "convert/rewrite/temporaryFile.hpp"
+#include "convert/rewrite/signals.hpp"
 #include "view/compareScreens.hpp"
 #include "view/conversionCount.hpp"
+#include "view/distinctOutput.hpp"
 #include "view/groupFiles.hpp"
 #include "view/options.hpp"
 #include "view/outputFile.hpp"
@@ -26,18 +27,49 @@ void say(std::FILE* stream, const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-int draw(const ViewOptions& options)
+// When the files cannot be drawn in the layout given but can in the other, a line that says so.
+std::string layoutAdvice(const std::string& group, const GroupFiles& files, Layout layout, const MapShape& shape)
 {
-    GroupFiles files = loadGroup(options.group);
+    const Layout other = layout == Layout::gba ? Layout::wsc : Layout::gba;
+    try {
+        static_cast<void>(drawableCells(files, shape));
+        checkCells(files, other, shape);
+    } catch (const ViewError&) {
+        return {};
+    }
+    try {
+        checkCells(files, layout, shape);
+    } catch (const ViewError&) {
+        return "tileview: --layout " + std::string(other == Layout::gba ? "gba" : "wsc") + " would draw " + group +
+               (other == Layout::gba ? ": are its files not converted yet?\n" : ": are its files converted already?\n");
+    }
+    return {};
+}
+
+void drawOrWrite(const ViewOptions& options, const GroupFiles& files)
+{
     if (options.rom) {
-        writeOutputFile(options.output, buildRomImage(std::move(files), options.layout, options.widthCells));
-        return 0;
+        writeOutputFile(options.output, buildRomImage(files, options.layout, options.shape));
+        return;
     }
     const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
     // At scale 1 the drawn picture is not copied; at any scale it is freed before encoding.
-    Picture picture = drawScreen(files, options.layout, options.widthCells, indexZero);
+    Picture picture = drawScreen(files, options.layout, options.shape, indexZero);
     picture = enlarge(std::move(picture), options.scale);
     writePng(options.output, picture);
+}
+
+int draw(const ViewOptions& options)
+{
+    refuseOutputAmongInputs(options.output, options.group);
+    const GroupFiles files = loadGroup(options.group);
+    try {
+        drawOrWrite(options, files);
+    } catch (const ViewError& error) {
+        say(stderr, "tileview: " + std::string(error.what()) + "\n" +
+                        layoutAdvice(options.group, files, options.layout, options.shape));
+        return 1;
+    }
     return 0;
 }
 
@@ -46,20 +78,29 @@ std::string differenceReport(const CompareOptions& options, const ScreenComparis
 {
     std::string report = "tileview: " + options.wscGroup + ": " + std::to_string(result.differingCells) + " of " +
                          std::to_string(result.cells) + " cells differ; first at " +
-                         cellName(result.firstDifference, options.widthCells) + "\n";
+                         cellName(options.shape, result.firstDifference) + "\n";
     if (result.partsThatDiffer.empty())
         return report;
-    report += "tileview: cell " + std::to_string(result.firstDifference) + " differs in ";
+    report += "tileview: " + shortCellName(options.shape, result.firstDifference) + " differs in ";
     for (std::size_t i = 0; i < result.partsThatDiffer.size(); ++i)
         report += (i == 0 ? "" : ", ") + result.partsThatDiffer[i];
     return report + "\n";
 }
 
-// 0 when the screens are the same, 1 when they differ.
+// 0 when the screens are the same, 1 when they differ or cannot be drawn; then what each file of
+// the second group is of its source, which needs no drawing.
 int compare(const CompareOptions& options)
 {
-    const ScreenComparison result =
-        compareScreens(loadGroup(options.gbaGroup), loadGroup(options.wscGroup), options.widthCells);
+    const GroupFiles gba = loadGroup(options.gbaGroup);
+    const GroupFiles wsc = loadGroup(options.wscGroup);
+    ScreenComparison result;
+    try {
+        result = compareScreens(gba, wsc, options.shape);
+    } catch (const ViewError& error) {
+        say(stderr, "tileview: " + std::string(error.what()) + "\n");
+        say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
+        return 1;
+    }
     if (result.differingCells != 0) {
         say(stderr, differenceReport(options, result));
         say(stderr, conversionReport(options.gbaGroup, options.wscGroup));

@@ -30,6 +30,7 @@ struct Parser {
     bool verbose = false;
     bool rom = false;
     bool backdrop = false;
+    bool blocks = false;
     std::vector<std::string> operands;
 
     // The option's value: after '=' in the same argument, or the next argument.
@@ -45,10 +46,15 @@ struct Parser {
     std::optional<UsageError> readOption(std::string_view argument)
     {
         const std::string_view name = argument.substr(0, argument.find('='));
-        if (name == "--compare" || name == "--verbose" || name == "-v" || name == "--rom" || name == "--backdrop") {
+        if (name == "--compare" || name == "--verbose" || name == "-v" || name == "--rom" || name == "--backdrop" ||
+            name == "--blocks") {
             if (name.size() != argument.size())
                 return UsageError{"option '" + std::string(name) + "' takes no value"};
-            (name == "--compare" ? compare : name == "--rom" ? rom : name == "--backdrop" ? backdrop : verbose) = true;
+            (name == "--compare"    ? compare
+             : name == "--rom"      ? rom
+             : name == "--backdrop" ? backdrop
+             : name == "--blocks"   ? blocks
+                                    : verbose) = true;
             return std::nullopt;
         }
         if (name != "--layout" && name != "--width" && name != "--scale")
@@ -66,7 +72,7 @@ struct Parser {
             if (!width)
                 return UsageError{"--width takes a number of cells from 1 to " + std::to_string(largestWidth) +
                                   ", not '" + std::string(*value) + "'"};
-            options.widthCells = *width;
+            options.shape.widthCells = *width;
         } else {
             const auto scale = readPositive(*value, largestScale);
             if (!scale)
@@ -91,7 +97,7 @@ struct Parser {
             return UsageError{"--backdrop does not go with --compare: no picture is written"};
         if (operands.size() != 2)
             return UsageError{"expected a gba group and a wsc group, got " + operandCount()};
-        return CompareOptions{options.widthCells, verbose, operands[0], operands[1]};
+        return CompareOptions{options.shape, verbose, operands[0], operands[1]};
     }
 
     ViewCommand drawCommand()
@@ -159,15 +165,22 @@ ViewCommand readViewOptions(std::span<const char* const> arguments)
             return *error;
         }
     }
+    if (parser.blocks) {
+        const std::size_t width = parser.options.shape.widthCells;
+        if (width % blockSide != 0)
+            return UsageError{"--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple "
+                              "of 32, not " + std::to_string(width)};
+        parser.options.shape.screenBlocks = true;
+    }
     return parser.compare ? parser.compareCommand() : parser.drawCommand();
 }
 
 std::string viewHelp(std::string_view invocationName)
 {
     const std::string name(invocationName);
-    return "Usage: " + name + " --layout gba|wsc [--width CELLS] [--scale N] [--backdrop] GROUP OUT.png\n"
-           "  or:  " + name + " --rom [--layout gba|wsc] [--width CELLS] GROUP OUT.wsc\n"
-           "  or:  " + name + " --compare [--width CELLS] [-v] GBA_GROUP WSC_GROUP\n"
+    return "Usage: " + name + " --layout gba|wsc [--width CELLS] [--blocks] [--scale N] [--backdrop] GROUP OUT.png\n"
+           "  or:  " + name + " --rom [--layout gba|wsc] [--width CELLS] [--blocks] GROUP OUT.wsc\n"
+           "  or:  " + name + " --compare [--width CELLS] [--blocks] [-v] GBA_GROUP WSC_GROUP\n"
            "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture\n"
            "or as a WonderSwan Color ROM image that shows it (OUT '-' is standard output), or\n"
            "checks that a group converted to the WonderSwan Color layouts shows the screen its\n"
@@ -176,6 +189,8 @@ std::string viewHelp(std::string_view invocationName)
            "  --layout gba|wsc  the files are in the Game Boy Advance or WonderSwan Color layout\n"
            "                    (with --rom, wsc unless given; gba files are converted in memory)\n"
            "  --width CELLS     map cells in a row (default 32); the rows follow from the map\n"
+           "  --blocks          the map is stored as 32 x 32-cell screen blocks of 2048 bytes,\n"
+           "                    CELLS / 32 blocks to a row from the top-left (CELLS a multiple of 32)\n"
            "  --scale N         draw every pixel as N x N pixels (default 1, at most 64)\n"
            "  --backdrop        draw colour index 0 with colour 0 of palette 0, as the console\n"
            "                    shows it, instead of colour 0 of the cell's palette\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/layout.hpp"
+#include "view/mapShape.hpp"
 
 #include <cstddef>
 #include <span>
@@ -12,7 +13,7 @@ namespace tileport {
 
 struct ViewOptions {
     Layout layout = Layout::gba;
-    std::size_t widthCells = 32;
+    MapShape shape;
     unsigned scale = 1;
     bool rom = false;      // a ROM image rather than a picture
     bool backdrop = false; // colour index 0 as the display shows it
@@ -20,9 +21,9 @@ struct ViewOptions {
     std::string output; // "-" for standard output
 };
 
-// Both groups drawn widthCells cells to a row and compared.
+// Both groups drawn in the same shape and compared.
 struct CompareOptions {
-    std::size_t widthCells = 32;
+    MapShape shape;
     bool verbose = false;
     std::string gbaGroup;
     std::string wscGroup;

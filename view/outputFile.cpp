@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace tileport {
 
@@ -29,7 +28,7 @@ std::string reasonOf(const RewriteResult& result)
 void writeOutputFile(const std::string& path, std::span<const unsigned char> bytes)
 {
     if (path == standardOutputName) {
-        if (!writeAll(STDOUT_FILENO, bytes.data(), bytes.size()))
+        if (!writeAll(platform::standardOutput(), bytes.data(), bytes.size()))
             cannotWrite("standard output", std::strerror(errno));
         return;
     }

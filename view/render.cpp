@@ -6,19 +6,6 @@
 
 namespace tileport {
 
-void checkMapShape(const GroupFiles& files, std::size_t widthCells)
-{
-    const std::uintmax_t bytes = files.map.size;
-    if (bytes % bytesPerWord != 0)
-        throw ViewError(files.map.name + ": " + std::to_string(bytes) +
-                        " bytes is not a whole number of 2-byte entries");
-    if (bytes == 0)
-        throw ViewError(files.map.name + " holds no map entries");
-    if ((bytes / bytesPerWord) % widthCells != 0)
-        throw ViewError(files.map.name + " holds " + std::to_string(bytes / bytesPerWord) +
-                        " entries, not a multiple of the width of " + std::to_string(widthCells) + " cells");
-}
-
 void drawCell(const GroupFiles& files, Layout layout, IndexZero indexZero, const MapCell& cell, std::size_t column,
               std::size_t row, Picture& picture)
 {
@@ -41,23 +28,17 @@ void drawCell(const GroupFiles& files, Layout layout, IndexZero indexZero, const
     }
 }
 
-std::string cellName(std::size_t index, std::size_t widthCells)
+MapCell readScreenCell(const GroupFiles& files, Layout layout, std::size_t index, const MapShape& shape)
 {
-    return "cell " + std::to_string(index) + " (column " + std::to_string(index % widthCells) + ", row " +
-           std::to_string(index / widthCells) + ")";
-}
-
-MapCell readScreenCell(const GroupFiles& files, Layout layout, std::size_t index, std::size_t widthCells)
-{
-    const MapCell cell = readMapEntry(layout, readWord(files.map.bytes.data(), index));
+    const MapCell cell = readMapEntry(layout, readWord(files.map.bytes.data(), entryOfCell(shape, index)));
     const std::uintmax_t tiles = files.tiles.size / tileBytes;
     if (cell.tile >= tiles)
-        throw ViewError(files.map.name + ": " + cellName(index, widthCells) + " uses tile " +
+        throw ViewError(files.map.name + ": " + cellName(shape, index) + " uses tile " +
                         std::to_string(cell.tile) + ", but " + files.tiles.name + " holds " + std::to_string(tiles) +
                         " tile" + (tiles == 1 ? "" : "s"));
     const std::uintmax_t palettes = files.palettes.size / paletteBytes;
     if (cell.palette >= palettes)
-        throw ViewError(files.map.name + ": " + cellName(index, widthCells) + " uses palette " +
+        throw ViewError(files.map.name + ": " + cellName(shape, index) + " uses palette " +
                         std::to_string(cell.palette) + ", but " + files.palettes.name + " holds " +
                         std::to_string(palettes) + " palette" + (palettes == 1 ? "" : "s"));
     return cell;
@@ -74,31 +55,32 @@ ColourChannels screenColourAt(const GroupFiles& files, Layout layout, std::size_
     return widenColour(layout, readWord(files.palettes.bytes.data(), palette * coloursPerPalette + colour));
 }
 
-void checkCells(const GroupFiles& files, Layout layout, std::size_t widthCells)
+void checkCells(const GroupFiles& files, Layout layout, const MapShape& shape)
 {
     const std::size_t cells = files.map.bytes.size() / bytesPerWord;
     for (std::size_t index = 0; index < cells; ++index)
-        static_cast<void>(readScreenCell(files, layout, index, widthCells));
+        static_cast<void>(readScreenCell(files, layout, index, shape));
 }
 
-std::size_t drawableCells(const GroupFiles& files, std::size_t widthCells)
+std::size_t drawableCells(const GroupFiles& files, const MapShape& shape)
 {
-    checkMapShape(files, widthCells);
+    checkMapShape(files, shape);
     const std::uintmax_t entries = files.map.size / bytesPerWord;
     if (entries > largestPicturePixels / (tileSide * tileSide))
         throw ViewError(files.map.name + " holds " + std::to_string(entries) + " entries, too many to draw");
     return static_cast<std::size_t>(entries); // all of them read
 }
 
-Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells, IndexZero indexZero)
+Picture drawScreen(const GroupFiles& files, Layout layout, const MapShape& shape, IndexZero indexZero)
 {
-    const std::size_t cells = drawableCells(files, widthCells);
+    const std::size_t cells = drawableCells(files, shape);
+    const std::size_t widthCells = shape.widthCells;
     Picture picture;
     picture.width = widthCells * tileSide;
     picture.height = cells / widthCells * tileSide;
     picture.rgb.resize(picture.width * picture.height * 3);
     for (std::size_t index = 0; index < cells; ++index)
-        drawCell(files, layout, indexZero, readScreenCell(files, layout, index, widthCells), index % widthCells,
+        drawCell(files, layout, indexZero, readScreenCell(files, layout, index, shape), index % widthCells,
                  index / widthCells, picture);
     return picture;
 }

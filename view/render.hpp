@@ -2,6 +2,7 @@
 
 #include "convert/layout.hpp"
 #include "view/groupFiles.hpp"
+#include "view/mapShape.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +18,10 @@ struct Picture {
     std::vector<std::uint8_t> rgb;
 };
 
-// "cell K (column C, row R)", as messages name a cell.
-[[nodiscard]] std::string cellName(std::size_t index, std::size_t widthCells);
-
-// The map entry of cell index. A ViewError when its tile or palette is beyond its file.
+// The map entry of cell index of the screen. A ViewError when its tile or palette is beyond
+// its file.
 [[nodiscard]] MapCell readScreenCell(const GroupFiles& files, Layout layout, std::size_t index,
-                                     std::size_t widthCells);
+                                     const MapShape& shape);
 
 // Colour index of pixel x, y of a tile the files hold, before any flip.
 [[nodiscard]] std::uint8_t tilePixelAt(const GroupFiles& files, Layout layout, std::size_t tile, int x, int y);
@@ -31,28 +30,25 @@ struct Picture {
 [[nodiscard]] ColourChannels screenColourAt(const GroupFiles& files, Layout layout, std::size_t palette,
                                             std::size_t colour);
 
-// A ViewError when the map file is not a whole number of rows of widthCells entries.
-void checkMapShape(const GroupFiles& files, std::size_t widthCells);
-
-// A ViewError, as drawScreen gives it, for the first cell of the map read whose tile or palette
+// A ViewError, as drawScreen gives it, for the first cell of the screen whose tile or palette
 // is beyond its file.
-void checkCells(const GroupFiles& files, Layout layout, std::size_t widthCells);
+void checkCells(const GroupFiles& files, Layout layout, const MapShape& shape);
 
 // What colour index 0 shows: the cell's own palette's colour 0, or the backdrop the display
 // shows through it, colour 0 of palette 0.
 enum class IndexZero { cellPalette, backdrop };
 
-// The number of cells of a map that can be drawn widthCells to a row: a ViewError, as
-// drawScreen gives it, when its shape is wrong or it holds more entries than a picture can draw.
-[[nodiscard]] std::size_t drawableCells(const GroupFiles& files, std::size_t widthCells);
+// The number of cells of a map that can be drawn in that shape: a ViewError, as drawScreen
+// gives it, when its shape is wrong or it holds more entries than a picture can draw.
+[[nodiscard]] std::size_t drawableCells(const GroupFiles& files, const MapShape& shape);
 
 // Draws cell at column, row of picture, as drawScreen draws it.
 void drawCell(const GroupFiles& files, Layout layout, IndexZero indexZero, const MapCell& cell, std::size_t column,
               std::size_t row, Picture& picture);
 
-// Draws every map cell's tile, flipped and coloured as the cell says, widthCells cells to a
-// row. A ViewError says which cell asks for what the files do not hold.
-[[nodiscard]] Picture drawScreen(const GroupFiles& files, Layout layout, std::size_t widthCells,
+// Draws every map cell's tile, flipped and coloured as the cell says, where the shape puts it
+// on the screen. A ViewError says which cell asks for what the files do not hold.
+[[nodiscard]] Picture drawScreen(const GroupFiles& files, Layout layout, const MapShape& shape,
                                  IndexZero indexZero = IndexZero::cellPalette);
 
 // Every pixel as scale x scale pixels; at scale 1 the picture itself, not a copy of it. A

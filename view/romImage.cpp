@@ -155,11 +155,12 @@ void writeFooter(std::vector<unsigned char>& image)
 
 } // namespace
 
-std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, std::size_t widthCells)
+std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const MapShape& shape)
 {
-    checkMapShape(files, widthCells);
+    const std::size_t widthCells = shape.widthCells;
+    checkMapShape(files, shape);
     checkRomShape(files, files.map.size / bytesPerWord, widthCells);
-    checkCells(files, layout, widthCells); // within the limits the whole map has been read
+    checkCells(files, layout, shape); // within the limits the whole map has been read
     if (layout == Layout::gba) {
         convertMapBuffer(files.map.bytes);
         convertTileBuffer(files.tiles.bytes);
@@ -194,7 +195,10 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, std::s
     std::fill_n(at(paletteOffset), paletteArea, 0);
     std::copy_n(files.palettes.bytes.begin(),
                 std::min(files.palettes.bytes.size() / paletteBytes, romPalettes) * paletteBytes, at(paletteOffset));
-    std::copy_n(files.map.bytes.begin(), mapBytes, at(mapOffset));
+    // The program reads the map row by row across the whole screen, screen blocks or not.
+    for (std::size_t index = 0; index < cells; ++index)
+        std::copy_n(files.map.bytes.begin() + static_cast<std::ptrdiff_t>(entryOfCell(shape, index) * bytesPerWord),
+                    bytesPerWord, at(mapOffset + index * bytesPerWord));
 
     const std::size_t programOffset = size - programSlot;
     std::copy(std::begin(showMapProgram), std::end(showMapProgram), at(programOffset));

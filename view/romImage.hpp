@@ -2,6 +2,7 @@
 
 #include "convert/layout.hpp"
 #include "view/groupFiles.hpp"
+#include "view/mapShape.hpp"
 
 #include <cstddef>
 #include <vector>
@@ -14,10 +15,10 @@ inline constexpr std::size_t largestRomMap = 374528;
 // A map side the program counts in 16 bits.
 inline constexpr std::size_t largestRomSide = 65535;
 
-// A WonderSwan Color ROM image that shows the map of files, widthCells cells to a row, and
-// scrolls it with the X pad. Files in the Game Boy Advance layouts are converted (in this copy)
+// A WonderSwan Color ROM image that shows the map of files, laid on the screen as the shape
+// says, and scrolls it with the X pad. Files in the Game Boy Advance layouts are converted (in this copy)
 // as tileport converts them. A ViewError when the files cannot be drawn (with a picture's
 // message, naming what they hold before conversion) or the image cannot hold them.
-[[nodiscard]] std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, std::size_t widthCells);
+[[nodiscard]] std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const MapShape& shape);
 
 } // namespace tileport

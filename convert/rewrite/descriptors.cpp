@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unistd.h>
+#include <vector>
 
 namespace tileport {
 
@@ -10,22 +10,21 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
 {
     if (this != &other) {
         (void)close();
-        fd_ = std::exchange(other.fd_, -1);
+        fd_ = std::exchange(other.fd_, platform::noHandle);
     }
     return *this;
 }
 
 bool FileDescriptor::close() noexcept
 {
-    if (fd_ < 0)
+    if (!isOpen())
         return false;
-    // Linux releases the descriptor even when close fails, so never retry it.
-    return ::close(std::exchange(fd_, -1)) == 0;
+    return platform::closeHandle(std::exchange(fd_, platform::noHandle));
 }
 
 namespace {
 
-// Linux moves at most about 2 GiB per call; larger files take several.
+// Linux moves at most about 2 GiB per call, Windows 4 GiB; larger files take several.
 constexpr std::size_t largestTransfer = std::size_t{1} << 30;
 
 template <typename Transfer>
@@ -33,11 +32,14 @@ bool transferAll(std::size_t size, Transfer transfer)
 {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t moved = transfer(done, std::min(size - done, largestTransfer));
-        if (moved < 0 && errno == EINTR)
+        int error = 0;
+        const std::int64_t moved = transfer(done, std::min(size - done, largestTransfer), error);
+        if (moved < 0 && error == EINTR)
             continue;
-        if (moved < 0)
+        if (moved < 0) {
+            errno = error;
             return false;
+        }
         if (moved == 0) {
             errno = 0;
             return false;
@@ -49,33 +51,50 @@ bool transferAll(std::size_t size, Transfer transfer)
 
 } // namespace
 
-bool readExactly(int fd, unsigned char* data, std::size_t size)
+bool readExactly(platform::Native fd, unsigned char* data, std::size_t size)
 {
-    return transferAll(size, [&](std::size_t done, std::size_t part) { return ::read(fd, data + done, part); });
-}
-
-bool readExactlyAt(int fd, unsigned char* data, std::size_t size, off_t offset)
-{
-    return transferAll(size, [&](std::size_t done, std::size_t part) {
-        return ::pread(fd, data + done, part, offset + static_cast<off_t>(done));
+    return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
+        return platform::readSome(fd, data + done, part, error);
     });
 }
 
-bool writeAll(int fd, const unsigned char* data, std::size_t size)
+bool readExactlyAt(platform::Native fd, unsigned char* data, std::size_t size, std::int64_t offset)
 {
-    return transferAll(size, [&](std::size_t done, std::size_t part) { return ::write(fd, data + done, part); });
+    return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
+        return platform::readSomeAt(fd, data + done, part, offset + static_cast<std::int64_t>(done), error);
+    });
 }
 
-bool writeAllAt(int fd, const unsigned char* data, std::size_t size, off_t offset)
+bool writeAll(platform::Native fd, const unsigned char* data, std::size_t size)
 {
-    return transferAll(size, [&](std::size_t done, std::size_t part) {
-        return ::pwrite(fd, data + done, part, offset + static_cast<off_t>(done));
+    return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
+        return platform::writeSome(fd, data + done, part, error);
     });
+}
+
+bool writeAllAt(platform::Native fd, const unsigned char* data, std::size_t size, std::int64_t offset)
+{
+    return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
+        return platform::writeSomeAt(fd, data + done, part, offset + static_cast<std::int64_t>(done), error);
+    });
+}
+
+bool startsWith(platform::Native fd, std::span<const unsigned char> content)
+{
+    std::vector<unsigned char> piece(std::min(content.size(), std::size_t{1} << 16));
+    for (std::size_t offset = 0; offset < content.size(); offset += piece.size()) {
+        const std::size_t length = std::min(piece.size(), content.size() - offset);
+        const auto expected = content.subspan(offset, length);
+        if (!readExactlyAt(fd, piece.data(), length, static_cast<std::int64_t>(offset)) ||
+            !std::equal(expected.begin(), expected.end(), piece.begin()))
+            return false;
+    }
+    return true;
 }
 
 std::string folderOf(const std::string& path)
 {
-    const auto slash = path.find_last_of('/');
+    const auto slash = path.find_last_of(platform::pathSeparators);
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
@@ -83,7 +102,7 @@ std::string folderOf(const std::string& path)
 
 std::string leafOf(const std::string& path)
 {
-    const auto slash = path.find_last_of('/');
+    const auto slash = path.find_last_of(platform::pathSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -1,42 +1,47 @@
 #pragma once
 
+#include "convert/rewrite/platform.hpp"
+
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 
 namespace tileport {
 
-// Sole owner of a POSIX file descriptor; closes it when dropped. Call close() where the result
+// Sole owner of a file descriptor (a HANDLE on Windows); closes it when dropped. Call close() where the result
 // matters (after writing), since a failed close can mean lost data.
 class FileDescriptor {
 public:
     FileDescriptor() noexcept = default;
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    explicit FileDescriptor(platform::Native fd) noexcept : fd_(fd) {}
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, platform::noHandle)) {}
     FileDescriptor& operator=(FileDescriptor&& other) noexcept;
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() { (void)close(); }
 
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    [[nodiscard]] bool isOpen() const noexcept { return fd_ >= 0; }
+    [[nodiscard]] platform::Native get() const noexcept { return fd_; }
+    [[nodiscard]] bool isOpen() const noexcept { return fd_ != platform::noHandle; }
     // True when the descriptor was open and closed without error (errno says why not).
     [[nodiscard]] bool close() noexcept;
 
 private:
-    int fd_ = -1;
+    platform::Native fd_ = platform::noHandle;
 };
 
 // Exact transfers: all the bytes or false, with errno set (0 when the file ended first).
-[[nodiscard]] bool readExactly(int fd, unsigned char* data, std::size_t size);
-[[nodiscard]] bool writeAll(int fd, const unsigned char* data, std::size_t size);
+[[nodiscard]] bool readExactly(platform::Native fd, unsigned char* data, std::size_t size);
+[[nodiscard]] bool writeAll(platform::Native fd, const unsigned char* data, std::size_t size);
 // At offset, leaving the file position alone.
-[[nodiscard]] bool readExactlyAt(int fd, unsigned char* data, std::size_t size, off_t offset);
-[[nodiscard]] bool writeAllAt(int fd, const unsigned char* data, std::size_t size, off_t offset);
+[[nodiscard]] bool readExactlyAt(platform::Native fd, unsigned char* data, std::size_t size, std::int64_t offset);
+[[nodiscard]] bool writeAllAt(platform::Native fd, const unsigned char* data, std::size_t size, std::int64_t offset);
+
+// Whether the file begins with these bytes, read without moving its position.
+[[nodiscard]] bool startsWith(platform::Native fd, std::span<const unsigned char> content);
 
 // One file's bytes in memory, uninitialised; empty (allocated() false) when memory is short.
 class FileBuffer {

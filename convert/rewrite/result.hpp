@@ -1,5 +1,7 @@
 #pragma once
 
+#include "convert/rewrite/answer.hpp"
+
 #include <cerrno>
 
 namespace tileport {
@@ -15,7 +17,11 @@ struct RewriteResult {
         notWritable,    // the file may be read but not written, or not without losing what it is
         readFailed,     // reading failed part-way
         changed,        // someone else changed the file since it was opened; left as they left it
-        writeFailed,    // a write, close or rename failed; the file keeps its old content
+        // A write, close or rename failed. The file keeps its old content, but in two cases: a
+        // swap stranded (the name holds the new content, the temporary's name the old file,
+        // both whole), and a close that fails after a finished write in place (the system may
+        // have lost some of the new bytes it had taken).
+        writeFailed,
     };
 
     Outcome outcome = Outcome::done;
@@ -37,11 +43,14 @@ inline constexpr RewriteResult rewriteDone{};
     return {outcome, errno};
 }
 
-// The answers by which a kernel, a file system or a system-call filter (seccomp answers EPERM
-// or ENOSYS) says that a call is not supported here: each sends the rewrite to its next way.
-[[nodiscard]] constexpr bool notSupportedHere(int error) noexcept
+// A platform's answer as a result: done, changed, or else the given outcome with its reason.
+[[nodiscard]] inline RewriteResult resultOf(const platform::Answer& answer, RewriteResult::Outcome otherwise) noexcept
 {
-    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP || error == EPERM;
+    if (answer.step == platform::Step::done)
+        return rewriteDone;
+    if (answer.step == platform::Step::changed)
+        return {RewriteResult::Outcome::changed, answer.error};
+    return {otherwise, answer.error};
 }
 
 } // namespace tileport

@@ -1,12 +1,17 @@
 // examples/Makefile, the recipe the README gives for a build: each file converted exactly
-// once, from copies, checked with tileview --compare; a missing or out-of-date output has its
-// group made again; a failed or killed make leaves nothing that a later make takes as done.
+// once, from copies, checked with tileview --compare, then used by a rule of its own (a ROM
+// image); a missing or out-of-date output has its group made again; a failed or killed make
+// leaves nothing that a later make takes as done; groups of other widths, in screen blocks, or
+// kept read-only build too.
+#include "tests/support/romGroups.hpp"
 #include "tests/support/toolTest.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,19 +55,22 @@ protected:
             GTEST_SKIP() << "make is not on the PATH";
         fs::create_directory(folder.path() / "src");
         copyExampleGroup(folder.path() / "src");
+        // A copy, which a user other than root can read wherever the checkout is.
+        fs::copy_file(fs::path(TILEPORT_SOURCE_DIR) / "examples" / "Makefile", folder.path() / "Makefile");
     }
 
-    RunResult runMake(const std::vector<std::string>& more = {}) const
+    RunResult runMake(const std::vector<std::string>& more = {}, bool unprivileged = false) const
     {
         std::vector<std::string> arguments{"-C", (folder.path() / "src").string(),
-                                           "-f", (fs::path(TILEPORT_SOURCE_DIR) / "examples" / "Makefile").string(),
+                                           "-f", (folder.path() / "Makefile").string(),
                                            "--no-print-directory", "BUILD=" + (folder.path() / "out").string(),
-                                           "TILEPORT=" + toolCommand(Program::tileport),
-                                           "TILEVIEW=" + toolCommand(Program::tileview)};
+                                           "TILEPORT=" + toolCommand(Program::tileport, unprivileged),
+                                           "TILEVIEW=" + toolCommand(Program::tileview, unprivileged)};
         arguments.insert(arguments.end(), more.begin(), more.end());
         RunOptions options;
         options.otherProgram = make;
         options.invocationName = "make";
+        options.unprivileged = unprivileged;
         return run(arguments, options);
     }
 
@@ -78,23 +86,35 @@ protected:
         expectConvertedOnce();
     }
 
-    // out/ holds the group and nothing else, each file the current source converted once, a
-    // file of its own (a link would have converted the source with it).
-    void expectConvertedOnce() const
+    // out/ holds the group and its ROM image and nothing else, each file the current source
+    // converted once, a file of its own (a link would have converted the source with it), and
+    // the image the one tileview makes of them.
+    void expectConvertedOnce(const std::vector<std::string>& groups = {"demo"},
+                             const std::map<std::string, std::vector<std::string>>& shapes = {}) const
     {
         fs::remove_all(folder.path() / "once");
         fs::create_directory(folder.path() / "once");
-        for (const char* suffix : suffixes)
-            fs::copy_file(folder.path() / "src" / (std::string("demo") + suffix),
-                          folder.path() / "once" / (std::string("demo") + suffix));
-        ASSERT_EQ(run({"-x", "once/demo"}).exitStatus, 0);
-        EXPECT_EQ(namesIn(folder.path() / "out"), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw"}));
-        for (const char* suffix : suffixes) {
-            const std::string name = std::string("demo") + suffix;
-            EXPECT_EQ(folder.read("out/" + name), folder.read("once/" + name)) << suffix;
+        std::vector<std::string> names;
+        for (const std::string& group : groups) {
+            for (const char* suffix : suffixes) {
+                fs::copy_file(folder.path() / "src" / (group + suffix), folder.path() / "once" / (group + suffix));
+                names.push_back(group + suffix);
+            }
+            names.push_back(group + ".wsc");
+            ASSERT_EQ(run({"-x", "once/" + group}).exitStatus, 0);
+            std::vector<std::string> rom{"--rom"};
+            if (const auto shape = shapes.find(group); shape != shapes.end())
+                rom.insert(rom.end(), shape->second.begin(), shape->second.end());
+            rom.insert(rom.end(), {"once/" + group, "once/" + group + ".wsc"});
+            ASSERT_EQ(view(rom).exitStatus, 0);
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(namesIn(folder.path() / "out"), names);
+        for (const std::string& name : names) {
+            EXPECT_EQ(folder.read("out/" + name), folder.read("once/" + name)) << name;
             const struct stat status = statusOf(folder.path() / "out" / name);
-            EXPECT_TRUE(S_ISREG(status.st_mode)) << suffix;
-            EXPECT_EQ(status.st_nlink, 1u) << suffix;
+            EXPECT_TRUE(S_ISREG(status.st_mode)) << name;
+            EXPECT_EQ(status.st_nlink, 1u) << name;
         }
     }
 
@@ -104,6 +124,7 @@ protected:
         EXPECT_EQ(again.exitStatus, 0) << again.errors;
         EXPECT_EQ(occurrences(again.output, "tileport"), 0u) << again.output;
         EXPECT_EQ(occurrences(again.output, "tileview"), 0u) << again.output;
+        EXPECT_EQ(occurrences(again.output, "rm "), 0u) << again.output;
         EXPECT_EQ(runMake({"-q"}).exitStatus, 0) << "make -q: not up to date";
     }
 
@@ -187,13 +208,50 @@ TEST_F(BuildRecipe, AFailedOrKilledMakeIsRedoneFromTheSources)
         if (failure.signal == 0) {
             EXPECT_EQ(failed.exitStatus, 2) << failed.output << failed.errors;
         }
-        for (const char* suffix : suffixes)
+        for (const char* suffix : {".map", ".raw", ".pal", ".wsc"})
             EXPECT_FALSE(fs::exists(folder.path() / "out" / (std::string("demo") + suffix))) << suffix;
         EXPECT_EQ(runMake({"-q"}).exitStatus, 1) << "make -q takes the group as done";
 
         expectConverted(runMake());
         expectNothingToDo();
     }
+}
+
+// Made for the rule that uses them, the converted files are kept, not deleted as intermediate
+// files, and one deleted afterwards is made again.
+TEST_F(BuildRecipe, OutputsUsedByAnotherRuleAreKeptAndRemade)
+{
+    const std::string image = (folder.path() / "out" / "demo.wsc").string();
+    const RunResult first = runMake({image});
+    EXPECT_EQ(first.exitStatus, 0) << first.output << first.errors;
+    expectConvertedOnce();
+    fs::remove(folder.path() / "out" / "demo.raw");
+    expectConverted(runMake({image}));
+    expectNothingToDo();
+}
+
+// A map 30 cells wide, one of 64 x 64 cells in screen blocks, each told by its own variables;
+// sources kept read-only (0444), built by a user other than root.
+TEST_F(BuildRecipe, GroupsOfTheirOwnShapeFromReadOnlySources)
+{
+    randomRomGroup(30, 20).writeTo(folder, "src/title");
+    inScreenBlocks(randomRomGroup(64, 64)).writeTo(folder, "src/world");
+    for (const std::string group : {"demo", "title", "world"})
+        for (const char* suffix : suffixes)
+            fs::permissions(folder.path() / "src" / (group + suffix), fs::perms(0444));
+    fs::create_directory(folder.path() / "out");
+    giveToUnprivilegedUser(folder.path() / "out");
+
+    const std::vector<std::string> variables{"GROUPS=demo title world", "WIDTH.title=30", "WIDTH.world=64",
+                                             "BLOCKS.world=yes"};
+    const RunResult built = runMake(variables, true);
+    EXPECT_EQ(built.exitStatus, 0) << built.output << built.errors;
+    EXPECT_EQ(built.errors, "");
+    expectConvertedOnce({"demo", "title", "world"},
+                        {{"title", {"--width", "30"}}, {"world", {"--width", "64", "--blocks"}}});
+    const RunResult again = runMake(variables, true);
+    EXPECT_EQ(again.exitStatus, 0) << again.errors;
+    EXPECT_EQ(occurrences(again.output, "tileport"), 0u) << again.output;
 }
 
 } // namespace

@@ -147,6 +147,34 @@ void appendRecord(const fs::path& file)
     append(file, wordBytes({0x7FFF}));
 }
 
+// Seen only in the size: the modification time is set back to what it was.
+void appendWithTheTimeSetBack(const fs::path& file)
+{
+    const struct stat before = statusOf(file);
+    appendRecord(file);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0)
+        throw std::runtime_error("cannot set the times of " + file.string());
+}
+
+// Root gives the file to another owner, or only to another group.
+void changeOwner(const fs::path& file)
+{
+    if (::chown(file.c_str(), 65534, static_cast<gid_t>(-1)) != 0)
+        throw std::runtime_error("cannot chown " + file.string());
+}
+
+void changeGroup(const fs::path& file)
+{
+    if (::chown(file.c_str(), static_cast<uid_t>(-1), 65534) != 0)
+        throw std::runtime_error("cannot chgrp " + file.string());
+}
+
+bool needsRoot(void (*change)(const fs::path&))
+{
+    return change == changeOwner || change == changeGroup;
+}
+
 void removeName(const fs::path& file)
 {
     fs::remove(file);
@@ -195,6 +223,9 @@ const std::vector<ConcurrentCase> concurrentCases{
     {"AttributeSetDuringTheRead", Moment::fileRead, false, setAnAttribute},
     {"OverwrittenJustBeforeTheSwap", Moment::beforeRename, false, overwriteSameSize},
     {"AppendedJustBeforeTheSwap", Moment::beforeRename, false, appendRecord},
+    {"AppendedWithTheTimeSetBackJustBeforeTheSwap", Moment::beforeRename, false, appendWithTheTimeSetBack},
+    {"OwnerChangedJustBeforeTheSwap", Moment::beforeRename, false, changeOwner},
+    {"GroupChangedJustBeforeTheSwap", Moment::beforeRename, false, changeGroup},
     {"ReplacedJustBeforeTheSwap", Moment::beforeRename, false, replaceByRename},
     {"ModeChangedJustBeforeTheSwap", Moment::beforeRename, false, changeMode},
     {"RemovedJustBeforeTheSwap", Moment::beforeRename, false, removeName},
@@ -215,6 +246,8 @@ TEST_P(ChangedByAnotherProcess, IsLeftAsTheOtherProcessLeftIt)
     // Named, not bound as a structure: the lambda below captures it, which C++20 before clang 16 forbids.
     const auto& concurrentCase = std::get<0>(GetParam());
     const auto& kind = std::get<1>(GetParam());
+    if (needsRoot(concurrentCase.change) && !runningAsRoot())
+        GTEST_SKIP() << "needs root to give the file to another owner or group";
     const std::string name = "level" + kind.suffix;
     const fs::path file = folder.write(name, variedBytes(4096));
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);

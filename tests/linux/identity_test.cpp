@@ -102,6 +102,14 @@ std::string inodeFlags(const fs::path& file)
     return refusal("chattr S, d and A", changeInodeFlags(file, FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL, true));
 }
 
+// The flags besides S, d and A that an owner may set and ext4 keeps: u, s, t and c.
+std::string moreInodeFlags(const fs::path& file)
+{
+    giveToTheOwner(file, 0644);
+    return refusal("chattr u, s, t and c",
+                   changeInodeFlags(file, FS_UNRM_FL | FS_SECRM_FL | FS_NOTAIL_FL | FS_COMPR_FL, true));
+}
+
 std::string setUserId(const fs::path& file)
 {
     giveToTheOwner(file, 04755);
@@ -118,6 +126,15 @@ std::string setGroupId(const fs::path& file)
 std::string setIdBitsOfNobody(const fs::path& file)
 {
     giveTo(file, nobody, nogroup, 06755);
+    return "";
+}
+
+// A new file takes the folder's group, so the owner is given late, after the mode: that clears
+// the set-user-ID bit, which must then be given again.
+std::string setUserIdOfRootInAFolderOfAnotherGroup(const fs::path& file)
+{
+    giveTo(file.parent_path(), 0, nogroup, 02775);
+    giveTo(file, 0, 0, 04755);
     return "";
 }
 
@@ -159,10 +176,13 @@ const std::vector<IdentityCase> identityCases{
     {"TrustedAndSecurityAttributesByRoot", "", false, false, Way::replaced, trustedAndSecurityAttributes},
     {"InodeFlagsByTheOwner", "", true, false, Way::replaced, inodeFlags},
     {"InodeFlagsByRoot", "", false, false, Way::replaced, inodeFlags},
+    {"MoreInodeFlagsByTheOwner", "", true, false, Way::replaced, moreInodeFlags},
     {"SetUserIdByTheOwner", "", true, false, Way::replaced, setUserId},
     {"SetGroupIdByTheOwner", "", true, false, Way::replaced, setGroupId},
     // The new file is root's until it is given the owner, which clears set-ID bits given before.
     {"SetIdBitsOfAnotherUserByRoot", "", false, false, Way::replaced, setIdBitsOfNobody},
+    {"SetUserIdOfRootInAGroupWritableFolderOfAnotherGroupByRoot", "shared", false, false, Way::replaced,
+     setUserIdOfRootInAFolderOfAnotherGroup},
     {"FileCapabilityByRoot", "", false, false, Way::replaced, fileCapability},
     // Likewise a capability given before the owner.
     {"FileCapabilityOfAnotherUserByRoot", "", false, false, Way::replaced, capabilityOfNobodysFile},

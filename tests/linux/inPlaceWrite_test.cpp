@@ -179,6 +179,26 @@ TEST_F(InPlaceWrite, SwapThatCannotBeUndoneKeepsTheOtherWritersFile)
     }
 }
 
+// A write in place that stops part-way (an I/O error, a disk that fills after all) gives the old
+// bytes back: the file, seen through both its names, is as it was.
+TEST_F(InPlaceWrite, WriteStoppedPartWayLeavesTheOldBytes)
+{
+    const Bytes before = variedBytes(1 << 16);
+    const fs::path file = folder.write("f.map", before);
+    fs::create_hard_link(file, folder.path() / "second.map");
+
+    RunResult result;
+    {
+        const InjectedFaults faults({{"TILEPORT_FAULT_PWRITE", fromCall(1, EIO)}});
+        result = run({"-m", "f.map"});
+    }
+
+    EXPECT_EQ(result.output, progress("map", "f.map") + "Error writing file\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(folder.read("f.map"), before);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"f.map", "second.map"}));
+}
+
 std::string capabilityOf(const fs::path& file)
 {
     std::string value(64, '\0');

@@ -203,6 +203,38 @@ INSTANTIATE_TEST_SUITE_P(ScreenPlaneAndLongestSide, RomOnEmulatorEdges,
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
 
+class RomOnEmulatorBlocks : public RomOnEmulator, public ::testing::WithParamInterface<std::pair<std::size_t, std::size_t>> {};
+
+// A map stored in screen blocks, shown with --blocks: the game's screen, from its top-left
+// corner to the far one, held keys carrying the view to the last column and row.
+TEST_P(RomOnEmulatorBlocks, ShowsTheScreenAcrossItsBlocks)
+{
+    const auto [width, height] = GetParam();
+    const RomGroup rows = randomRomGroup(width, height);
+    rows.writeTo(folder, "rows");
+    inScreenBlocks(rows).writeTo(folder, "g");
+    width_ = std::to_string(width);
+    const RunResult rom = view({"--rom", "--blocks", "--width", width_, "g", "g.wsc"});
+    ASSERT_EQ(rom.exitStatus, 0) << rom.errors;
+    usePicture("rows");
+
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.press(xPad::right, 2);
+    emulator.press(xPad::down, 2);
+    expectShows(emulator.snapshot(), 2, 2);
+    emulator.hold(xPad::right, 3);
+    emulator.hold(xPad::down, 4);
+    expectShows(emulator.snapshot(), width - 28, height - 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(WideAndSquare, RomOnEmulatorBlocks,
+                         ::testing::Values(std::pair<std::size_t, std::size_t>{64, 32},
+                                           std::pair<std::size_t, std::size_t>{64, 64}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
 // Game Boy Advance files made into an image in memory: the same bytes as the image of the
 // files tileport converted, and on screen what the converted files' picture shows. 30 x 12
 // cells: wider than the screen, so the view moves across, and shorter, so it does not move

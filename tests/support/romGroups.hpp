@@ -51,4 +51,20 @@ inline RomGroup randomRomGroup(std::size_t width, std::size_t height, std::size_
     return group;
 }
 
+// The same screen with its map stored as the Game Boy Advance stores one larger than 32 x 32
+// cells: 32 x 32-cell blocks of 2048 bytes, width / 32 to a row, each block row by row.
+inline RomGroup inScreenBlocks(const RomGroup& group)
+{
+    RomGroup blocks = group;
+    for (std::size_t row = 0; row < group.height; ++row)
+        for (std::size_t column = 0; column < group.width; ++column) {
+            const std::size_t block = row / 32 * (group.width / 32) + column / 32;
+            const std::size_t at = block * 1024 + row % 32 * 32 + column % 32;
+            const std::size_t from = row * group.width + column;
+            blocks.map[2 * at] = group.map[2 * from];
+            blocks.map[2 * at + 1] = group.map[2 * from + 1];
+        }
+    return blocks;
+}
+
 } // namespace tileport

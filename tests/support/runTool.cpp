@@ -194,9 +194,9 @@ std::string toolEmulator()
     return emulator;
 }
 
-std::string toolCommand(Program program)
+std::string toolCommand(Program program, bool unprivileged)
 {
-    const std::string tool = std::string("\"") + (program == Program::tileport ? TILEPORT_EXE : TILEVIEW_EXE) + "\"";
+    const std::string tool = "\"" + toolPath(program, unprivileged).string() + "\"";
     return *emulator == '\0' ? tool : std::string("\"") + emulator + "\" " + tool;
 }
 

@@ -49,9 +49,9 @@ std::filesystem::path toolPath(Program program, bool unprivileged);
 // do as the system it stands for skip by it.
 [[nodiscard]] std::string toolEmulator();
 
-// The built program as a shell command names it, quoted, after the emulator that runs it when
-// it is cross-built.
-std::string toolCommand(Program program);
+// The program toolPath gives as a shell command names it, quoted, after the emulator that runs
+// it when it is cross-built.
+std::string toolCommand(Program program, bool unprivileged = false);
 
 // Runs to the end, as a StartedRun that is waited for at once.
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options);

@@ -131,9 +131,9 @@ std::string toolEmulator()
     return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr ? "Wine" : "";
 }
 
-std::string toolCommand(Program program)
+std::string toolCommand(Program program, bool unprivileged)
 {
-    return std::string("\"") + (program == Program::tileport ? TILEPORT_EXE : TILEVIEW_EXE) + "\"";
+    return "\"" + toolPath(program, unprivileged).string() + "\"";
 }
 
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options)

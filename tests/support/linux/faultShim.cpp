@@ -8,6 +8,9 @@
 //   TILEPORT_FAULT_CREATE=E       every open that makes a named file (O_CREAT) fails with errno E
 //   TILEPORT_FAULT_FALLOCATE=E    every fallocate fails with errno E
 //   TILEPORT_FAULT_SETXATTR=N:E   the Nth fsetxattr and every later one fail with errno E
+//   TILEPORT_FAULT_PWRITE=N:E     the Nth pwrite writes half its bytes and the next one fails
+//                                 with errno E: a write in place stopped part-way; later ones
+//                                 succeed
 //   TILEPORT_FAULT_REPLACE=PATH   just before the first exchange, the file PATH is renamed over
 //                                 the exchange's target
 //   TILEPORT_FAULT_PAUSE=MS       the first exchange waits MS milliseconds first, while the new
@@ -174,6 +177,24 @@ int fallocate(int fd, int mode, off_t offset, off_t length)
 int fallocate64(int fd, int mode, off_t offset, off_t length)
 {
     return fallocate(fd, mode, offset, length);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
+{
+    static Fault fault = faultFrom("TILEPORT_FAULT_PWRITE", true);
+    ++fault.calls;
+    if (fault.from != 0 && fault.calls == fault.from && size > 1)
+        size /= 2;
+    else if (fault.from != 0 && fault.calls == fault.from + 1) {
+        errno = fault.error;
+        return -1;
+    }
+    return static_cast<ssize_t>(::syscall(SYS_pwrite64, fd, data, size, offset));
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset)
+{
+    return pwrite(fd, data, size, offset);
 }
 
 int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags)

@@ -49,4 +49,24 @@ int changeInodeFlags(const std::filesystem::path& path, int changed, bool on)
     return ::ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) == 0 ? 0 : errno;
 }
 
+int readProjectId(const std::filesystem::path& path, unsigned& project)
+{
+    const FlagsDescriptor fd(path);
+    fsxattr attributes{};
+    if (fd.get() < 0 || ::ioctl(fd.get(), FS_IOC_FSGETXATTR, &attributes) != 0)
+        return errno;
+    project = attributes.fsx_projid;
+    return 0;
+}
+
+int setProjectId(const std::filesystem::path& path, unsigned project)
+{
+    const FlagsDescriptor fd(path);
+    fsxattr attributes{};
+    if (fd.get() < 0 || ::ioctl(fd.get(), FS_IOC_FSGETXATTR, &attributes) != 0)
+        return errno;
+    attributes.fsx_projid = project;
+    return ::ioctl(fd.get(), FS_IOC_FSSETXATTR, &attributes) == 0 ? 0 : errno;
+}
+
 } // namespace tileport

@@ -9,5 +9,9 @@ namespace tileport {
 int readInodeFlags(const std::filesystem::path& path, int& flags);
 // Sets or clears flags (FS_APPEND_FL, FS_SYNC_FL | FS_NODUMP_FL ...), leaving the others.
 int changeInodeFlags(const std::filesystem::path& path, int flags, bool on);
+// The project ID (`lsattr -p`, `chattr -p`), where the file system keeps one (xfs, ext4 made
+// with the project feature).
+int readProjectId(const std::filesystem::path& path, unsigned& project);
+int setProjectId(const std::filesystem::path& path, unsigned project);
 
 } // namespace tileport

@@ -1,0 +1,170 @@
+#include "convert/rewrite/platform.hpp"
+#include "convert/rewrite/posix/extras.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// What POSIX alone offers, for macOS, the BSDs and any other POSIX system: no file without a
+// name, no swap of two names, no rename that spares a file, no access control lists or extended
+// attributes. Each such call answers nextWay, and the rewrite takes its next way.
+
+namespace tileport::platform {
+
+namespace {
+
+constexpr Answer notHere{Step::nextWay, ENOSYS};
+
+int fdOf(Native handle)
+{
+    return static_cast<int>(handle);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+namespace posix {
+
+int openReadOnly(const std::string& name)
+{
+    // Not waiting on a FIFO; made to wait again once its size is known.
+    return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+}
+
+bool giveAttributes(int, const FileStatus&, int, bool& listGiven)
+{
+    listGiven = false;
+    return true;
+}
+
+Answer readCapability(int, std::vector<unsigned char>& capability)
+{
+    capability.clear();
+    return answered;
+}
+
+Answer setCapability(int, const std::vector<unsigned char>&, bool)
+{
+    return notHere;
+}
+
+void removeCapability(int) {}
+
+} // namespace posix
+
+Answer reopenReadWrite(Native, Native&)
+{
+    return notHere;
+}
+
+Answer openFolder(const std::string& path, Native& folder)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return {Step::failed, errno};
+    folder = fd;
+    return answered;
+}
+
+std::string currentPath(Native file)
+{
+#ifdef F_GETPATH
+    std::string path(PATH_MAX, '\0');
+    if (::fcntl(fdOf(file), F_GETPATH, path.data()) == 0) {
+        path.resize(std::char_traits<char>::length(path.c_str()));
+        return path;
+    }
+#else
+    (void)file;
+#endif
+    return {};
+}
+
+bool reachedThroughDescriptor(const std::string& name)
+{
+    // /dev/stdout and /dev/fd/N name a descriptor of the process: the same file as one of them.
+    if (!std::string_view(name).starts_with("/dev/"))
+        return false;
+    struct stat named {};
+    if (::stat(name.c_str(), &named) != 0)
+        return false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        struct stat open {};
+        if (::fstat(fd, &open) == 0 && sameFile(open, named))
+            return true;
+    }
+    return false;
+}
+
+Answer allocate(Native file, std::int64_t size)
+{
+    const int error = ::posix_fallocate(fdOf(file), 0, static_cast<off_t>(size));
+    return classify(Call::allocate, error);
+}
+
+bool overwritingNeedsRoom(Native)
+{
+    // APFS and ZFS copy on write, and POSIX cannot tell them from the others.
+    return true;
+}
+
+Answer cloneInto(Native, Native)
+{
+    return notHere;
+}
+
+void startWriteback(Native) {}
+
+Answer createUnnamed(Native, std::uint32_t, Native&)
+{
+    return notHere;
+}
+
+Answer nameUnnamed(Native, Native, const std::string&)
+{
+    return notHere;
+}
+
+Answer exchange(Native, const std::string&, const std::string&)
+{
+    return notHere;
+}
+
+Answer renameToFree(Native, const std::string&, const std::string&)
+{
+    return notHere;
+}
+
+bool refusesRenames(Native folder)
+{
+#if defined(UF_APPEND) && defined(SF_APPEND)
+    // The BSDs' and macOS's append-only and immutable flags.
+    struct stat status {};
+    constexpr unsigned long keepsNames = UF_APPEND | SF_APPEND | UF_IMMUTABLE | SF_IMMUTABLE;
+    return ::fstat(fdOf(folder), &status) == 0 && (status.st_flags & keepsNames) != 0;
+#else
+    (void)folder;
+    return false;
+#endif
+}
+
+Answer randomBytes(std::span<unsigned char> bytes)
+{
+    // getentropy gives at most 256 bytes a call.
+    for (std::size_t done = 0; done < bytes.size(); done += 256) {
+        const std::size_t part = std::min<std::size_t>(256, bytes.size() - done);
+        if (::getentropy(bytes.data() + done, part) != 0)
+            return {Step::failed, errno};
+    }
+    return answered;
+}
+
+} // namespace tileport::platform

@@ -1,0 +1,177 @@
+#include "convert/rewrite/inPlaceWrite.hpp"
+
+#include "convert/rewrite/signals.hpp"
+#include "convert/rewrite/temporaryFile.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+namespace tileport {
+
+namespace {
+
+using Outcome = RewriteResult::Outcome;
+using platform::Native;
+
+// Makes sure that writing size bytes over the file cannot stop for want of room: below the
+// file-size limit, every block allocated. Where the file system cannot allocate ahead, each
+// block that may be a hole gets its zero byte written again, which allocates it and leaves the
+// content as it is; beyond the old end, zeros that the new content then covers.
+RewriteResult reserveRoom(Native fd, std::size_t size, const platform::FileStatus& status)
+{
+    const auto end = static_cast<std::int64_t>(size);
+    if (!platform::withinSizeLimit(end))
+        return failure(Outcome::writeFailed, EFBIG);
+    const platform::Answer allocated = platform::allocate(fd, end);
+    if (allocated.step != platform::Step::nextWay)
+        return resultOf(allocated, Outcome::writeFailed);
+    const std::int64_t block = status.blockSize > 0 ? status.blockSize : 4096;
+    for (std::int64_t offset = 0; offset < end; offset += block) {
+        unsigned char byte = 0;
+        const std::int64_t probe = std::min(offset + block, end) - 1;
+        int error = 0;
+        if (probe < status.size) {
+            const std::int64_t got = platform::readSomeAt(fd, &byte, 1, probe, error);
+            if (got < 0)
+                return failure(Outcome::writeFailed, error);
+            if (got == 1 && byte != 0)
+                continue;
+        }
+        if (platform::writeSomeAt(fd, &byte, 1, probe, error) != 1)
+            return failure(Outcome::writeFailed, error != 0 ? error : EIO);
+    }
+    return rewriteDone;
+}
+
+// Cuts the file to size where it is longer.
+RewriteResult cutTo(Native fd, std::int64_t size, std::int64_t longest)
+{
+    if (size >= longest)
+        return rewriteDone;
+    return resultOf(platform::truncate(fd, size), Outcome::writeFailed);
+}
+
+RewriteResult writeOver(Native fd, std::span<const unsigned char> content, std::int64_t oldSize)
+{
+    if (!writeAllAt(fd, content.data(), content.size(), 0))
+        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    return cutTo(fd, static_cast<std::int64_t>(content.size()), oldSize);
+}
+
+// The old bytes back after a write that failed part-way; the blocks the failed write took are
+// written out first, which frees on a file system that copies on write what they replaced.
+void giveBackOld(Native fd, std::span<const unsigned char> old, std::int64_t written)
+{
+    (void)platform::flush(fd);
+    if (writeOver(fd, old, written).ok())
+        (void)cutTo(fd, static_cast<std::int64_t>(old.size()), written);
+}
+
+// On a file system that copies on write: the bytes in a new file of the same folder, whose blocks
+// then become the file's in one step. nextWay where that cannot be done here; a failure to write
+// the new file leaves the file untouched.
+RewriteResult writeByClone(const OpenedFile& file, std::span<const unsigned char> content, platform::Step& how)
+{
+    how = platform::Step::nextWay;
+    if (!file.folder || !platform::overwritingNeedsRoom(file.fd.get()))
+        return rewriteDone;
+    TemporaryFile::Made staged = TemporaryFile::create(file.folder, {".tileport-", 0600, 0600, false});
+    if (!staged.result.ok() || staged.file->state() != TemporaryFile::State::unnamed)
+        return rewriteDone;
+    how = platform::Step::failed;
+    if (!writeAll(staged.file->fd(), content.data(), content.size()))
+        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    if (const platform::Answer flushed = platform::flush(staged.file->fd()); !flushed.ok())
+        return failure(Outcome::writeFailed, flushed.error);
+    const platform::Answer cloned = platform::cloneInto(file.fd.get(), staged.file->fd());
+    how = cloned.step;
+    if (!cloned.ok())
+        return cloned.step == platform::Step::nextWay ? rewriteDone : resultOf(cloned, Outcome::writeFailed);
+    return cutTo(file.fd.get(), static_cast<std::int64_t>(content.size()), file.status.size);
+}
+
+// Without a clone, writing over a file that copies on write needs as much free room as it has
+// new bytes: where there is less, nothing is written.
+bool roomForCopiesOnWrite(Native fd, std::size_t size)
+{
+    std::int64_t room = 0;
+    return !platform::overwritingNeedsRoom(fd) || !platform::freeRoom(fd, room).ok() ||
+           room >= static_cast<std::int64_t>(size);
+}
+
+RewriteResult writeThroughHeld(OpenedFile& file, std::span<const unsigned char> content)
+{
+    const SignalsHeld held;
+    const Native fd = file.fd.get();
+    if (!writeAllAt(fd, content.data(), content.size(), 0) &&
+        (errno != ESPIPE || !writeAll(fd, content.data(), content.size())))
+        return failure(Outcome::writeFailed, errno);
+    return file.fd.close() ? rewriteDone : systemFailure(Outcome::writeFailed);
+}
+
+// Whether the file holds these bytes and no more: nobody wrote it between the write and now.
+bool holdsExactly(Native fd, std::span<const unsigned char> content)
+{
+    platform::FileStatus now;
+    if (!platform::statusOf(fd, now).ok() || now.size != static_cast<std::int64_t>(content.size()))
+        return false;
+    return startsWith(fd, content);
+}
+
+} // namespace
+
+RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> content, const ChangeCheck& check)
+{
+    if (file.status.kind != platform::Kind::regular)
+        return writeThroughHeld(file, content);
+    const Native fd = file.fd.get();
+    if (const RewriteResult unchanged = check.unchanged(file); !unchanged.ok())
+        return unchanged;
+    platform::TakenByWriting taken;
+    if (const platform::Answer saved = platform::saveTaken(fd, file.status, taken); !saved.ok())
+        return failure(Outcome::notWritable, saved.error);
+    const std::int64_t oldSize = file.status.size;
+    const bool takesAnything = taken.modeCleared || !taken.capability.empty();
+    // The old bytes, for giving back should the write or the giving back of what it took fail;
+    // a file opened only to be written (a picture) has them given back only where that is a must.
+    const FileBuffer old(static_cast<std::size_t>(oldSize));
+    if (!old.allocated())
+        return failure(Outcome::cannotAllocate, ENOMEM);
+    const bool oldKept = readExactlyAt(fd, old.bytes().data(), old.bytes().size(), 0);
+    if (!oldKept && (takesAnything || errno != EBADF))
+        return failure(Outcome::readFailed, errno);
+    const std::span<const unsigned char> oldBytes = oldKept ? old.bytes() : std::span<unsigned char>();
+    // A signal may not stop the writing half-way; it ends the run once the file is whole.
+    const SignalsHeld held;
+    platform::Step how = platform::Step::nextWay;
+    RewriteResult result = writeByClone(file, content, how);
+    if (how == platform::Step::nextWay && !roomForCopiesOnWrite(fd, content.size()))
+        result = failure(Outcome::writeFailed, ENOSPC);
+    else if (how == platform::Step::nextWay) {
+        const auto longest = std::max(oldSize, static_cast<std::int64_t>(content.size()));
+        result = reserveRoom(fd, content.size(), file.status);
+        if (!result.ok()) {
+            (void)cutTo(fd, oldSize, longest); // the zeros reserved beyond the old end
+        } else if (result = writeOver(fd, content, oldSize); !result.ok() && oldKept) {
+            giveBackOld(fd, oldBytes, longest);
+        }
+    }
+    const platform::Answer givenBack = platform::giveBackTaken(fd, taken);
+    if (result.ok() && !givenBack.ok()) {
+        giveBackOld(fd, oldBytes, static_cast<std::int64_t>(content.size()));
+        (void)platform::giveBackTaken(fd, taken);
+        result = failure(Outcome::writeFailed, givenBack.error);
+    }
+    // Another writer's bytes between the write and the giving back would carry what was given
+    // back; a write after this check takes it away itself.
+    if (result.ok() && takesAnything && !holdsExactly(fd, content)) {
+        platform::withdrawTaken(fd, taken);
+        result = failure(Outcome::changed);
+    }
+    if (!file.fd.close() && result.ok())
+        result = systemFailure(Outcome::writeFailed);
+    return result;
+}
+
+} // namespace tileport

@@ -1,0 +1,257 @@
+#include "convert/rewrite/platform.hpp"
+#include "convert/rewrite/posix/extras.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+// The calls that every POSIX system makes alike, Linux among them.
+
+namespace tileport::platform {
+
+namespace {
+
+Answer lastAnswer(Call call = Call::other)
+{
+    return classify(call, errno);
+}
+
+Answer answerOf(bool succeeded, Call call = Call::other)
+{
+    return succeeded ? answered : lastAnswer(call);
+}
+
+int fdOf(Native handle)
+{
+    return static_cast<int>(handle);
+}
+
+Time timeOf(const struct timespec& time)
+{
+    return {time.tv_sec, time.tv_nsec};
+}
+
+} // namespace
+
+namespace posix {
+
+FileStatus statusFrom(const struct stat& status)
+{
+    FileStatus found;
+    found.device = static_cast<std::uint64_t>(status.st_dev);
+    found.index = static_cast<std::uint64_t>(status.st_ino);
+    found.size = status.st_size;
+#if defined(__APPLE__)
+    found.modified = timeOf(status.st_mtimespec);
+    found.changed = timeOf(status.st_ctimespec);
+#else
+    found.modified = timeOf(status.st_mtim);
+    found.changed = timeOf(status.st_ctim);
+#endif
+    found.kind = S_ISREG(status.st_mode) ? Kind::regular : S_ISDIR(status.st_mode) ? Kind::folder : Kind::other;
+    found.mode = status.st_mode & 07777;
+    found.owner = status.st_uid;
+    found.group = status.st_gid;
+    found.links = static_cast<std::uint64_t>(status.st_nlink);
+    found.blockSize = status.st_blksize;
+    return found;
+}
+
+} // namespace posix
+
+bool closeHandle(Native handle) noexcept
+{
+    // The descriptor is released even when close fails, so it is never retried.
+    return ::close(fdOf(handle)) == 0;
+}
+
+Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause)
+{
+    readOnlyBecause = 0;
+    // A FIFO opened read-write does not wait.
+    int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const Answer refused = lastAnswer(Call::openToWrite);
+        if (refused.step != Step::nextWay)
+            return refused;
+        readOnlyBecause = refused.error;
+        fd = posix::openReadOnly(name);
+        if (fd < 0)
+            return {Step::failed, errno};
+    }
+    file = fd;
+    return answered;
+}
+
+Answer openToWrite(const std::string& name, Native& file)
+{
+    // As `cat > name` opens it, less O_TRUNC.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {Step::failed, errno};
+    file = fd;
+    return answered;
+}
+
+Answer openToRead(const std::string& name, Native& file)
+{
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return {Step::failed, errno};
+    file = fd;
+    return answered;
+}
+
+Answer openIn(Native folder, const std::string& name, Native& file)
+{
+    const int fd = ::openat(fdOf(folder), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return {Step::failed, errno};
+    file = fd;
+    return answered;
+}
+
+Answer statusOf(Native file, FileStatus& status)
+{
+    struct stat found {};
+    if (::fstat(fdOf(file), &found) != 0)
+        return {Step::failed, errno};
+    status = posix::statusFrom(found);
+    return answered;
+}
+
+Answer statusIn(Native folder, const std::string& name, FileStatus& status)
+{
+    struct stat found {};
+    if (::fstatat(fdOf(folder), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0)
+        return {Step::failed, errno};
+    status = posix::statusFrom(found);
+    return answered;
+}
+
+Answer sizeBySeeking(Native file, std::int64_t& size)
+{
+    const off_t end = ::lseek(fdOf(file), 0, SEEK_END);
+    if (end < 0 || ::lseek(fdOf(file), 0, SEEK_SET) != 0)
+        return {Step::failed, errno};
+    size = end;
+    // Made to wait for data again: it was opened not to wait for a writer.
+    const int flags = ::fcntl(fdOf(file), F_GETFL);
+    if (flags == -1 || ::fcntl(fdOf(file), F_SETFL, flags & ~O_NONBLOCK) == -1)
+        return {Step::failed, errno};
+    return answered;
+}
+
+Answer namesIn(Native folder, std::vector<std::string>& names)
+{
+    // A descriptor of its own: reading moves its position, and closedir closes it.
+    const int own = ::openat(fdOf(folder), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return {Step::failed, errno};
+    DIR* listing = ::fdopendir(own);
+    if (listing == nullptr) {
+        const int error = errno;
+        ::close(own);
+        return {Step::failed, error};
+    }
+    names.clear();
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        names.emplace_back(entry->d_name);
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(listing);
+    return error == 0 ? answered : Answer{Step::failed, error};
+}
+
+Native standardOutput() noexcept
+{
+    return STDOUT_FILENO;
+}
+
+std::int64_t readSome(Native file, unsigned char* data, std::size_t size, int& error)
+{
+    const ssize_t moved = ::read(fdOf(file), data, size);
+    error = moved < 0 ? errno : 0;
+    return moved;
+}
+
+std::int64_t writeSome(Native file, const unsigned char* data, std::size_t size, int& error)
+{
+    const ssize_t moved = ::write(fdOf(file), data, size);
+    error = moved < 0 ? errno : 0;
+    return moved;
+}
+
+std::int64_t readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, int& error)
+{
+    const ssize_t moved = ::pread(fdOf(file), data, size, static_cast<off_t>(offset));
+    error = moved < 0 ? errno : 0;
+    return moved;
+}
+
+std::int64_t writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset, int& error)
+{
+    const ssize_t moved = ::pwrite(fdOf(file), data, size, static_cast<off_t>(offset));
+    error = moved < 0 ? errno : 0;
+    return moved;
+}
+
+Answer truncate(Native file, std::int64_t size)
+{
+    return answerOf(::ftruncate(fdOf(file), static_cast<off_t>(size)) == 0);
+}
+
+bool withinSizeLimit(std::int64_t size)
+{
+    struct rlimit limit {};
+    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+           static_cast<rlim_t>(size) <= limit.rlim_cur;
+}
+
+Answer freeRoom(Native file, std::int64_t& bytes)
+{
+    struct statvfs system {};
+    if (::fstatvfs(fdOf(file), &system) != 0)
+        return {Step::failed, errno};
+    bytes = static_cast<std::int64_t>(system.f_bavail) * static_cast<std::int64_t>(system.f_frsize);
+    return answered;
+}
+
+Answer flush(Native file)
+{
+    return answerOf(::fsync(fdOf(file)) == 0);
+}
+
+Answer createNamed(Native folder, const std::string& name, std::uint32_t mode, Native& file)
+{
+    const int fd = ::openat(fdOf(folder), name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOCTTY,
+                            static_cast<mode_t>(mode));
+    if (fd < 0)
+        return lastAnswer(Call::createFile);
+    file = fd;
+    return answered;
+}
+
+Answer renameOver(Native folder, const std::string& from, const std::string& to)
+{
+    return answerOf(::renameat(fdOf(folder), from.c_str(), fdOf(folder), to.c_str()) == 0, Call::rename);
+}
+
+Answer linkAs(Native folder, const std::string& from, const std::string& to)
+{
+    return answerOf(::linkat(fdOf(folder), from.c_str(), fdOf(folder), to.c_str(), 0) == 0, Call::nameFile);
+}
+
+Answer remove(Native folder, const std::string& name)
+{
+    return answerOf(::unlinkat(fdOf(folder), name.c_str(), 0) == 0);
+}
+
+} // namespace tileport::platform

@@ -1,0 +1,105 @@
+#include "convert/rewrite/rewrite.hpp"
+
+#include "convert/rewrite/replacement.hpp"
+#include "convert/rewrite/signals.hpp"
+#include "convert/rewrite/temporaryFile.hpp"
+
+#include <cerrno>
+#include <new>
+
+// tileview's whole-file write: a picture or a ROM image given to a name.
+
+namespace tileport {
+
+namespace {
+
+using Outcome = RewriteResult::Outcome;
+using platform::Step;
+
+RewriteResult writeThrough(const OpenedFile& file, std::span<const unsigned char> content)
+{
+    if (!writeAll(file.fd.get(), content.data(), content.size()))
+        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    // As `cat > name`, less the truncation beforehand that would lose the old bytes on a failure.
+    if (file.status.kind == platform::Kind::regular)
+        return resultOf(platform::truncate(file.fd.get(), static_cast<std::int64_t>(content.size())),
+                        Outcome::writeFailed);
+    return rewriteDone;
+}
+
+// Where a new file can get no name but by replacing (no second names, no rename that spares a
+// file: exFAT through FUSE), the name itself is made, only if free, and written with signals
+// held; removed again, while still the one made, if the write fails.
+RewriteResult writeUnderFreeName(const Folder& folder, const std::string& name, std::span<const unsigned char> content)
+{
+    const SignalsHeld held;
+    platform::Native fd = platform::noHandle;
+    if (const platform::Answer made = platform::createNamed(folder.fd.get(), name, 0666, fd); !made.ok())
+        return failure(Outcome::writeFailed, made.error);
+    FileDescriptor file(fd);
+    platform::FileStatus ours;
+    const bool known = platform::statusOf(fd, ours).ok();
+    if (writeAll(fd, content.data(), content.size()) && file.close())
+        return rewriteDone;
+    const int error = errno != 0 ? errno : EIO;
+    platform::FileStatus there;
+    if (known && platform::statusIn(folder.fd.get(), name, there).ok() && sameFile(there, ours))
+        (void)platform::remove(folder.fd.get(), name);
+    return failure(Outcome::writeFailed, error);
+}
+
+RewriteResult writeNewFile(const std::string& name, std::span<const unsigned char> content, FolderCache& folders)
+{
+    RewriteResult why;
+    const std::shared_ptr<const Folder> folder = folders.open(folderOf(name), false, why);
+    if (!folder)
+        return why;
+    TemporaryFile::Made made = TemporaryFile::create(folder, {".tileview-", 0666, 0666, false});
+    if (!made.result.ok())
+        return made.result;
+    if (!writeAll(made.file->fd(), content.data(), content.size()))
+        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    const platform::Answer placed = made.file->placeAs(leafOf(name));
+    if (placed.step != Step::nextWay)
+        return resultOf(placed, Outcome::writeFailed);
+    made.file.reset();
+    return writeUnderFreeName(*folder, leafOf(name), content);
+}
+
+RewriteResult writeWhole(const std::string& name, std::span<const unsigned char> content, FolderCache& folders)
+{
+    const bool throughDescriptor = platform::reachedThroughDescriptor(name);
+    OpenedFile file;
+    platform::Native fd = platform::noHandle;
+    if (const platform::Answer opened = platform::openToWrite(name, fd); !opened.ok())
+        return opened.error == ENOENT ? writeNewFile(name, content, folders) : failure(Outcome::writeFailed, opened.error);
+    file.fd = FileDescriptor(fd);
+    if (const platform::Answer found = platform::statusOf(fd, file.status); !found.ok())
+        return failure(Outcome::writeFailed, found.error);
+    if (throughDescriptor || file.status.kind != platform::Kind::regular)
+        return writeThrough(file, content);
+    // Written in place, the old bytes are read: to find the blocks to reserve, and to give back.
+    if (platform::Native both = platform::noHandle; platform::reopenReadWrite(fd, both).ok())
+        file.fd = FileDescriptor(both);
+    findFolder(file, name, folders);
+    return replaceContent(file, content, ".tileview-", ChangeCheck(file.status));
+}
+
+} // namespace
+
+RewriteResult writeWholeFile(const std::string& name, std::span<const unsigned char> content, FolderCache& folders)
+{
+    try {
+        return writeWhole(name, content, folders);
+    } catch (const std::bad_alloc&) {
+        return failure(Outcome::cannotAllocate, ENOMEM);
+    }
+}
+
+RewriteResult writeWholeFile(const std::string& name, std::span<const unsigned char> content)
+{
+    FolderCache folders;
+    return writeWholeFile(name, content, folders);
+}
+
+} // namespace tileport

@@ -1,0 +1,404 @@
+#include "tests/support/contentPatterns.hpp"
+#include "tests/support/converterKinds.hpp"
+#include "tests/support/linux/fileIdentity.hpp"
+#include "tests/support/linux/injectedFaults.hpp"
+#include "tests/support/linux/inodeFlags.hpp"
+#include "tests/support/linux/loopImage.hpp"
+#include "tests/support/romGroups.hpp"
+#include "tests/support/linux/smallFileSystem.hpp"
+#include "tests/support/toolTest.hpp"
+#include "tests/support/linux/tracedRun.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tileport {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using FileSystems = ToolTest;
+
+// Fills the file system up, then frees that many bytes again, committed so that they count.
+void leaveFree(const fs::path& filler, std::uintmax_t bytes)
+{
+    fillUp(filler);
+    fs::resize_file(filler, fs::file_size(filler) - std::min(bytes, fs::file_size(filler)));
+    ::sync();
+}
+
+void writeGroup(const RomGroup& group, const fs::path& stem)
+{
+    writeFile(stem.string() + ".map", group.map);
+    writeFile(stem.string() + ".raw", group.tiles);
+    writeFile(stem.string() + ".pal", group.palettes);
+}
+
+// ---- Copy on write: room that fallocate does not hold ----------------------------------------
+
+// On btrfs, fallocate over a file's own blocks succeeds without reserving anything: writing over
+// them takes new blocks, which a nearly full disk lacks part-way.
+class NearlyFullBtrfs : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        if (image.path().empty())
+            GTEST_SKIP() << image.unavailableReason();
+    }
+
+    LoopImage image{folder.path(), "btrfs", 256};
+};
+
+TEST_F(NearlyFullBtrfs, MapWithASecondLinkKeepsItsOldContentWhenTheWriteFails)
+{
+    const Bytes before = variedBytes(std::size_t{40} << 20);
+    const fs::path file = image.path() / "level.map";
+    writeFile(file, before);
+    fs::create_hard_link(file, image.path() / "second.map");
+    leaveFree(image.path() / "filler", std::uintmax_t{8} << 20);
+    const std::string name = "btrfs/work/level.map";
+
+    const RunResult result = run({"-m", name});
+
+    EXPECT_EQ(result.output, progress("map", name) + mapKind.writeMessage + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(holdsBytes(file, before));
+    EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"filler", "level.map", "second.map"}));
+}
+
+TEST_F(NearlyFullBtrfs, LinkedPictureKeepsItsOldContentWhenTheWriteFails)
+{
+    writeGroup(randomRomGroup(256, 256), image.path() / "big");
+    ASSERT_EQ(view({"--layout", "gba", "btrfs/work/big", "btrfs/work/old.png"}).exitStatus, 0);
+    ASSERT_EQ(view({"--layout", "wsc", "btrfs/work/big", "new.png"}).exitStatus, 0);
+    const std::uintmax_t newSize = fs::file_size(folder.path() / "new.png");
+    ASSERT_GT(newSize, std::uintmax_t{4} << 20) << "a picture this small may fit in what is left";
+    const Bytes oldPicture = readFile(image.path() / "old.png");
+    fs::create_hard_link(image.path() / "old.png", image.path() / "second.png");
+    leaveFree(image.path() / "filler", newSize / 4);
+
+    const RunResult result = view({"--layout", "wsc", "btrfs/work/big", "btrfs/work/old.png"});
+
+    EXPECT_EQ(result.errors, "tileview: cannot write btrfs/work/old.png: " + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(holdsBytes(image.path() / "old.png", oldPicture));
+    EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"big.map", "big.pal", "big.raw", "filler", "old.png",
+                                                               "second.png"}));
+}
+
+// ---- Timestamps in whole seconds ---------------------------------------------------------------
+
+// ext4 with 128-byte inodes keeps times to the second, as FAT, exFAT and ext3 do: a write by
+// another program within the second moves neither size, modification nor change time.
+class WholeSecondTimestamps : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        if (image.path().empty())
+            GTEST_SKIP() << image.unavailableReason();
+    }
+
+    LoopImage image{folder.path(), "ext4", 32, "-I 128"};
+};
+
+// Sleeps into the start of the next second, so that what follows at once shares its stamp. The
+// kernel stamps files with a clock that lags by a tick, so a little past the second.
+void waitForANewSecond()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::this_thread::sleep_for(std::chrono::nanoseconds(1000000000 - now.tv_nsec) + std::chrono::milliseconds(50));
+}
+
+bool sameStamps(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+TEST_F(WholeSecondTimestamps, SameSizeWriteByAnotherProgramIsNoticed)
+{
+    const fs::path file = image.path() / "level.map";
+    const Bytes theirs(4096, 0x5A);
+    for (const Moment moment : {Moment::fileRead, Moment::beforeRename}) {
+        SCOPED_TRACE(moment == Moment::fileRead ? "during the read" : "just before the swap");
+        // The stamps must stay as they were for the case to be the one meant; a run that crosses
+        // into the next second is tried again.
+        bool checked = false;
+        for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
+            waitForANewSecond();
+            writeFile(file, variedBytes(4096));
+            bool stampsKept = false;
+            const std::optional<HeldRun> held =
+                runTracedToolHeldAt(moment, file, {"-m", "ext4/work/level.map"}, folder.path(), [&] {
+                    const struct stat before = statusOf(file);
+                    writeFile(file, theirs);
+                    stampsKept = sameStamps(statusOf(file), before);
+                });
+            if (!held)
+                GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+            ASSERT_TRUE(held->reached) << "the run never came to the moment of the change";
+            if (!stampsKept)
+                continue;
+            checked = true;
+            EXPECT_EQ(held->result.output, progress("map", "ext4/work/level.map") + mapKind.readMessage + "\n");
+            EXPECT_EQ(held->result.exitStatus, 1);
+            EXPECT_EQ(readFile(file), theirs);
+            EXPECT_EQ(namesIn(image.path()), std::vector<std::string>{"level.map"});
+        }
+        EXPECT_TRUE(checked) << "every run crossed into the next second; the stamps always moved";
+    }
+}
+
+// ---- Names told apart without case ------------------------------------------------------------
+
+struct CaseInsensitiveSurrounding {
+    const char* name;
+    const char* type;
+    const char* makeOptions;
+    bool casefoldFolder; // ext4: the folder is made case-insensitive with chattr +F
+};
+
+void PrintTo(const CaseInsensitiveSurrounding& surrounding, std::ostream* out)
+{
+    *out << surrounding.name;
+}
+
+class CaseInsensitiveNames : public ToolTest, public ::testing::WithParamInterface<CaseInsensitiveSurrounding> {
+protected:
+    void SetUp() override
+    {
+        if (image.path().empty())
+            GTEST_SKIP() << image.unavailableReason();
+        work = image.path();
+        if (GetParam().casefoldFolder) {
+            work /= "folded";
+            fs::create_directory(work);
+            if (const int refused = changeInodeFlags(work, FS_CASEFOLD_FL, true); refused != 0)
+                GTEST_SKIP() << "this ext4 refuses a case-insensitive folder (chattr +F): " << std::strerror(refused);
+        }
+        relative = fs::relative(work, folder.path()).string() + "/";
+    }
+
+    LoopImage image{folder.path(), GetParam().type, 64, GetParam().makeOptions};
+    fs::path work;
+    std::string relative;
+};
+
+// Every file keeps its name as the folder spells it, whatever spelling named it.
+TEST_P(CaseInsensitiveNames, FileKeepsItsSpelling)
+{
+    writeFile(work / "Level.MAP", sampleMap);
+
+    const RunResult result = run({"-m", relative + "level.map"});
+
+    EXPECT_EQ(result.output, progress("map", relative + "level.map") + "Success.\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(namesIn(work), std::vector<std::string>{"Level.MAP"});
+    EXPECT_EQ(readFile(work / "Level.MAP"), sampleMapConverted);
+}
+
+TEST_P(CaseInsensitiveNames, RedrawnPictureKeepsItsSpelling)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(view({"--layout", "gba", "demo", "reference.png"}).exitStatus, 0);
+    writeFile(work / "Picture.PNG", Bytes(100, 0x44));
+
+    const RunResult result = view({"--layout", "gba", "demo", relative + "picture.png"});
+
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(namesIn(work), std::vector<std::string>{"Picture.PNG"});
+    EXPECT_EQ(readFile(work / "Picture.PNG"), folder.read("reference.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Surroundings, CaseInsensitiveNames,
+                         ::testing::Values(CaseInsensitiveSurrounding{"ExfatThroughFuse", "exfat", "", false},
+                                           CaseInsensitiveSurrounding{"VfatThroughFuse", "vfat", "", false},
+                                           CaseInsensitiveSurrounding{"Ext4Casefold", "ext4", "-O casefold", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A flash cart's card -----------------------------------------------------------------------
+
+// exFAT through FUSE: no file without a name, no rename that spares a file, no hard link; a
+// plain `cat >` works, and so must writing a ROM image or a picture there.
+class ExfatCard : public ToolTest {
+protected:
+    void SetUp() override
+    {
+        if (image.path().empty())
+            GTEST_SKIP() << image.unavailableReason();
+        copyExampleGroup(folder.path());
+        copyExampleGroup(image.path());
+    }
+
+    LoopImage image{folder.path(), "exfat", 64};
+};
+
+TEST_F(ExfatCard, NewRomImageAndPictureAreWrittenThere)
+{
+    ASSERT_EQ(view({"--rom", "--layout", "gba", "demo", "reference.wsc"}).exitStatus, 0);
+    ASSERT_EQ(view({"--layout", "gba", "demo", "reference.png"}).exitStatus, 0);
+
+    const RunResult rom = view({"--rom", "--layout", "gba", "exfat/work/demo", "exfat/work/level.wsc"});
+    const RunResult picture = view({"--layout", "gba", "exfat/work/demo", "exfat/work/level.png"});
+
+    EXPECT_EQ(rom.errors, "");
+    EXPECT_EQ(rom.exitStatus, 0);
+    EXPECT_EQ(picture.errors, "");
+    EXPECT_EQ(picture.exitStatus, 0);
+    ASSERT_EQ(namesIn(image.path()), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "level.png",
+                                                               "level.wsc"}));
+    EXPECT_EQ(readFile(image.path() / "level.wsc"), folder.read("reference.wsc"));
+    EXPECT_EQ(readFile(image.path() / "level.png"), folder.read("reference.png"));
+}
+
+TEST_F(ExfatCard, GroupAndLargeFileAreConvertedThere)
+{
+    const Bytes large = variedBytes(std::size_t{2} << 20);
+    writeFile(image.path() / "large.raw", large);
+    const Bytes map = readFile(image.path() / "demo.map");
+
+    const RunResult result = run({"-x", "exfat/work/demo", "-t", "exfat/work/large.raw"});
+
+    EXPECT_EQ(result.output, progress("map", "exfat/work/demo.map") + "Success.\n" +
+                                 progress("tileset", "exfat/work/demo.raw") + "Success.\n" +
+                                 progress("tileset", "exfat/work/large.raw") + "Success.\n" +
+                                 progress("palette", "exfat/work/demo.pal") + "Success.\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(readFile(image.path() / "demo.map"), convertedBy(mapKind, map));
+    EXPECT_TRUE(holdsBytes(image.path() / "large.raw", convertedBy(tileKind, large)));
+    EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "large.raw"}));
+}
+
+// ---- Project quotas ----------------------------------------------------------------------------
+
+TEST_F(FileSystems, ProjectIdIsKeptWhenTheFileIsReplaced)
+{
+    // xfs keeps a project ID without quotas; ext4 needs them in the kernel for its project feature.
+    const LoopImage image(folder.path(), "xfs", 320);
+    if (image.path().empty())
+        GTEST_SKIP() << image.unavailableReason();
+    for (const ConverterKind& kind : converterKinds()) {
+        SCOPED_TRACE(kind.flag);
+        const fs::path file = image.path() / ("level" + kind.suffix);
+        writeFile(file, sampleMap);
+        if (const int refused = setProjectId(file, 42); refused != 0)
+            GTEST_SKIP() << "this xfs refuses a project ID (chattr -p): " << std::strerror(refused);
+        const ino_t inode = statusOf(file).st_ino;
+
+        const RunResult result = run({kind.flag, "xfs/work/level" + kind.suffix});
+
+        EXPECT_EQ(result.output, progress(kind.progressKind, "xfs/work/level" + kind.suffix) + "Success.\n");
+        EXPECT_EQ(wayTaken(file, inode), Way::replaced);
+        unsigned project = 0;
+        ASSERT_EQ(readProjectId(file, project), 0);
+        EXPECT_EQ(project, 42U);
+    }
+}
+
+// ---- Two file systems, one inode number --------------------------------------------------------
+
+// Between two files of one batch, the link naming their folder is pointed at a folder on another
+// file system whose file of the second name has the very inode number, size, time and mode of
+// the first folder's: only the device tells them apart. Each file is written in its own folder.
+TEST_F(FileSystems, FolderOnAnotherDeviceWithTheSameInodeNumberIsNotTakenForTheFirst)
+{
+    const SmallFileSystem first(folder.path() / "first", "200m");
+    const SmallFileSystem other(folder.path() / "other", "1m");
+    if (!first.mounted())
+        GTEST_SKIP() << first.unavailableReason();
+    // Fresh tmpfs mounts number their inodes alike, from the same start.
+    const Bytes oldSecond = variedBytes(4096);
+    const Bytes newSecond(4096, 0x21);
+    const fs::path firstSecond = folder.write("first/second.map", oldSecond);
+    const fs::path otherSecond = folder.write("other/second.map", newSecond);
+    ASSERT_EQ(statusOf(firstSecond).st_ino, statusOf(otherSecond).st_ino);
+    const timespec stamp[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, firstSecond.c_str(), stamp, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, otherSecond.c_str(), stamp, 0), 0);
+    const Bytes big = variedBytes(slowFileSize);
+    folder.write("first/big.map", big);
+    fs::create_directory_symlink("first", folder.path() / "work");
+
+    const RunResult result =
+        runPausedWhileReading(folder.path() / "first/big.map", {"-m", "work/big.map", "-m", "work/second.map"},
+                              [&](StartedRun&) {
+                                  fs::create_directory_symlink("other", folder.path() / "work.new");
+                                  fs::rename(folder.path() / "work.new", folder.path() / "work");
+                              });
+
+    EXPECT_EQ(result.output, progress("map", "work/big.map") + "Success.\n" + progress("map", "work/second.map") +
+                                 "Success.\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_TRUE(holdsBytes(folder.path() / "first/big.map", convertedBy(mapKind, big)));
+    EXPECT_EQ(readFile(firstSecond), oldSecond);
+    EXPECT_EQ(readFile(otherSecond), convertedBy(mapKind, newSecond));
+    EXPECT_EQ(namesIn(folder.path() / "first"), (std::vector<std::string>{"big.map", "second.map"}));
+    EXPECT_EQ(namesIn(folder.path() / "other"), std::vector<std::string>{"second.map"});
+}
+
+// ---- Room reserved for a write in place --------------------------------------------------------
+
+// Where fallocate is refused, the room is taken by writing zeros past the old end; when the disk
+// fills part-way, they are cut off again, and the old picture is left as it was, size and all:
+// an empty one (whose every block is past its end) and a drawn one.
+TEST_F(FileSystems, LinkedPictureOnAFullDiskWithoutFallocateDoesNotGrow)
+{
+    const SmallFileSystem small(folder.path() / "small", "1m");
+    if (!small.mounted())
+        GTEST_SKIP() << small.unavailableReason();
+    copyExampleGroup(folder.path());
+    for (const bool empty : {true, false}) {
+        SCOPED_TRACE(empty ? "an empty picture" : "a drawn picture");
+        if (empty)
+            writeFile(folder.path() / "small/old.png", {});
+        else
+            ASSERT_EQ(view({"--layout", "gba", "demo", "small/old.png"}).exitStatus, 0);
+        const Bytes oldPicture = folder.read("small/old.png");
+        fs::create_hard_link(folder.path() / "small/old.png", folder.path() / "small/second.png");
+        // Room for a few blocks of zeros, not for the picture.
+        leaveFree(folder.path() / "small" / "filler", std::uintmax_t{16} << 10);
+        const InjectedFaults faults({{"TILEPORT_FAULT_FALLOCATE", std::to_string(EOPNOTSUPP)}});
+
+        const RunResult result = view({"--layout", "wsc", "--scale", "4", "demo", "small/old.png"});
+
+        EXPECT_EQ(result.errors, "tileview: cannot write small/old.png: " + std::string(std::strerror(ENOSPC)) + "\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(holdsBytes(folder.path() / "small/old.png", oldPicture));
+        EXPECT_EQ(namesIn(folder.path() / "small"), (std::vector<std::string>{"filler", "old.png", "second.png"}));
+        for (const char* name : {"filler", "old.png", "second.png"})
+            fs::remove(folder.path() / "small" / name);
+    }
+}
+
+// Where fallocate is refused (ext3, many FUSE and network file systems), a picture with a second
+// link is still redrawn in place.
+TEST_F(FileSystems, LinkedPictureWithoutFallocateIsRedrawnInPlace)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(view({"--layout", "wsc", "--scale", "2", "demo", "reference.png"}).exitStatus, 0);
+    ASSERT_EQ(view({"--layout", "gba", "demo", "old.png"}).exitStatus, 0);
+    fs::create_hard_link(folder.path() / "old.png", folder.path() / "second.png");
+    const ino_t inode = statusOf(folder.path() / "old.png").st_ino;
+    const InjectedFaults faults({{"TILEPORT_FAULT_FALLOCATE", std::to_string(EOPNOTSUPP)}});
+
+    const RunResult result = view({"--layout", "wsc", "--scale", "2", "demo", "old.png"});
+
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(wayTaken(folder.path() / "old.png", inode), Way::writtenInPlace);
+    EXPECT_EQ(folder.read("second.png"), folder.read("reference.png"));
+}
+
+} // namespace
+
+} // namespace tileport
