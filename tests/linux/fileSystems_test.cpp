@@ -6,7 +6,7 @@
 #include "tests/support/linux/loopImage.hpp"
 #include "tests/support/romGroups.hpp"
 #include "tests/support/linux/smallFileSystem.hpp"
-#include "tests/support/toolTest.hpp"
+#include "tests/support/linux/pausingToolTest.hpp"
 #include "tests/support/linux/tracedRun.hpp"
 
 #include <cerrno>
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using FileSystems = ToolTest;
+using FileSystems = PausingToolTest;
 
 // Fills the file system up, then frees that many bytes again, committed so that they count.
 void leaveFree(const fs::path& filler, std::uintmax_t bytes)

@@ -196,8 +196,11 @@ std::string toolEmulator()
 
 std::string toolCommand(Program program, bool unprivileged)
 {
-    const std::string tool = "\"" + toolPath(program, unprivileged).string() + "\"";
-    return *emulator == '\0' ? tool : std::string("\"") + emulator + "\" " + tool;
+    // Appended piece by piece: gcc 12 sees a false -Wrestrict in "..." + std::string.
+    std::string command;
+    if (*emulator != '\0')
+        command.append("\"").append(emulator).append("\" ");
+    return command.append("\"").append(toolPath(program, unprivileged).string()).append("\"");
 }
 
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options)

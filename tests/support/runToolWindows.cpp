@@ -133,7 +133,7 @@ std::string toolEmulator()
 
 std::string toolCommand(Program program, bool unprivileged)
 {
-    return "\"" + toolPath(program, unprivileged).string() + "\"";
+    return std::string("\"").append(toolPath(program, unprivileged).string()).append("\"");
 }
 
 RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& options)
