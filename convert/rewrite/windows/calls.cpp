@@ -65,6 +65,23 @@ HANDLE open(const std::wstring& path, DWORD access, DWORD share, DWORD dispositi
     return ::CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
 }
 
+// Opened for writing, unless the file has the read-only attribute: Windows refuses that even to
+// an administrator, but Wine lets root write it.
+HANDLE openForWriting(const std::wstring& path, DWORD access, DWORD share)
+{
+    const HANDLE opened = open(path, access, share);
+    if (opened == INVALID_HANDLE_VALUE)
+        return opened;
+    BY_HANDLE_FILE_INFORMATION information {};
+    if (::GetFileInformationByHandle(opened, &information) != 0 &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        ::CloseHandle(opened);
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return opened;
+}
+
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Others may read and rename or remove it, not write it, while it is written.
 constexpr DWORD shareButWriting = FILE_SHARE_READ | FILE_SHARE_DELETE;
@@ -175,7 +192,7 @@ Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause
 {
     readOnlyBecause = 0;
     const std::wstring path = pathOf(name);
-    HANDLE opened = open(path, GENERIC_READ | GENERIC_WRITE, shareButWriting);
+    HANDLE opened = openForWriting(path, GENERIC_READ | GENERIC_WRITE, shareButWriting);
     if (opened == INVALID_HANDLE_VALUE) {
         // The read-only attribute, or a list that lets the caller only read: read-only then.
         const Answer refused = classify(Call::openToWrite, openError(path));
@@ -194,10 +211,10 @@ Answer openToWrite(const std::string& name, Native& file)
 {
     // Read too where allowed, for the check of its content; a console (CON) takes one or the other.
     const std::wstring path = pathOf(name);
-    HANDLE opened = open(path, GENERIC_READ | GENERIC_WRITE, shareButWriting);
+    HANDLE opened = openForWriting(path, GENERIC_READ | GENERIC_WRITE, shareButWriting);
     if (opened == INVALID_HANDLE_VALUE &&
         (::GetLastError() == ERROR_ACCESS_DENIED || ::GetLastError() == ERROR_INVALID_PARAMETER))
-        opened = open(path, GENERIC_WRITE, shareButWriting);
+        opened = openForWriting(path, GENERIC_WRITE, shareButWriting);
     if (opened == INVALID_HANDLE_VALUE)
         return {Step::failed, openError(path)};
     file = nativeOf(opened);
