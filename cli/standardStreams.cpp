@@ -1,5 +1,17 @@
 #include "cli/standardStreams.hpp"
 
+#ifdef _WIN32
+
+namespace tileport {
+
+// A handle the tool opens is never one of the standard ones, which the system keeps apart
+// (GetStdHandle): nothing to reserve.
+void reserveStandardDescriptors() {}
+
+} // namespace tileport
+
+#else
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -19,3 +31,5 @@ void reserveStandardDescriptors()
 }
 
 } // namespace tileport
+
+#endif

@@ -1,0 +1,16 @@
+# Cross-build for 64-bit Windows with Debian's mingw-w64; the tools and tests run under Wine.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(toolchainPrefix x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${toolchainPrefix}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${toolchainPrefix}-g++-posix)
+set(CMAKE_RC_COMPILER ${toolchainPrefix}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${toolchainPrefix})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+find_program(wine64Program NAMES wine64 wine)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${wine64Program})
+# The prefix holding libpng (and zlib, if not Debian's) is searched as a root of its own.
+list(APPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
