@@ -279,6 +279,35 @@ Answer statusOf(Native file, FileStatus& status)
     return answered;
 }
 
+Answer openIn(Native folder, const std::string& name, Native& file)
+{
+    const std::wstring path = pathIn(folder, name);
+    if (path.empty())
+        return {Step::failed, errno};
+    const HANDLE opened = open(path, GENERIC_READ, shareAll, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (opened == INVALID_HANDLE_VALUE)
+        return lastFailure();
+    file = nativeOf(opened);
+    return answered;
+}
+
+Answer reopenReadWrite(Native, Native&)
+{
+    // openToWrite already asks for reading too where it may.
+    return notHere;
+}
+
+Answer statusOfName(const std::string& name, FileStatus& status)
+{
+    // Opened for its attributes only, which disturbs no other use of the file.
+    const HANDLE opened = open(pathOf(name), FILE_READ_ATTRIBUTES, shareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (opened == INVALID_HANDLE_VALUE)
+        return lastFailure();
+    const Answer found = statusOf(nativeOf(opened), status);
+    ::CloseHandle(opened);
+    return found;
+}
+
 Answer statusIn(Native folder, const std::string& name, FileStatus& status)
 {
     const std::wstring path = pathIn(folder, name);
@@ -414,6 +443,20 @@ Answer cloneInto(Native, Native)
 }
 
 void startWriteback(Native) {}
+
+Answer freeRoom(Native file, std::int64_t& bytes)
+{
+    const std::string path = currentPath(file);
+    if (path.empty())
+        return {Step::failed, errno != 0 ? errno : EIO};
+    // Asked of the file's folder, as the call wants a folder.
+    const std::wstring wide = pathOf(path.substr(0, path.find_last_of("\\/") + 1));
+    ULARGE_INTEGER available {};
+    if (::GetDiskFreeSpaceExW(wide.c_str(), &available, nullptr, nullptr) == 0)
+        return lastFailure();
+    bytes = static_cast<std::int64_t>(std::min<std::uint64_t>(available.QuadPart, INT64_MAX));
+    return answered;
+}
 
 Answer flush(Native file)
 {
