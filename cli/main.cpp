@@ -2,6 +2,7 @@
 #include "cli/stages.hpp"
 #include "cli/standardStreams.hpp"
 #include "cli/usage.hpp"
+#include "convert/rewrite/arguments.hpp"
 #include "convert/rewrite/signals.hpp"
 
 #include <span>
@@ -11,7 +12,8 @@ int main(int argc, char* argv[])
     using namespace tileport;
     reserveStandardDescriptors();
     setUpSignals();
-    const std::span<const char* const> all(argv, static_cast<std::size_t>(argc));
+    const Utf8Arguments arguments(argc, argv);
+    const std::span<const char* const> all = arguments.all();
     // A process may be started with no argument zero at all.
     const char* invocationName = all.empty() ? "tileport" : all.front();
     CommandLine commandLine = readCommandLine(all.empty() ? all : all.subspan(1));

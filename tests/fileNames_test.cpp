@@ -9,7 +9,11 @@ using FileNames = ToolTest;
 // A name is printed as it stands, never read as a format.
 TEST_F(FileNames, NamesArePrintedAsData)
 {
+#ifdef _WIN32
+    const std::string name = "%s%n%d.map"; // a backslash parts a path there
+#else
     const std::string name = "%s%n%d\\t.map";
+#endif
     folder.write(name, wordBytes({0x1000}));
 
     const RunResult result = run({"-m", name});

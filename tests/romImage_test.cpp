@@ -200,7 +200,9 @@ TEST_F(RomImage, SameErrorsAsAPicture)
 TEST_F(RomImage, DashWritesTheImageToStandardOutput)
 {
     const Bytes file = makeImage(randomRomGroup(30, 20));
-    const RunResult piped = view({"--rom", "--width", "30", "g", "-"});
+    RunOptions bytes;
+    bytes.binaryOutput = true;
+    const RunResult piped = view({"--rom", "--width", "30", "g", "-"}, bytes);
     EXPECT_EQ(piped.exitStatus, 0);
     EXPECT_EQ(piped.errors, "");
     EXPECT_EQ(Bytes(piped.output.begin(), piped.output.end()), file);

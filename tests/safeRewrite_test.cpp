@@ -13,6 +13,8 @@ using SafeRewrite = ToolTest;
 
 TEST_F(SafeRewrite, SymbolicLinkStaysALinkAndItsTargetIsConverted)
 {
+    if (const std::string why = symbolicLinksUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     fs::create_directory(folder.path() / "real");
     folder.write("real/level.map", sampleMap);
     fs::create_symlink("real/level.map", folder.path() / "link.map");
@@ -29,6 +31,8 @@ TEST_F(SafeRewrite, SymbolicLinkStaysALinkAndItsTargetIsConverted)
 
 TEST_F(SafeRewrite, DanglingLinkCannotBeOpened)
 {
+    if (const std::string why = symbolicLinksUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     fs::create_symlink("nowhere.map", folder.path() / "link.map");
     const RunResult result = run({"-m", "link.map"});
     EXPECT_EQ(result.output, progress("map", "link.map") + "Error opening file\n");
@@ -46,7 +50,7 @@ TEST_F(SafeRewrite, HardLinksAllSeeTheNewContent)
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(folder.read("b.map"), sampleMapConverted);
     EXPECT_EQ(fileNumber(folder.path() / "a.map"), file);
-    EXPECT_EQ(fs::hard_link_count(folder.path() / "b.map"), 2u);
+    EXPECT_EQ(linkCount(folder.path() / "b.map"), 2u);
 }
 
 // Files of one name in two folders of one batch: each is replaced by a new file in its own folder.

@@ -72,7 +72,7 @@ public:
     // the second group's.
     void sourceConverted(const std::string& suffix, unsigned times) const
     {
-        fs::copy_file(at("gba/demo" + suffix), at("wsc/demo" + suffix), fs::copy_options::overwrite_existing);
+        copyOver(at("gba/demo" + suffix), at("wsc/demo" + suffix));
         const std::string flag = suffix == ".map" ? "-m" : suffix == ".raw" ? "-t" : "-p";
         for (unsigned i = 0; i < times; ++i)
             convert({flag, "wsc/demo" + suffix});
@@ -361,8 +361,7 @@ TEST_F(Compare, ConvertedTwiceAndCannotBeDrawnSaysWhatTheFilesAre)
     folder.write("gba/demo.map", map);
     lengthen("gba/demo.pal", 64, 0);
     for (const char* suffix : {".map", ".raw", ".pal"})
-        fs::copy_file(at(std::string("gba/demo") + suffix), at(std::string("wsc/demo") + suffix),
-                      fs::copy_options::overwrite_existing);
+        copyOver(at(std::string("gba/demo") + suffix), at(std::string("wsc/demo") + suffix));
     convert({"-x", "wsc/demo", "-x", "wsc/demo"});
     const RunResult result = compare();
     EXPECT_EQ(result.errors,
@@ -383,7 +382,7 @@ TEST_F(Compare, LargeMapsAreComparedACellAtATime)
 #endif
     copyExample();
     fs::resize_file(at("gba/demo.map"), std::size_t{2} << 20);
-    fs::copy_file(at("gba/demo.map"), at("wsc/demo.map"), fs::copy_options::overwrite_existing);
+    copyOver(at("gba/demo.map"), at("wsc/demo.map"));
     convert({"-x", "wsc/demo"});
     RunOptions bounded;
     bounded.addressSpaceLimit = std::uint64_t{64} << 20;

@@ -184,17 +184,21 @@ TEST_F(View, OutputThatIsOneOfTheGroupsFilesIsRefused)
 {
     writeGroup("g", gbaGroup());
     fs::create_hard_link(folder.path() / "g.raw", folder.path() / "second.raw");
-    fs::create_symlink("g.map", folder.path() / "link");
     const std::string whole = (folder.path() / "g.pal").string();
-    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+    std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"--rom", "--layout", "gba", "--width", "2", "g", "g.map"}, "g.map: it is g.map"},
         {{"--layout", "gba", "--width", "2", "g", "g.pal"}, "g.pal: it is g.pal"},
         {{"--layout", "gba", "--width", "2", "g", "././g.raw"}, "././g.raw: it is g.raw"},
         {{"--layout", "gba", "--width", "2", "g", whole}, whole + ": it is g.pal"},
         {{"--layout", "gba", "--width", "2", "g", "second.raw"}, "second.raw: it is g.raw"},
-        {{"--rom", "--layout", "gba", "--width", "2", "./g", "link"}, "link: it is ./g.map"},
     };
+    // Where the test cannot make a symbolic link, the other names are tried still.
+    if (symbolicLinksUnavailable().empty()) {
+        fs::create_symlink("g.map", folder.path() / "link");
+        cases.push_back({{"--rom", "--layout", "gba", "--width", "2", "./g", "link"}, "link: it is ./g.map"});
+    }
     const HandMadeGroup before = gbaGroup();
+    const std::vector<std::string> names = folder.names();
     for (const auto& [arguments, message] : cases) {
         SCOPED_TRACE(::testing::PrintToString(arguments));
         const RunResult result = view(arguments);
@@ -204,7 +208,7 @@ TEST_F(View, OutputThatIsOneOfTheGroupsFilesIsRefused)
         EXPECT_EQ(folder.read("g.map"), before.map);
         EXPECT_EQ(folder.read("g.raw"), before.tiles);
         EXPECT_EQ(folder.read("g.pal"), before.palettes);
-        EXPECT_EQ(folder.names(), (std::vector<std::string>{"g.map", "g.pal", "g.raw", "link", "second.raw"}));
+        EXPECT_EQ(folder.names(), names);
     }
 }
 
@@ -306,7 +310,9 @@ TEST_F(View, DashWritesThePictureToStandardOutput)
     ASSERT_EQ(view({"--layout", "gba", "--width", "2", "--scale", "3", "g", "file.png"}).exitStatus, 0);
     const Bytes file = folder.read("file.png");
 
-    const RunResult piped = view({"--layout", "gba", "--width", "2", "--scale", "3", "g", "-"});
+    RunOptions bytes;
+    bytes.binaryOutput = true;
+    const RunResult piped = view({"--layout", "gba", "--width", "2", "--scale", "3", "g", "-"}, bytes);
     EXPECT_EQ(piped.exitStatus, 0);
     EXPECT_EQ(piped.errors, "");
     EXPECT_EQ(Bytes(piped.output.begin(), piped.output.end()), file);

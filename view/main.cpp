@@ -1,3 +1,4 @@
+#include "convert/rewrite/arguments.hpp"
 #include "convert/rewrite/signals.hpp"
 #include "view/compareScreens.hpp"
 #include "view/conversionCount.hpp"
@@ -143,7 +144,8 @@ int main(int argc, char* argv[])
     using namespace tileport;
     // A stopped run leaves no temporary file beside the picture.
     setUpSignals();
-    const std::span<const char* const> all(argv, static_cast<std::size_t>(argc));
+    const Utf8Arguments arguments(argc, argv);
+    const std::span<const char* const> all = arguments.all();
     const std::string name = all.empty() ? "tileview" : all.front();
     const ViewCommand command = readViewOptions(all.empty() ? all : all.subspan(1));
     if (std::holds_alternative<ShowHelp>(command)) {

@@ -1,9 +1,9 @@
 #pragma once
 
 // Every call the rewrite makes of the system it runs on, and nothing else of it: one
-// implementation for Linux (platformLinux.cpp), one for the other POSIX systems, macOS and the
-// BSDs (platformPosix.cpp), one for Windows (platformWindows.cpp). The rest of the module is the
-// same everywhere. Each call answers with an Answer, classified in one place (answer.hpp); where a
+// implementation for Linux (posix/ and linux/), one for the other POSIX systems, macOS and the
+// BSDs (posix/ and generic/), one for Windows (windows/). The rest of the module is the same
+// everywhere. Each call answers with an Answer, classified in one place (answer.hpp); where a
 // platform lacks a call it answers nextWay, and the rewrite takes its next way.
 
 #include "convert/rewrite/answer.hpp"
@@ -72,6 +72,8 @@ struct FileStatus {
 [[nodiscard]] Answer openIn(Native folder, const std::string& name, Native& file);
 // The same open regular file again, for reading and writing (nextWay where it cannot be had).
 [[nodiscard]] Answer reopenReadWrite(Native file, Native& reopened);
+// The status of the named file, following links, without opening it for reading or writing.
+[[nodiscard]] Answer statusOfName(const std::string& name, FileStatus& status);
 // The status of name in folder, not following a link.
 [[nodiscard]] Answer statusIn(Native folder, const std::string& name, FileStatus& status);
 // The size of a file that is not regular, by seeking to its end and back.

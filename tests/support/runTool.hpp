@@ -31,6 +31,9 @@ struct RunOptions {
     // Standard output goes to this file instead of being captured, or is closed.
     std::optional<std::string> outputFile;
     bool closeOutput = false;
+    // Standard output is bytes (a picture, a ROM image), taken as they come. Text, otherwise,
+    // whose line ends are \n on every platform: Windows programs end lines with \r\n.
+    bool binaryOutput = false;
 };
 
 struct RunResult {
@@ -89,6 +92,7 @@ private:
     void* job_ = nullptr;
     void* output_ = nullptr;
     void* errors_ = nullptr;
+    bool binaryOutput_ = false;
 #else
     pid_t pid_ = -1;
     int output_ = -1;

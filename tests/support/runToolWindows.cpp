@@ -103,6 +103,17 @@ HANDLE openInherited(const std::wstring& name, DWORD access, DWORD disposition)
     return file;
 }
 
+// Lines as the tests expect them, ended by \n alone.
+std::string linuxLines(std::string text)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            text[kept++] = text[i];
+    text.resize(kept);
+    return text;
+}
+
 // Reads until the other end is closed.
 void readAll(HANDLE pipe, std::string& into)
 {
@@ -194,6 +205,7 @@ StartedRun::StartedRun(const std::vector<std::string>& arguments, const RunOptio
     ::CloseHandle(started.hThread);
     output_ = output.release();
     errors_ = errors.release();
+    binaryOutput_ = options.binaryOutput;
 }
 
 StartedRun::~StartedRun()
@@ -265,6 +277,9 @@ RunResult StartedRun::finish()
         throw std::runtime_error("the tool did not end; it was killed");
     result_.output += output;
     result_.errors += errors;
+    if (!binaryOutput_)
+        result_.output = linuxLines(result_.output);
+    result_.errors = linuxLines(result_.errors);
     result_.exitStatus = static_cast<int>(status);
     return result_;
 }

@@ -59,8 +59,16 @@ std::vector<std::string> namesIn(const fs::path& folder)
     return found;
 }
 
+void copyOver(const fs::path& from, const fs::path& to)
+{
+    fs::remove(to);
+    fs::copy_file(from, to);
+}
+
 #ifdef _WIN32
-std::uint64_t fileNumber(const fs::path& file)
+namespace {
+
+BY_HANDLE_FILE_INFORMATION informationOf(const fs::path& file)
 {
     const HANDLE handle = ::CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -69,13 +77,41 @@ std::uint64_t fileNumber(const fs::path& file)
     if (handle != INVALID_HANDLE_VALUE)
         ::CloseHandle(handle);
     if (!known)
-        throw std::runtime_error("cannot read the file index of " + file.string());
+        throw std::runtime_error("cannot read what the file system knows of " + file.string());
+    return information;
+}
+
+} // namespace
+
+std::uint64_t fileNumber(const fs::path& file)
+{
+    const BY_HANDLE_FILE_INFORMATION information = informationOf(file);
     return (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+}
+
+std::uint64_t linkCount(const fs::path& file)
+{
+    return informationOf(file).nNumberOfLinks;
+}
+
+std::string symbolicLinksUnavailable()
+{
+    return "symbolic links take a privilege on Windows, and mingw-w64's C++ library cannot make them";
 }
 #else
 std::uint64_t fileNumber(const fs::path& file)
 {
     return statusOf(file).st_ino;
+}
+
+std::uint64_t linkCount(const fs::path& file)
+{
+    return fs::hard_link_count(file);
+}
+
+std::string symbolicLinksUnavailable()
+{
+    return {};
 }
 
 struct stat statusOf(const fs::path& path)

@@ -24,6 +24,14 @@ void writeFile(const std::filesystem::path& file, const Bytes& bytes);
 // The number the file system knows the file by, the same under each of its names: the inode
 // number, or on Windows the file index.
 [[nodiscard]] std::uint64_t fileNumber(const std::filesystem::path& file);
+// How many names the file has (std::filesystem::hard_link_count says 1 on Windows).
+[[nodiscard]] std::uint64_t linkCount(const std::filesystem::path& file);
+// Copies over a file that exists (copy_file's overwrite_existing fails on Windows in
+// mingw-w64's C++ library).
+void copyOver(const std::filesystem::path& from, const std::filesystem::path& to);
+// Why this test program cannot make symbolic links, or empty where it can: on Windows they take
+// a privilege, and mingw-w64's C++ library has no create_symlink.
+[[nodiscard]] std::string symbolicLinksUnavailable();
 
 // A fresh temporary folder for one test, removed with everything in it afterwards.
 // Other users may enter it, so a tool run as nobody can reach the files.

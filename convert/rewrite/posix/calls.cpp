@@ -125,6 +125,15 @@ Answer statusOf(Native file, FileStatus& status)
     return answered;
 }
 
+Answer statusOfName(const std::string& name, FileStatus& status)
+{
+    struct stat found {};
+    if (::stat(name.c_str(), &found) != 0)
+        return {Step::failed, errno};
+    status = posix::statusFrom(found);
+    return answered;
+}
+
 Answer statusIn(Native folder, const std::string& name, FileStatus& status)
 {
     struct stat found {};

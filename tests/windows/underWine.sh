@@ -1,0 +1,162 @@
+#!/bin/sh
+# The Windows build's tileport.exe and tileview.exe run under Wine on real files, against the
+# Linux build's tools: the example converted byte for byte as on Linux, a file with a second
+# link written in place, a read-only file and a file another program holds open for writing
+# refused and left as they were, a name beyond ASCII, tileview's picture and ROM image on
+# standard output, in a new file and over an old one.
+#
+#   tests/windows/underWine.sh WINDOWS_BUILD LINUX_BUILD
+#
+# Needs wine and x86_64-w64-mingw32-g++ (for the program that holds a file open). Runs in a
+# fresh Wine prefix of its own, without a display.
+set -eu
+
+if [ $# -ne 2 ]; then
+    echo "usage: $0 WINDOWS_BUILD LINUX_BUILD" >&2
+    exit 2
+fi
+windowsBuild=$(cd "$1" && pwd)
+linuxBuild=$(cd "$2" && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
+
+work=$(mktemp -d)
+trap 'exec 7>&- 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all LANG=C.UTF-8
+unset DISPLAY
+wineboot -i >/dev/null 2>&1
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+pass() {
+    echo "ok: $*"
+}
+
+tileport() { wine "$windowsBuild/tileport.exe" "$@"; }
+tileview() { wine "$windowsBuild/tileview.exe" "$@"; }
+# Standard output as Linux's tools write it: a console program on Windows ends lines with CR LF.
+linuxLines() { tr -d '\r'; }
+# Runs a command, leaving its status in status and what it said (both streams) in said.
+run() {
+    "$@" > said.txt 2>&1 && status=0 || status=$?
+    said=$(linuxLines < said.txt)
+}
+
+cd "$work"
+cp "$source"/examples/demo.map "$source"/examples/demo.raw "$source"/examples/demo.pal .
+
+# The example, converted by both builds.
+mkdir linux windows
+cp demo.* linux/
+cp demo.* windows/
+"$linuxBuild/tileport" -x linux/demo | sed 's|linux/|GROUP/|' > linux.out
+tileport -x windows/demo | linuxLines | sed 's|windows/|GROUP/|' > windows.out
+if cmp -s linux/demo.map windows/demo.map && cmp -s linux/demo.raw windows/demo.raw &&
+    cmp -s linux/demo.pal windows/demo.pal && cmp -s linux.out windows.out; then
+    pass "the example converts as on Linux, with the same messages"
+else
+    fail "the example's conversion differs from Linux's"
+fi
+
+# Replaced, not written in place: a new file under the old name.
+mkdir replaced
+cp demo.map replaced/
+before=$(stat -c %i replaced/demo.map)
+tileport -m replaced/demo.map > /dev/null
+after=$(stat -c %i replaced/demo.map)
+if [ "$before" != "$after" ] && cmp -s replaced/demo.map linux/demo.map && [ -z "$(ls -A replaced | grep -v '^demo.map$')" ]; then
+    pass "a file with one link is replaced by a converted copy, and no temporary is left"
+else
+    fail "a file with one link was not replaced cleanly"
+fi
+
+# A second link: written in place, both names see the new bytes.
+mkdir linked
+cp demo.map linked/a.map
+ln linked/a.map linked/b.map
+tileport -m linked/a.map > /dev/null
+if cmp -s linked/a.map linux/demo.map && cmp -s linked/b.map linux/demo.map &&
+    [ "$(stat -c %i linked/a.map)" = "$(stat -c %i linked/b.map)" ]; then
+    pass "a file with a second link is written in place"
+else
+    fail "a file with a second link lost its link or its bytes"
+fi
+
+# The read-only attribute (Wine's for a file no one may write).
+mkdir readOnly
+cp demo.map readOnly/
+chmod 444 readOnly/demo.map
+run tileport -m readOnly/demo.map
+if [ "$status" = 1 ] && [ "$said" = "Converting map file readOnly/demo.map...   Error opening file for writing" ] &&
+    cmp -s readOnly/demo.map demo.map; then
+    pass "a read-only file is refused with the message for opening it for writing, unchanged"
+else
+    fail "a read-only file: status $status, said '$said'"
+fi
+
+# Another program holds the file open for writing.
+x86_64-w64-mingw32-g++-posix -O2 -static -o holdOpen.exe "$source/tests/windows/holdOpen.cpp"
+mkdir held
+cp demo.map held/
+mkfifo held.fifo
+wine ./holdOpen.exe held/demo.map < held.fifo &
+exec 7> held.fifo
+tries=0
+while [ ! -e held/demo.map.held ] && [ $tries -lt 100 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+done
+run tileview --layout gba demo held/demo.map
+viewStatus=$status viewSaid=$said
+run tileport -m held/demo.map
+exec 7>&-
+wait
+if [ "$status" = 1 ] && [ "$said" = "Converting map file held/demo.map...   Error opening file" ] &&
+    [ "$viewStatus" = 1 ] && [ "$viewSaid" = "tileview: cannot write held/demo.map: Device or resource busy" ] &&
+    cmp -s held/demo.map demo.map; then
+    pass "a file held open for writing by another program is refused, unchanged"
+else
+    fail "a file held open: status $status, said '$said'; tileview $viewStatus, said '$viewSaid'"
+fi
+
+# A name beyond ASCII, in the messages too.
+mkdir named
+cp demo.map "named/niveau é.map"
+said=$(tileport -m "named/niveau é.map" | linuxLines)
+if [ "$said" = "Converting map file named/niveau é.map...   Success." ] && cmp -s "named/niveau é.map" linux/demo.map &&
+    [ "$(ls named)" = "niveau é.map" ]; then
+    pass "a name beyond ASCII is converted and printed as given"
+else
+    fail "a name beyond ASCII: said '$said', folder holds '$(ls named)'"
+fi
+
+# tileview: standard output is binary, a new picture and one drawn over are Linux's bytes.
+"$linuxBuild/tileview" --layout gba demo - > linux.png
+"$linuxBuild/tileview" --rom --layout gba demo - > linux.wsc
+"$linuxBuild/tileview" --layout gba --scale 2 demo - > linux2.png
+tileview --layout gba demo - > windows.png
+tileview --rom --layout gba demo - > windows.wsc
+if cmp -s linux.png windows.png && cmp -s linux.wsc windows.wsc; then
+    pass "tileview's picture and ROM image on standard output are Linux's bytes"
+else
+    fail "tileview's standard output differs from Linux's"
+fi
+mkdir pictures
+tileview --layout gba demo "pictures/écran.png"
+tileview --layout gba --scale 2 demo pictures/over.png
+tileview --layout gba demo pictures/over.png
+tileview --layout gba --scale 2 demo pictures/over.png
+if cmp -s linux.png "pictures/écran.png" && cmp -s linux2.png pictures/over.png && [ "$(ls -A pictures | wc -l)" = 2 ]; then
+    pass "tileview writes a new picture and replaces an old one, leaving no temporary"
+else
+    fail "tileview's pictures: $(ls -A pictures | tr '\n' ' ')"
+fi
+if tileview --layout gba demo NUL && tileview --compare demo linux/demo; then
+    pass "tileview writes through NUL and finds the converted group the same screen"
+else
+    fail "tileview on NUL or --compare"
+fi
+
+[ "$failures" = 0 ] && echo "all passed" || { echo "$failures failed"; exit 1; }
