@@ -52,8 +52,6 @@ protected:
 // written through, as `cat > OUT` writes them, and stay what they are.
 TEST_F(ViewOutput, NameThatIsNotARegularFileIsWrittenThrough)
 {
-    if (!toolEmulator().empty())
-        GTEST_SKIP() << "qemu-user has no openat2, by which a link to the output is told from the file itself";
     // As root, a device of its own in the test folder (never the machine's /dev/null).
     const fs::path device = runningAsRoot() ? folder.path() / "null" : fs::path("/dev/null");
     if (runningAsRoot()) {

@@ -26,12 +26,18 @@ TEST_F(WithoutOpenat2, StandardOutputThatIsARegularFileIsWrittenThrough)
         const fs::path redirected = folder.write("redirected.png", Bytes(64, 0x33));
         const ino_t inode = statusOf(redirected).st_ino;
         RunOptions options;
-        options.otherProgram = TILEPORT_WITHOUT_OPENAT2;
-        options.invocationName = "withoutOpenat2";
         options.outputFile = redirected.string();
+        // qemu-user has no openat2 of its own, and could not run the filter's program: there the
+        // tool runs as it is.
+        const bool emulated = !toolEmulator().empty();
+        if (!emulated) {
+            options.otherProgram = TILEPORT_WITHOUT_OPENAT2;
+            options.invocationName = "withoutOpenat2";
+        }
 
         const RunResult result =
-            run({toolPath(Program::tileview, false).string(), "--layout", "gba", "demo", out}, options);
+            emulated ? view({"--layout", "gba", "demo", out}, options)
+                     : run({toolPath(Program::tileview, false).string(), "--layout", "gba", "demo", out}, options);
 
         EXPECT_EQ(result.errors, "");
         EXPECT_EQ(result.exitStatus, 0);
