@@ -72,7 +72,8 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
         how);
     if (how != Step::nextWay)
         return swapped;
-    if (const platform::Answer moved = platform::Answer{how, swapped.error}; platform::closedHere(moved)) {
+    // No rename can do better where the swap was refused as closed here: written in place.
+    if (platform::closedHere({how, swapped.error})) {
         made.file.reset();
         return writeInPlace(file, content, check);
     }
