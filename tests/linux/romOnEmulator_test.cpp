@@ -133,6 +133,24 @@ TEST_F(RomOnEmulator, MapLargerThanThePlaneScrollsToItsEdges)
     expectShows(emulator.snapshot(), 12, 18);
 }
 
+// A key held through the emulated machine's own frames (75.47 a second), stepped one at a time,
+// so that the host's load does not change how long the program sees it held. For 11 frames
+// (150 ms) the view moves one cell; for 75 (1 s) it moves at the press, 19 frames later (1/4 s)
+// and every 4 frames after: at frames 1, 20, 24, ..., 72, 15 cells, as many if the emulator
+// missed up to three of the steps. 64 x 20 cells: 36 columns to go, so that a quicker repeat
+// shows too.
+TEST_F(RomOnEmulator, HeldKeyRepeatsAfterAQuarterSecondThenEveryFourFrames)
+{
+    using Cell = std::pair<std::size_t, std::size_t>;
+    makeImageAndPicture(randomRomGroup(64, 20));
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.holdFrames(xPad::right, 11);
+    EXPECT_EQ(findWindow(emulator.snapshot(), 36, 0), Cell(1, 0));
+    emulator.holdFrames(xPad::right, 75);
+    EXPECT_EQ(findWindow(emulator.snapshot(), 36, 0), Cell(1 + 15, 0));
+}
+
 // 10 x 6 cells: the pad moves nothing, and the screen beyond the map shows the backdrop.
 TEST_F(RomOnEmulator, MapSmallerThanTheScreenStaysPut)
 {

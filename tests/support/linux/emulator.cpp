@@ -23,6 +23,9 @@ namespace {
 using namespace std::chrono_literals;
 
 const char* const emulatorPath = "/usr/games/mednafen";
+// Mednafen's own key for a frame at a time is Alt+A, and A is the X pad's left.
+const char* const frameAdvanceKey = "Insert";
+const char* const frameAdvanceBinding = "keyboard 0x0 73";
 
 bool onPath(const std::string& program)
 {
@@ -137,7 +140,8 @@ EmulatorRun::EmulatorRun(const fs::path& image, const fs::path& home) : home_(ho
     ::close(pipe[0]);
     ::setenv("MEDNAFEN_HOME", home_.c_str(), 1);
     ::setenv("DISPLAY", display_.c_str(), 1);
-    emulator_ = spawn({emulatorPath, "-sound", "0", "-video.driver", "softfb", "-video.fs", "0", image.string()},
+    emulator_ = spawn({emulatorPath, "-sound", "0", "-video.driver", "softfb", "-video.fs", "0",
+                       "-command.advance_frame", frameAdvanceBinding, image.string()},
                       home_ / "mednafen.log");
     std::array<char, 64> line{};
     const std::string find = "timeout 20 xdotool search --sync --pid " + std::to_string(emulator_) + " 2>/dev/null";
@@ -187,6 +191,20 @@ void EmulatorRun::hold(const char* key, double seconds) const
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     xdotool(std::string("keyup ") + key);
     std::this_thread::sleep_for(100ms);
+}
+
+void EmulatorRun::holdFrames(const char* key, int frames)
+{
+    // The first press stops the emulation; each after it runs one frame. Mednafen keeps one
+    // pending frame, so the presses are spaced for it to take each before the next.
+    if (!stepping_)
+        xdotool(std::string("key ") + frameAdvanceKey);
+    stepping_ = true;
+    xdotool(std::string("keydown ") + key);
+    xdotool("key --repeat " + std::to_string(frames) + " --repeat-delay 30 " + frameAdvanceKey);
+    xdotool(std::string("keyup ") + key);
+    // Frames for the program to see the key let go and to show where it moved.
+    xdotool("key --repeat 2 --repeat-delay 30 " + std::string(frameAdvanceKey));
 }
 
 PngPixels EmulatorRun::snapshot()

@@ -32,6 +32,10 @@ public:
     void press(const char* key, int times = 1) const;
     // Holds the key down, long enough to repeat.
     void hold(const char* key, double seconds) const;
+    // Holds the key down for that many of the emulated machine's frames, stepping it one frame
+    // at a time, so that how long the program sees the key held does not hang on the host's load.
+    // From then on the emulation runs only the frames stepped (press and hold are for before).
+    void holdFrames(const char* key, int frames);
     // F9: the emulated screen, 224 x 144 pixels, each 4-bit channel v as v * 17.
     [[nodiscard]] PngPixels snapshot();
 
@@ -44,6 +48,7 @@ private:
     std::string display_;
     std::string window_;
     int snapshots_ = 0;
+    bool stepping_ = false;
 };
 
 } // namespace tileport
