@@ -22,7 +22,5 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${wine64Program})
 # searched whole before the next, and Debian's root has zlib's import library too.
 list(PREPEND CMAKE_FIND_ROOT_PATH ${CMAKE_PREFIX_PATH})
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES CMAKE_PREFIX_PATH)
-# Static libraries and runtimes: the programs then run on a Windows (or in a Wine prefix) that
-# has nothing else installed.
+# zlib's static library, not its DLL's import library (the programs are linked with -static).
 set(ZLIB_USE_STATIC_LIBS ON)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
