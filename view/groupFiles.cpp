@@ -13,7 +13,7 @@ namespace {
 
 [[noreturn]] void cannotRead(const std::string& name, int error)
 {
-    throw ViewError("cannot read " + name + ": " + std::strerror(error));
+    throw ViewError("cannot read " + name + ": " + platform::errorText(error));
 }
 
 LoadedFile loadFile(const std::string& name, std::size_t usable)

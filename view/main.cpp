@@ -1,4 +1,5 @@
 #include "convert/rewrite/arguments.hpp"
+#include "convert/rewrite/platform.hpp"
 #include "convert/rewrite/signals.hpp"
 #include "view/compareScreens.hpp"
 #include "view/conversionCount.hpp"
@@ -118,7 +119,7 @@ int flushed(int status)
 {
     if (std::fflush(stdout) == 0)
         return status;
-    say(stderr, "tileview: cannot write standard output: " + std::string(std::strerror(errno)) + "\n");
+    say(stderr, "tileview: cannot write standard output: " + platform::errorText(errno) + "\n");
     return 1;
 }
 

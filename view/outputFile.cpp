@@ -20,7 +20,7 @@ std::string reasonOf(const RewriteResult& result)
 {
     if (result.outcome == RewriteResult::Outcome::changed)
         return "another program changed it meanwhile";
-    return std::strerror(result.error != 0 ? result.error : EIO);
+    return platform::errorText(result.error != 0 ? result.error : EIO);
 }
 
 } // namespace
@@ -29,7 +29,7 @@ void writeOutputFile(const std::string& path, std::span<const unsigned char> byt
 {
     if (path == standardOutputName) {
         if (!writeAll(platform::standardOutput(), bytes.data(), bytes.size()))
-            cannotWrite("standard output", std::strerror(errno));
+            cannotWrite("standard output", platform::errorText(errno));
         return;
     }
     if (const RewriteResult result = writeWholeFile(path, bytes); !result.ok())

@@ -12,6 +12,9 @@ namespace tileport {
 struct Folder {
     FileDescriptor fd;
     std::string path;
+    // Known once a name with its letters' case turned over was not found there: a folder either
+    // tells case apart for every name or for none.
+    mutable bool tellsCaseApart = false;
 };
 
 // The folder of the last file, kept open for the next: a batch works in a few folders. Reusing

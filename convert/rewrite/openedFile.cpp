@@ -33,13 +33,20 @@ std::string otherCase(const std::string& name)
 // too, the folder may ignore case; its listing then says how the name is spelled: as given when
 // it holds that exact name, else as the one name that differs only in case. File systems through
 // FUSE may number the same file differently under two spellings, so names, not numbers, decide.
-// A name without letters, or in a folder that tells case apart, costs one look more.
+// A folder that tells case apart costs one look more, for its first file.
 std::string spelledAsKept(const Folder& folder, const std::string& name)
 {
+    if (folder.tellsCaseApart)
+        return name;
     const std::string turned = otherCase(name);
     platform::FileStatus there;
-    if (turned == name || !platform::statusIn(folder.fd.get(), turned, there).ok())
+    if (turned == name)
         return name;
+    if (const platform::Answer found = platform::statusIn(folder.fd.get(), turned, there); !found.ok()) {
+        // Unless the file itself went meanwhile, which says nothing of the folder.
+        folder.tellsCaseApart = found.error == ENOENT && platform::statusIn(folder.fd.get(), name, there).ok();
+        return name;
+    }
     std::vector<std::string> names;
     if (!platform::namesIn(folder.fd.get(), names).ok() || std::find(names.begin(), names.end(), name) != names.end())
         return name;

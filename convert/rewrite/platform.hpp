@@ -85,6 +85,8 @@ struct FileStatus {
 // Whether resolving the name passes through a link to an open file of the process (Linux's
 // /proc/self/fd, reached from /dev/stdout): such a name is written through whatever it is.
 [[nodiscard]] bool reachedThroughDescriptor(const std::string& name);
+// What the error (an errno value) means, in the words Linux's C library uses, on every platform.
+[[nodiscard]] std::string errorText(int error);
 // The process's standard output, not owned.
 [[nodiscard]] Native standardOutput() noexcept;
 

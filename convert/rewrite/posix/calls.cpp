@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -177,6 +178,11 @@ Answer namesIn(Native folder, std::vector<std::string>& names)
     const int error = errno;
     ::closedir(listing);
     return error == 0 ? answered : Answer{Step::failed, error};
+}
+
+std::string errorText(int error)
+{
+    return std::strerror(error);
 }
 
 Native standardOutput() noexcept

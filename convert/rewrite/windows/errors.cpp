@@ -1,6 +1,10 @@
 #include "convert/rewrite/windows/errors.hpp"
 
+#include "convert/rewrite/platform.hpp"
+
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <windows.h>
 
 namespace tileport::platform::windows {
@@ -83,3 +87,40 @@ int setErrnoFromLastError() noexcept
 }
 
 } // namespace tileport::platform::windows
+
+namespace tileport::platform {
+
+std::string errorText(int error)
+{
+    // Microsoft's C runtime words some errors otherwise ("Resource device" for EBUSY): the
+    // messages are Linux's everywhere.
+    struct Text {
+        int error;
+        const char* text;
+    };
+    static constexpr Text texts[] = {
+        {EPERM, "Operation not permitted"},   {ENOENT, "No such file or directory"},
+        {EINTR, "Interrupted system call"},   {EIO, "Input/output error"},
+        {EBADF, "Bad file descriptor"},       {EAGAIN, "Resource temporarily unavailable"},
+        {ENOMEM, "Cannot allocate memory"},   {EACCES, "Permission denied"},
+        {EBUSY, "Device or resource busy"},   {EEXIST, "File exists"},
+        {EXDEV, "Invalid cross-device link"}, {ENOTDIR, "Not a directory"},
+        {EISDIR, "Is a directory"},           {EINVAL, "Invalid argument"},
+        {EFBIG, "File too large"},            {ENOSPC, "No space left on device"},
+        {EROFS, "Read-only file system"},     {EMLINK, "Too many links"},
+        {EPIPE, "Broken pipe"},               {ENAMETOOLONG, "File name too long"},
+        {ENOSYS, "Function not implemented"}, {ENOTEMPTY, "Directory not empty"},
+#ifdef ELOOP
+        {ELOOP, "Too many levels of symbolic links"},
+#endif
+#ifdef ENOTSUP
+        {ENOTSUP, "Operation not supported"},
+#endif
+    };
+    for (const Text& text : texts)
+        if (text.error == error)
+            return text.text;
+    return std::strerror(error);
+}
+
+} // namespace tileport::platform
