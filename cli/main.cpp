@@ -1,8 +1,8 @@
 #include "cli/commandLine.hpp"
 #include "cli/stages.hpp"
-#include "cli/standardStreams.hpp"
 #include "cli/usage.hpp"
 #include "convert/rewrite/arguments.hpp"
+#include "convert/rewrite/platform.hpp"
 #include "convert/rewrite/signals.hpp"
 
 #include <span>
@@ -10,7 +10,7 @@
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    reserveStandardDescriptors();
+    platform::setUpStandardStreams();
     setUpSignals();
     const Utf8Arguments arguments(argc, argv);
     const std::span<const char* const> all = arguments.all();

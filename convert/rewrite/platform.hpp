@@ -87,6 +87,11 @@ struct FileStatus {
 [[nodiscard]] bool reachedThroughDescriptor(const std::string& name);
 // What the error (an errno value) means, in the words Linux's C library uses, on every platform.
 [[nodiscard]] std::string errorText(int error);
+// Called first in main: on POSIX systems, a standard descriptor the process was started without
+// is opened on /dev/null, so that no file opened later takes its number and its messages; on
+// Windows, standard output that is not a console takes line ends as they are, as on Linux (a
+// console gets the CR LF Windows programs write there).
+void setUpStandardStreams();
 // The process's standard output, not owned.
 [[nodiscard]] Native standardOutput() noexcept;
 

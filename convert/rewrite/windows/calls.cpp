@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #include <bcrypt.h>
 
@@ -365,6 +368,12 @@ bool reachedThroughDescriptor(const std::string&)
     // No name leads to an open file of the process; NUL, CON and pipes are not files on a disk,
     // and are written through for that.
     return false;
+}
+
+void setUpStandardStreams()
+{
+    if (!::_isatty(::_fileno(stdout)))
+        (void)::_setmode(::_fileno(stdout), _O_BINARY);
 }
 
 Native standardOutput() noexcept
