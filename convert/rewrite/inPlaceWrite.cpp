@@ -80,10 +80,9 @@ RewriteResult writeByClone(const OpenedFile& file, std::span<const unsigned char
     if (!staged.result.ok() || staged.file->state() != TemporaryFile::State::unnamed)
         return rewriteDone;
     how = platform::Step::failed;
+    // The clone writes the new file out itself, and says so should that fail.
     if (!writeAll(staged.file->fd(), content.data(), content.size()))
         return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
-    if (const platform::Answer flushed = platform::flush(staged.file->fd()); !flushed.ok())
-        return failure(Outcome::writeFailed, flushed.error);
     const platform::Answer cloned = platform::cloneInto(file.fd.get(), staged.file->fd());
     how = cloned.step;
     if (!cloned.ok())
