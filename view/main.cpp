@@ -144,6 +144,7 @@ int main(int argc, char* argv[])
 {
     using namespace tileport;
     // A stopped run leaves no temporary file beside the picture.
+    platform::setUpStandardStreams();
     setUpSignals();
     const Utf8Arguments arguments(argc, argv);
     const std::span<const char* const> all = arguments.all();

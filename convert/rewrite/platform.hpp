@@ -89,8 +89,8 @@ struct FileStatus {
 [[nodiscard]] std::string errorText(int error);
 // Called first in main: on POSIX systems, a standard descriptor the process was started without
 // is opened on /dev/null, so that no file opened later takes its number and its messages; on
-// Windows, standard output that is not a console takes line ends as they are, as on Linux (a
-// console gets the CR LF Windows programs write there).
+// Windows, standard output and error that are not a console take line ends as they are, as on
+// Linux (a console gets the CR LF Windows programs write there, and UTF-8).
 void setUpStandardStreams();
 // The process's standard output, not owned.
 [[nodiscard]] Native standardOutput() noexcept;

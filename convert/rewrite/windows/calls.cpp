@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <initializer_list>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -372,8 +373,13 @@ bool reachedThroughDescriptor(const std::string&)
 
 void setUpStandardStreams()
 {
-    if (!::_isatty(::_fileno(stdout)))
-        (void)::_setmode(::_fileno(stdout), _O_BINARY);
+    for (std::FILE* stream : {stdout, stderr}) {
+        if (!::_isatty(::_fileno(stream)))
+            (void)::_setmode(::_fileno(stream), _O_BINARY);
+    }
+    // Names are UTF-8 throughout; a console shows them so only in that code page.
+    if (::GetConsoleOutputCP() != CP_UTF8)
+        (void)::SetConsoleOutputCP(CP_UTF8);
 }
 
 Native standardOutput() noexcept
