@@ -10,7 +10,8 @@
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    platform::setUpStandardStreams();
+    platform::reserveStandardDescriptors();
+    platform::setUpTextOutput();
     setUpSignals();
     const Utf8Arguments arguments(argc, argv);
     const std::span<const char* const> all = arguments.all();

@@ -144,7 +144,8 @@ int main(int argc, char* argv[])
 {
     using namespace tileport;
     // A stopped run leaves no temporary file beside the picture.
-    platform::setUpStandardStreams();
+    // Standard output may be closed: a picture given to it then fails, as it should.
+    platform::setUpTextOutput();
     setUpSignals();
     const Utf8Arguments arguments(argc, argv);
     const std::span<const char* const> all = arguments.all();

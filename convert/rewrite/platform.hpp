@@ -87,11 +87,13 @@ struct FileStatus {
 [[nodiscard]] bool reachedThroughDescriptor(const std::string& name);
 // What the error (an errno value) means, in the words Linux's C library uses, on every platform.
 [[nodiscard]] std::string errorText(int error);
-// Called first in main: on POSIX systems, a standard descriptor the process was started without
-// is opened on /dev/null, so that no file opened later takes its number and its messages; on
-// Windows, standard output and error that are not a console take line ends as they are, as on
-// Linux (a console gets the CR LF Windows programs write there, and UTF-8).
-void setUpStandardStreams();
+// For a program whose output is only messages, first in main: on POSIX systems, a standard
+// descriptor the process was started without is opened on /dev/null, so that no file opened
+// later takes its number and its messages (Windows keeps standard handles apart already).
+void reserveStandardDescriptors();
+// First in main: on Windows, standard output and error that are not a console take line ends as
+// they are, as on Linux (a console gets the CR LF Windows programs write there, and UTF-8).
+void setUpTextOutput();
 // The process's standard output, not owned.
 [[nodiscard]] Native standardOutput() noexcept;
 

@@ -181,7 +181,9 @@ Answer namesIn(Native folder, std::vector<std::string>& names)
     return error == 0 ? answered : Answer{Step::failed, error};
 }
 
-void setUpStandardStreams()
+void setUpTextOutput() {}
+
+void reserveStandardDescriptors()
 {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)

@@ -371,7 +371,9 @@ bool reachedThroughDescriptor(const std::string&)
     return false;
 }
 
-void setUpStandardStreams()
+void reserveStandardDescriptors() {}
+
+void setUpTextOutput()
 {
     for (std::FILE* stream : {stdout, stderr}) {
         if (!::_isatty(::_fileno(stream)))
