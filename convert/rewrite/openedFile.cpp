@@ -34,7 +34,7 @@ std::string otherCase(const std::string& name)
 // it holds that exact name, else as the one name that differs only in case. File systems through
 // FUSE may number the same file differently under two spellings, so names, not numbers, decide.
 // A folder that tells case apart costs one look more, for its first file.
-std::string spelledAsKept(const Folder& folder, const std::string& name)
+std::string spelledAsKept(const Folder& folder, const std::string& name, const platform::FileStatus& status)
 {
     if (folder.tellsCaseApart)
         return name;
@@ -59,7 +59,10 @@ std::string spelledAsKept(const Folder& folder, const std::string& name)
     const auto found = std::find_if(names.begin(), names.end(), sameLetters);
     if (found == names.end() || std::find_if(std::next(found), names.end(), sameLetters) != names.end())
         return name;
-    return *found;
+    // Only while the name given still finds the file though the listing lacks it, which a folder
+    // that tells case apart never shows: there, the file renamed away meanwhile would otherwise
+    // send the new content over another file of the other spelling.
+    return holdsFile(&folder, name, status) ? *found : name;
 }
 
 bool takeFolder(OpenedFile& file, const std::string& path, FolderCache& folders)
@@ -79,7 +82,7 @@ bool takeFolder(OpenedFile& file, const std::string& path, FolderCache& folders)
         if (!holdsFile(folder.get(), name, file.status))
             return false;
     }
-    file.name = spelledAsKept(*folder, name);
+    file.name = spelledAsKept(*folder, name, file.status);
     file.givenName = std::move(name);
     file.folder = std::move(folder);
     return true;

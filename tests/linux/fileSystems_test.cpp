@@ -401,4 +401,25 @@ TEST_F(FileSystems, LinkedPictureWithoutFallocateIsRedrawnInPlace)
 
 } // namespace
 
+// In a folder that tells case apart, the file renamed away while its name's other spellings are
+// looked for: the new content must not go over the other file of another spelling, however the
+// file system takes the new file's place (here by rename, as where there is no swap).
+TEST_F(FileSystems, FileRenamedAwayWhileItsSpellingIsLookedForLeavesTheOtherSpellingAlone)
+{
+    const fs::path file = folder.write("level.map", sampleMap);
+    const Bytes theirs = variedBytes(64);
+    const fs::path other = folder.write("LEVEL.MAP", theirs);
+    std::optional<HeldRun> held;
+    {
+        const InjectedFaults faults({{"TILEPORT_FAULT_EXCHANGE", fromCall(1, EINVAL)}});
+        held = runTracedToolHeldAt(Moment::folderListed, file, {"-m", "level.map"}, folder.path(),
+                                   [&] { fs::rename(file, folder.path() / "moved.map"); });
+    }
+    if (!held)
+        GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+    ASSERT_TRUE(held->reached) << "the run never listed the folder";
+    EXPECT_EQ(readFile(other), theirs);
+    EXPECT_EQ(readFile(folder.path() / "moved.map"), sampleMap);
+}
+
 } // namespace tileport

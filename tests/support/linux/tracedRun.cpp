@@ -123,6 +123,8 @@ std::optional<HeldRun> runTracedToolHeldAt(Moment moment, const std::filesystem:
         const SystemCallStop stop = systemCallStop(tool);
         if (moment == Moment::beforeRename) {
             reached = stop.entry && isRename(stop.number);
+        } else if (moment == Moment::folderListed) {
+            reached = stop.entry && stop.number == SYS_getdents64;
         } else if (stop.entry) {
             readingTheFile = isRead(stop.number) && descriptorIsFile(tool, stop.arguments[0], target);
             return;

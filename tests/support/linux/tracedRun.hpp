@@ -36,6 +36,7 @@ SystemCallStop systemCallStop(pid_t tool);
 enum class Moment {
     fileRead,     // the file's bytes are in: the end of the first read from it
     beforeRename, // the entry of the first rename, every check before it made
+    folderListed, // the entry of the first listing of a folder (getdents64)
 };
 
 struct HeldRun {
