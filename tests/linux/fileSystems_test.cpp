@@ -158,6 +158,42 @@ TEST_F(WholeSecondTimestamps, SameSizeWriteByAnotherProgramIsNoticed)
     }
 }
 
+// tileview reads nothing of the picture it replaces, yet the same write just before its swap
+// is another program's change all the same, and kept.
+TEST_F(WholeSecondTimestamps, SameSizeWriteByAnotherProgramBeforeAPictureIsNoticed)
+{
+    copyExampleGroup(folder.path());
+    const fs::path file = image.path() / "out.png";
+    ASSERT_EQ(view({"--layout", "gba", "demo", "ext4/work/out.png"}).exitStatus, 0);
+    const auto size = static_cast<std::size_t>(fs::file_size(file));
+    const Bytes theirs(size, 0x5A);
+    bool checked = false;
+    for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
+        waitForANewSecond();
+        writeFile(file, variedBytes(size));
+        bool stampsKept = false;
+        const std::optional<HeldRun> held = runTracedToolHeldAt(
+            Moment::beforeRename, file, {"--layout", "gba", "demo", "ext4/work/out.png"}, folder.path(),
+            [&] {
+                const struct stat before = statusOf(file);
+                writeFile(file, theirs);
+                stampsKept = sameStamps(statusOf(file), before);
+            },
+            Program::tileview);
+        if (!held)
+            GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+        ASSERT_TRUE(held->reached) << "the run never came to the moment of the change";
+        if (!stampsKept)
+            continue;
+        checked = true;
+        EXPECT_EQ(held->result.errors, "tileview: cannot write ext4/work/out.png: another program changed it meanwhile\n");
+        EXPECT_EQ(held->result.exitStatus, 1);
+        EXPECT_EQ(readFile(file), theirs);
+        EXPECT_EQ(namesIn(image.path()), std::vector<std::string>{"out.png"});
+    }
+    EXPECT_TRUE(checked) << "every run crossed into the next second; the stamps always moved";
+}
+
 // ---- Names told apart without case ------------------------------------------------------------
 
 struct CaseInsensitiveSurrounding {
