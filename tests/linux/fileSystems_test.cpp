@@ -158,6 +158,42 @@ TEST_F(WholeSecondTimestamps, SameSizeWriteByAnotherProgramIsNoticed)
     }
 }
 
+// tileview reads nothing of the picture it replaces, yet the same write just before its swap
+// is another program's change all the same, and kept.
+TEST_F(WholeSecondTimestamps, SameSizeWriteByAnotherProgramBeforeAPictureIsNoticed)
+{
+    copyExampleGroup(folder.path());
+    const fs::path file = image.path() / "out.png";
+    ASSERT_EQ(view({"--layout", "gba", "demo", "ext4/work/out.png"}).exitStatus, 0);
+    const auto size = static_cast<std::size_t>(fs::file_size(file));
+    const Bytes theirs(size, 0x5A);
+    bool checked = false;
+    for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
+        waitForANewSecond();
+        writeFile(file, variedBytes(size));
+        bool stampsKept = false;
+        const std::optional<HeldRun> held = runTracedToolHeldAt(
+            Moment::beforeRename, file, {"--layout", "gba", "demo", "ext4/work/out.png"}, folder.path(),
+            [&] {
+                const struct stat before = statusOf(file);
+                writeFile(file, theirs);
+                stampsKept = sameStamps(statusOf(file), before);
+            },
+            Program::tileview);
+        if (!held)
+            GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+        ASSERT_TRUE(held->reached) << "the run never came to the moment of the change";
+        if (!stampsKept)
+            continue;
+        checked = true;
+        EXPECT_EQ(held->result.errors, "tileview: cannot write ext4/work/out.png: another program changed it meanwhile\n");
+        EXPECT_EQ(held->result.exitStatus, 1);
+        EXPECT_EQ(readFile(file), theirs);
+        EXPECT_EQ(namesIn(image.path()), std::vector<std::string>{"out.png"});
+    }
+    EXPECT_TRUE(checked) << "every run crossed into the next second; the stamps always moved";
+}
+
 // ---- Names told apart without case ------------------------------------------------------------
 
 struct CaseInsensitiveSurrounding {
@@ -165,6 +201,7 @@ struct CaseInsensitiveSurrounding {
     const char* type;
     const char* makeOptions;
     bool casefoldFolder; // ext4: the folder is made case-insensitive with chattr +F
+    bool namesBeyondAscii; // fusefat makes no file of a name beyond ASCII
 };
 
 void PrintTo(const CaseInsensitiveSurrounding& surrounding, std::ostream* out)
@@ -193,17 +230,26 @@ protected:
     std::string relative;
 };
 
-// Every file keeps its name as the folder spells it, whatever spelling named it.
+// Every file keeps its name as the folder spells it, whatever spelling named it, letters
+// beyond ASCII too (the folder ignores their case as well).
 TEST_P(CaseInsensitiveNames, FileKeepsItsSpelling)
 {
-    writeFile(work / "Level.MAP", sampleMap);
+    std::vector<std::pair<std::string, std::string>> spellings{{"Level.MAP", "level.map"}};
+    if (GetParam().namesBeyondAscii)
+        spellings.emplace_back("\xC3\xA4rger.map", "\xC3\x84RGER.map");
+    for (const auto& [kept, given] : spellings) {
+        SCOPED_TRACE(kept);
+        writeFile(work / kept, sampleMap);
 
-    const RunResult result = run({"-m", relative + "level.map"});
+        const RunResult result = run({"-m", relative + given});
 
-    EXPECT_EQ(result.output, progress("map", relative + "level.map") + "Success.\n");
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(namesIn(work), std::vector<std::string>{"Level.MAP"});
-    EXPECT_EQ(readFile(work / "Level.MAP"), sampleMapConverted);
+        EXPECT_EQ(result.output, progress("map", relative + given) + "Success.\n");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(namesIn(work), std::vector<std::string>{kept});
+        EXPECT_EQ(readFile(work / kept), sampleMapConverted);
+        for (const std::string& name : namesIn(work))
+            fs::remove(work / name);
+    }
 }
 
 TEST_P(CaseInsensitiveNames, RedrawnPictureKeepsItsSpelling)
@@ -221,9 +267,9 @@ TEST_P(CaseInsensitiveNames, RedrawnPictureKeepsItsSpelling)
 }
 
 INSTANTIATE_TEST_SUITE_P(Surroundings, CaseInsensitiveNames,
-                         ::testing::Values(CaseInsensitiveSurrounding{"ExfatThroughFuse", "exfat", "", false},
-                                           CaseInsensitiveSurrounding{"VfatThroughFuse", "vfat", "", false},
-                                           CaseInsensitiveSurrounding{"Ext4Casefold", "ext4", "-O casefold", true}),
+                         ::testing::Values(CaseInsensitiveSurrounding{"ExfatThroughFuse", "exfat", "", false, true},
+                                           CaseInsensitiveSurrounding{"VfatThroughFuse", "vfat", "", false, false},
+                                           CaseInsensitiveSurrounding{"Ext4Casefold", "ext4", "-O casefold", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A flash cart's card -----------------------------------------------------------------------

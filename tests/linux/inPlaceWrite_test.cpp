@@ -335,6 +335,27 @@ TEST_F(WithoutFallocate, FileWithHolesOnAFullDiskIsLeftAsItWas)
     EXPECT_EQ(readFile(file), convertedBy(tileKind, before));
 }
 
+// A picture its owner may write but not read, with a second name, is written in place: with no
+// fallocate, room is made without reading what the file holds.
+TEST_F(WithoutFallocate, PictureThatCanOnlyBeWrittenIsRedrawn)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(view({"--layout", "gba", "demo", "reference.png"}).exitStatus, 0);
+    const fs::path file = image.path() / "out.png";
+    writeFile(file, variedBytes(20000));
+    fs::create_hard_link(file, image.path() / "second.png");
+    giveToUnprivilegedUser(file);
+    ASSERT_EQ(::chmod(file.c_str(), 0200), 0);
+
+    RunOptions options;
+    options.unprivileged = true;
+    const RunResult result = view({"--layout", "gba", "demo", file.string()}, options);
+
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(readFile(image.path() / "second.png"), folder.read("reference.png"));
+}
+
 } // namespace
 
 } // namespace tileport

@@ -110,7 +110,7 @@ bool isRename(long call)
 std::optional<HeldRun> runTracedToolHeldAt(Moment moment, const std::filesystem::path& file,
                                            const std::vector<std::string>& arguments,
                                            const std::filesystem::path& folder,
-                                           const std::function<void()>& meanwhile)
+                                           const std::function<void()>& meanwhile, Program program)
 {
     struct stat target {};
     if (::stat(file.c_str(), &target) != 0)
@@ -133,17 +133,18 @@ std::optional<HeldRun> runTracedToolHeldAt(Moment moment, const std::filesystem:
         }
         if (reached)
             meanwhile();
-    });
+    }, program);
     if (!result)
         return std::nullopt;
     return HeldRun{*result, reached};
 }
 
 std::optional<RunResult> runTracedTool(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                                       const std::vector<int>& closed, const std::function<void(pid_t)>& atEachCall)
+                                       const std::vector<int>& closed, const std::function<void(pid_t)>& atEachCall,
+                                       Program program)
 {
-    const std::filesystem::path tool = toolPath(Program::tileport, false);
-    std::vector<std::string> argvStrings{"tileport"};
+    const std::filesystem::path tool = toolPath(program, false);
+    std::vector<std::string> argvStrings{program == Program::tileview ? "tileview" : "tileport"};
     argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = environmentWithoutLeakChecks();
     const std::vector<char*> argv = pointersTo(argvStrings);

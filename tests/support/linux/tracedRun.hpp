@@ -13,13 +13,14 @@
 
 namespace tileport {
 
-// Runs the built tileport in the folder with the given standard descriptors closed, not
-// redirected, and stops it at every system call it makes (ptrace) to call atEachCall with
-// its process id; the descriptors left open carry its output and errors. std::nullopt when
-// the machine does not let a process trace its child.
+// Runs the built program (tileport unless told) in the folder with the given standard
+// descriptors closed, not redirected, and stops it at every system call it makes (ptrace) to
+// call atEachCall with its process id; the descriptors left open carry its output and errors.
+// std::nullopt when the machine does not let a process trace its child.
 std::optional<RunResult> runTracedTool(const std::vector<std::string>& arguments,
                                        const std::filesystem::path& folder, const std::vector<int>& closed,
-                                       const std::function<void(pid_t)>& atEachCall);
+                                       const std::function<void(pid_t)>& atEachCall,
+                                       Program program = Program::tileport);
 
 // Where a traced tool stands: at the entry of a system call (its number and arguments) or at the
 // exit of the one it entered last.
@@ -44,11 +45,12 @@ struct HeldRun {
     bool reached = false; // whether the moment came, and meanwhile was called
 };
 
-// Runs tileport traced, as runTracedTool with no descriptor closed, and calls meanwhile once, with
-// the tool held at the moment in its work on the file. std::nullopt as runTracedTool.
+// Runs the program traced, as runTracedTool with no descriptor closed, and calls meanwhile once,
+// with the tool held at the moment in its work on the file. std::nullopt as runTracedTool.
 std::optional<HeldRun> runTracedToolHeldAt(Moment moment, const std::filesystem::path& file,
                                            const std::vector<std::string>& arguments,
                                            const std::filesystem::path& folder,
-                                           const std::function<void()>& meanwhile);
+                                           const std::function<void()>& meanwhile,
+                                           Program program = Program::tileport);
 
 } // namespace tileport
