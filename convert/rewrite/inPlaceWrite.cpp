@@ -33,10 +33,18 @@ RewriteResult reserveRoom(Native fd, std::size_t size, const platform::FileStatu
         int error = 0;
         if (probe < status.size) {
             const std::int64_t got = platform::readSomeAt(fd, &byte, 1, probe, error);
-            if (got < 0)
+            if (got < 0 && error == EBADF) {
+                // Opened only to be written: where the byte lies in a block, that block is there.
+                bool hole = false;
+                if (const platform::Answer asked = platform::inHole(fd, probe, hole); !asked.ok())
+                    return failure(Outcome::writeFailed, error);
+                if (!hole)
+                    continue;
+            } else if (got < 0) {
                 return failure(Outcome::writeFailed, error);
-            if (got == 1 && byte != 0)
+            } else if (got == 1 && byte != 0) {
                 continue;
+            }
         }
         if (platform::writeSomeAt(fd, &byte, 1, probe, error) != 1)
             return failure(Outcome::writeFailed, error != 0 ? error : EIO);

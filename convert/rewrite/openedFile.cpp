@@ -51,10 +51,7 @@ std::string spelledAsKept(const Folder& folder, const std::string& name, const p
     if (!platform::namesIn(folder.fd.get(), names).ok() || std::find(names.begin(), names.end(), name) != names.end())
         return name;
     const auto sameLetters = [&name](const std::string& candidate) {
-        return candidate.size() == name.size() &&
-               std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-               });
+        return platform::sameIgnoringCase(candidate, name);
     };
     const auto found = std::find_if(names.begin(), names.end(), sameLetters);
     if (found == names.end() || std::find_if(std::next(found), names.end(), sameLetters) != names.end())

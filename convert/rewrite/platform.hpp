@@ -70,8 +70,10 @@ struct FileStatus {
 [[nodiscard]] Answer statusOf(Native file, FileStatus& status);
 // Opens name in folder to be read, not following a link, not waiting on a FIFO.
 [[nodiscard]] Answer openIn(Native folder, const std::string& name, Native& file);
-// The same open regular file again, for reading and writing (nextWay where it cannot be had).
-[[nodiscard]] Answer reopenReadWrite(Native file, Native& reopened);
+// The same open regular file again, for reading and writing (nextWay where it cannot be had):
+// through the open file where the system allows, else by its name, kept only if that finds the
+// very same file.
+[[nodiscard]] Answer reopenReadWrite(Native file, const std::string& name, Native& reopened);
 // The status of the named file, following links, without opening it for reading or writing.
 [[nodiscard]] Answer statusOfName(const std::string& name, FileStatus& status);
 // The status of name in folder, not following a link.
@@ -82,6 +84,8 @@ struct FileStatus {
 [[nodiscard]] std::string currentPath(Native file);
 // The names in folder, as the folder spells them.
 [[nodiscard]] Answer namesIn(Native folder, std::vector<std::string>& names);
+// Whether the two names (UTF-8) differ at most in the case of their letters, any alphabet's.
+[[nodiscard]] bool sameIgnoringCase(const std::string& a, const std::string& b);
 // Whether resolving the name passes through a link to an open file of the process (Linux's
 // /proc/self/fd, reached from /dev/stdout): such a name is written through whatever it is.
 [[nodiscard]] bool reachedThroughDescriptor(const std::string& name);
@@ -109,6 +113,8 @@ void setUpTextOutput();
 [[nodiscard]] Answer truncate(Native file, std::int64_t size);
 // Whether the file may grow to size bytes under the process's file-size limit.
 [[nodiscard]] bool withinSizeLimit(std::int64_t size);
+// Whether the byte at offset lies in a hole (no block), told without reading the file.
+[[nodiscard]] Answer inHole(Native file, std::int64_t offset, bool& hole);
 // Allocates every block of the first size bytes (nextWay where the file system cannot).
 [[nodiscard]] Answer allocate(Native file, std::int64_t size);
 // Whether writing over the file's blocks can need new room however they were allocated (a

@@ -79,10 +79,22 @@ RewriteResult writeWhole(const std::string& name, std::span<const unsigned char>
     if (throughDescriptor || file.status.kind != platform::Kind::regular)
         return writeThrough(file, content);
     // Written in place, the old bytes are read: to find the blocks to reserve, and to give back.
-    if (platform::Native both = platform::noHandle; platform::reopenReadWrite(fd, both).ok())
+    if (platform::Native both = platform::noHandle; platform::reopenReadWrite(fd, name, both).ok())
         file.fd = FileDescriptor(both);
     findFolder(file, name, folders);
-    return replaceContent(file, content, ".tileview-", ChangeCheck(file.status));
+    ChangeCheck check(file.status);
+    if (check.needsContent()) {
+        // Where times are whole seconds, the old bytes are what shows another program's write.
+        const FileBuffer old(static_cast<std::size_t>(file.status.size));
+        if (!old.allocated())
+            return failure(Outcome::cannotAllocate, ENOMEM);
+        // A picture that may only be written cannot be checked so: its times alone say.
+        if (readExactlyAt(file.fd.get(), old.bytes().data(), old.bytes().size(), 0))
+            check.keep(old.bytes());
+        else if (errno != EBADF)
+            return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    }
+    return replaceContent(file, content, ".tileview-", check);
 }
 
 } // namespace

@@ -60,9 +60,17 @@ void removeCapability(int) {}
 
 } // namespace posix
 
-Answer reopenReadWrite(Native, Native&)
+Answer reopenReadWrite(Native file, const std::string& name, Native& reopened)
 {
-    return notHere;
+    const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {Step::nextWay, errno};
+    if (!posix::sameOpenFile(fdOf(file), fd)) {
+        ::close(fd);
+        return {Step::nextWay, EBADF};
+    }
+    reopened = fd;
+    return answered;
 }
 
 Answer openFolder(const std::string& path, Native& folder)
@@ -107,6 +115,9 @@ bool reachedThroughDescriptor(const std::string& name)
 Answer allocate(Native file, std::int64_t size)
 {
     const int error = ::posix_fallocate(fdOf(file), 0, static_cast<off_t>(size));
+    // A C library that emulates it reads the file, which a file opened only to be written refuses.
+    if (error == EBADF)
+        return {Step::nextWay, error};
     return classify(Call::allocate, error);
 }
 

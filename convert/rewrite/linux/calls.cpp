@@ -129,15 +129,14 @@ int openReadOnly(const std::string& name)
 
 } // namespace posix
 
-Answer reopenReadWrite(Native file, Native& reopened)
+Answer reopenReadWrite(Native file, const std::string& name, Native& reopened)
 {
-    const int fd = ::open(descriptorPath(fdOf(file)).c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    int fd = ::open(descriptorPath(fdOf(file)).c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT)
+        fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY); // no /proc here
     if (fd < 0)
         return {Step::nextWay, errno};
-    struct stat was {};
-    struct stat now {};
-    if (::fstat(fdOf(file), &was) != 0 || ::fstat(fd, &now) != 0 || was.st_dev != now.st_dev ||
-        was.st_ino != now.st_ino) {
+    if (!posix::sameOpenFile(fdOf(file), fd)) {
         ::close(fd);
         return {Step::nextWay, EBADF};
     }

@@ -3,8 +3,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cctype>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -62,6 +67,14 @@ FileStatus statusFrom(const struct stat& status)
     found.links = static_cast<std::uint64_t>(status.st_nlink);
     found.blockSize = status.st_blksize;
     return found;
+}
+
+bool sameOpenFile(int a, int b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 } // namespace posix
@@ -199,6 +212,60 @@ std::string errorText(int error)
     return std::strerror(error);
 }
 
+namespace {
+
+// The next character of UTF-8 text, or the byte itself (as a character of its own, above every
+// Unicode one) where the text is not UTF-8 there.
+char32_t nextCharacter(const std::string& text, std::size_t& at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || at + static_cast<std::size_t>(length) > text.size()) {
+        ++at;
+        return 0x110000 + lead;
+    }
+    char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+    for (int i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+        if ((next & 0xC0) != 0x80) {
+            ++at;
+            return 0x110000 + lead;
+        }
+        character = (character << 6) | (next & 0x3F);
+    }
+    at += static_cast<std::size_t>(length);
+    return character;
+}
+
+// Lower case in Unicode's terms, by the C library's UTF-8 locale where it has one.
+wint_t lowered(char32_t character)
+{
+    static const locale_t unicode = [] {
+        for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+            if (const locale_t found = ::newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(nullptr)))
+                return found;
+        return static_cast<locale_t>(nullptr);
+    }();
+    if (character > 0x10FFFF)
+        return static_cast<wint_t>(character);
+    if (unicode == static_cast<locale_t>(nullptr))
+        return character < 0x80 ? static_cast<wint_t>(std::tolower(static_cast<int>(character)))
+                                : static_cast<wint_t>(character);
+    return ::towlower_l(static_cast<wint_t>(character), unicode);
+}
+
+} // namespace
+
+bool sameIgnoringCase(const std::string& a, const std::string& b)
+{
+    std::size_t atA = 0;
+    std::size_t atB = 0;
+    while (atA < a.size() && atB < b.size())
+        if (lowered(nextCharacter(a, atA)) != lowered(nextCharacter(b, atB)))
+            return false;
+    return atA == a.size() && atB == b.size();
+}
+
 Native standardOutput() noexcept
 {
     return STDOUT_FILENO;
@@ -251,6 +318,24 @@ Answer freeRoom(Native file, std::int64_t& bytes)
         return {Step::failed, errno};
     bytes = static_cast<std::int64_t>(system.f_bavail) * static_cast<std::int64_t>(system.f_frsize);
     return answered;
+}
+
+Answer inHole(Native file, std::int64_t offset, bool& hole)
+{
+#ifdef SEEK_DATA
+    // It moves the file position, which no step of a write in place uses: each transfer there is
+    // at an offset.
+    const off_t data = ::lseek(fdOf(file), static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0 && errno != ENXIO)
+        return classify(Call::other, errno);
+    hole = data < 0 || data != static_cast<off_t>(offset);
+    return answered;
+#else
+    (void)file;
+    (void)offset;
+    (void)hole;
+    return {Step::nextWay, ENOSYS};
+#endif
 }
 
 Answer flush(Native file)

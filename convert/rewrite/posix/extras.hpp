@@ -11,6 +11,9 @@ namespace tileport::platform::posix {
 
 [[nodiscard]] FileStatus statusFrom(const struct stat& status);
 
+// Whether the two descriptors are of one file.
+[[nodiscard]] bool sameOpenFile(int a, int b);
+
 // Opens the named file read-only where the read-write open was refused, without waiting on a
 // FIFO, as the one resolution of the name whose file is used.
 [[nodiscard]] int openReadOnly(const std::string& name);

@@ -295,7 +295,7 @@ Answer openIn(Native folder, const std::string& name, Native& file)
     return answered;
 }
 
-Answer reopenReadWrite(Native, Native&)
+Answer reopenReadWrite(Native, const std::string&, Native&)
 {
     // openToWrite already asks for reading too where it may.
     return notHere;
@@ -382,6 +382,14 @@ void setUpTextOutput()
     // Names are UTF-8 throughout; a console shows them so only in that code page.
     if (::GetConsoleOutputCP() != CP_UTF8)
         (void)::SetConsoleOutputCP(CP_UTF8);
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b)
+{
+    const std::wstring wideA = windows::wideOf(a);
+    const std::wstring wideB = windows::wideOf(b);
+    return ::CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
+                                  static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }
 
 Native standardOutput() noexcept
@@ -473,6 +481,11 @@ Answer freeRoom(Native file, std::int64_t& bytes)
         return lastFailure();
     bytes = static_cast<std::int64_t>(std::min<std::uint64_t>(available.QuadPart, INT64_MAX));
     return answered;
+}
+
+Answer inHole(Native, std::int64_t, bool&)
+{
+    return notHere;
 }
 
 Answer flush(Native file)
