@@ -62,15 +62,7 @@ void removeCapability(int) {}
 
 Answer reopenReadWrite(Native file, const std::string& name, Native& reopened)
 {
-    const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return {Step::nextWay, errno};
-    if (!posix::sameOpenFile(fdOf(file), fd)) {
-        ::close(fd);
-        return {Step::nextWay, EBADF};
-    }
-    reopened = fd;
-    return answered;
+    return posix::reopenByName(fdOf(file), name, reopened);
 }
 
 Answer openFolder(const std::string& path, Native& folder)

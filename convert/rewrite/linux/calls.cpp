@@ -131,17 +131,13 @@ int openReadOnly(const std::string& name)
 
 Answer reopenReadWrite(Native file, const std::string& name, Native& reopened)
 {
-    int fd = ::open(descriptorPath(fdOf(file)).c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0 && errno == ENOENT)
-        fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY); // no /proc here
-    if (fd < 0)
-        return {Step::nextWay, errno};
-    if (!posix::sameOpenFile(fdOf(file), fd)) {
-        ::close(fd);
-        return {Step::nextWay, EBADF};
+    const int fd = ::open(descriptorPath(fdOf(file)).c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) {
+        reopened = fd;
+        return answered;
     }
-    reopened = fd;
-    return answered;
+    // No /proc here: by the name.
+    return errno == ENOENT ? posix::reopenByName(fdOf(file), name, reopened) : Answer{Step::nextWay, errno};
 }
 
 Answer openFolder(const std::string& path, Native& folder)

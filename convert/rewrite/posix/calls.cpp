@@ -69,12 +69,19 @@ FileStatus statusFrom(const struct stat& status)
     return found;
 }
 
-bool sameOpenFile(int a, int b)
+Answer reopenByName(int file, const std::string& name, Native& reopened)
 {
-    struct stat first {};
-    struct stat second {};
-    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+    const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return {Step::nextWay, errno};
+    struct stat was {};
+    struct stat now {};
+    if (::fstat(file, &was) != 0 || ::fstat(fd, &now) != 0 || was.st_dev != now.st_dev || was.st_ino != now.st_ino) {
+        ::close(fd);
+        return {Step::nextWay, EBADF};
+    }
+    reopened = fd;
+    return answered;
 }
 
 } // namespace posix

@@ -11,8 +11,9 @@ namespace tileport::platform::posix {
 
 [[nodiscard]] FileStatus statusFrom(const struct stat& status);
 
-// Whether the two descriptors are of one file.
-[[nodiscard]] bool sameOpenFile(int a, int b);
+// The open file again, for reading and writing, opened by its name: kept only if that finds the
+// very same file.
+[[nodiscard]] Answer reopenByName(int file, const std::string& name, Native& reopened);
 
 // Opens the named file read-only where the read-write open was refused, without waiting on a
 // FIFO, as the one resolution of the name whose file is used.
