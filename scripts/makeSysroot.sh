@@ -14,8 +14,9 @@ sysroot=$(cd "$2" && pwd)
 . "$(dirname "$0")/privateApt.sh"
 state="$sysroot.apt"
 privateApt "$state" "$arch"
-# Nothing counts as installed, so the download is the whole closure of what the build needs.
-apt-get "${aptIn[@]}" install --download-only -y libc6-dev libstdc++6 libpng-dev zlib1g-dev libacl1-dev libattr1-dev
+# Nothing counts as installed, so the download is the whole closure of what the build needs;
+# libc-bin brings the C.UTF-8 locale, built for the architecture, by which names are compared.
+apt-get "${aptIn[@]}" install --download-only -y libc6-dev libc-bin libstdc++6 libpng-dev zlib1g-dev libacl1-dev libattr1-dev
 for package in "$state"/archives/*.deb; do
   dpkg-deb -x "$package" "$sysroot"
 done
