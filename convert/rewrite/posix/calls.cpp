@@ -2,12 +2,9 @@
 #include "convert/rewrite/posix/extras.hpp"
 
 #include <cerrno>
-#include <climits>
 #include <cctype>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <cwctype>
 #include <locale.h>
 #include <wctype.h>
 #include <dirent.h>
