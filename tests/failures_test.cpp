@@ -46,17 +46,21 @@ TEST_F(Failures, BufferThatCannotBeAllocated)
 #if defined(TILEPORT_SANITIZE)
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
 #endif
-    if (!toolEmulator().empty())
+    // Without a limit the platform keeps, a file larger than the machine can hold in memory.
+    const std::optional<std::uintmax_t> beyondMemory = sizeBeyondCommittableMemory();
+    if (!beyondMemory && !toolEmulator().empty())
         GTEST_SKIP() << toolEmulator() << " accepts a limit on the memory of a process but does not enforce it";
+    const std::uintmax_t size = beyondMemory.value_or(std::uintmax_t{1} << 30);
     for (const ConverterKind& kind : converterKinds()) {
         SCOPED_TRACE(kind.flag);
         const std::string name = "huge" + kind.suffix;
         const fs::path file = folder.write(name, failingContent);
-        fs::resize_file(file, std::uintmax_t{1} << 30); // sparse: costs no disk
+        resizeSparse(file, size); // costs no disk
         RunOptions options;
-        options.addressSpaceLimit = std::uint64_t{256} << 20;
+        if (!beyondMemory)
+            options.addressSpaceLimit = std::uint64_t{256} << 20;
         expectFailure(kind, name, kind.allocateMessage, options);
-        EXPECT_EQ(fs::file_size(file), std::uintmax_t{1} << 30);
+        EXPECT_EQ(fs::file_size(file), size);
     }
 }
 

@@ -222,14 +222,14 @@ TEST_F(View, ReadsOfEachFileOnlyWhatAPictureCanUse)
 #endif
     constexpr std::uintmax_t huge = std::uintmax_t{64} << 30; // sparse: costs no disk
     writeGroup("g", gbaGroup());
-    fs::resize_file(folder.path() / "g.raw", huge);
-    fs::resize_file(folder.path() / "g.pal", huge);
+    resizeSparse(folder.path() / "g.raw", huge);
+    resizeSparse(folder.path() / "g.pal", huge);
     const RunResult drawn = view({"--layout", "gba", "--width", "2", "g", "g.png"}, bounded);
     ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
     EXPECT_EQ(drawn.output + drawn.errors, "");
     expectPicture(readPng(folder.path() / "g.png"), expectedRows, legend(132), 1);
 
-    fs::resize_file(folder.path() / "g.map", huge);
+    resizeSparse(folder.path() / "g.map", huge);
     const RunResult refused = view({"--layout", "gba", "--width", "2", "g", "-"}, bounded);
     EXPECT_EQ(refused.errors, "tileview: g.map holds 34359738368 entries, too many to draw\n");
     EXPECT_EQ(refused.output, "");

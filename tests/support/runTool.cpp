@@ -189,6 +189,16 @@ std::filesystem::path toolPath(Program program, bool unprivileged)
     return copy;
 }
 
+std::optional<std::uintmax_t> sizeBeyondCommittableMemory()
+{
+    return std::nullopt;
+}
+
+void resizeSparse(const std::filesystem::path& file, std::uintmax_t size)
+{
+    std::filesystem::resize_file(file, size);
+}
+
 std::string toolEmulator()
 {
     return emulator;

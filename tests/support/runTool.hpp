@@ -52,6 +52,14 @@ std::filesystem::path toolPath(Program program, bool unprivileged);
 // do as the system it stands for skip by it.
 [[nodiscard]] std::string toolEmulator();
 
+// Where a limit on a tool's memory cannot be set (Windows: a job's limit, which Wine does not
+// enforce), the size of a file whose buffer the machine can never commit (several times its
+// memory and page file); empty where RunOptions::addressSpaceLimit holds.
+[[nodiscard]] std::optional<std::uintmax_t> sizeBeyondCommittableMemory();
+
+// Makes the file sparse where files are not so already (Windows), then gives it that size.
+void resizeSparse(const std::filesystem::path& file, std::uintmax_t size);
+
 // The program toolPath gives as a shell command names it, quoted, after the emulator that runs
 // it when it is cross-built.
 std::string toolCommand(Program program, bool unprivileged = false);

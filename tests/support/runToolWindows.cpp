@@ -135,6 +135,32 @@ std::filesystem::path toolPath(Program program, bool)
     return program == Program::tileport ? TILEPORT_EXE : TILEVIEW_EXE;
 }
 
+std::optional<std::uintmax_t> sizeBeyondCommittableMemory()
+{
+    MEMORYSTATUSEX memory {};
+    memory.dwLength = sizeof memory;
+    if (!::GlobalMemoryStatusEx(&memory))
+        throw std::runtime_error("cannot ask the memory of the machine");
+    return std::uintmax_t{4} * memory.ullTotalPageFile;
+}
+
+void resizeSparse(const std::filesystem::path& file, std::uintmax_t size)
+{
+    const HANDLE handle = ::CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD returned = 0;
+    LARGE_INTEGER end {};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    // mingw-w64's resize_file answers "File too large" for such sizes under Wine, not always.
+    const bool resized = handle != INVALID_HANDLE_VALUE &&
+                         ::DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr) &&
+                         ::SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle);
+    if (handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(handle);
+    if (!resized)
+        throw std::runtime_error("cannot make " + file.string() + " sparse, of " + std::to_string(size) + " bytes");
+}
+
 // Wine's ntdll alone has wine_get_version: the way Wine itself tells programs who runs them.
 std::string toolEmulator()
 {

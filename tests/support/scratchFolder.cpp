@@ -96,7 +96,8 @@ std::uint64_t linkCount(const fs::path& file)
 
 std::string symbolicLinksUnavailable()
 {
-    return "symbolic links take a privilege on Windows, and mingw-w64's C++ library cannot make them";
+    return "mingw-w64's C++ library cannot make symbolic links, Windows makes them only in developer mode or "
+           "with a privilege, and Wine 8's CreateSymbolicLinkW makes none while it answers that it did";
 }
 #else
 std::uint64_t fileNumber(const fs::path& file)
