@@ -52,10 +52,11 @@ mkdir linux windows
 cp demo.* linux/
 cp demo.* windows/
 "$linuxBuild/tileport" -x linux/demo | sed 's|linux/|GROUP/|' > linux.out
-tileport -x windows/demo | linuxLines | sed 's|windows/|GROUP/|' > windows.out
+# Into a pipe, the lines end as Linux's do: no CR is taken away here.
+tileport -x windows/demo | sed 's|windows/|GROUP/|' > windows.out
 if cmp -s linux/demo.map windows/demo.map && cmp -s linux/demo.raw windows/demo.raw &&
     cmp -s linux/demo.pal windows/demo.pal && cmp -s linux.out windows.out; then
-    pass "the example converts as on Linux, with the same messages"
+    pass "the example converts as on Linux, with the same messages, byte for byte into a pipe"
 else
     fail "the example's conversion differs from Linux's"
 fi
