@@ -41,4 +41,17 @@ constexpr std::uint16_t convertMapEntry(std::uint16_t entry)
                                       ((entry & flips) << 4) | ((entry & palette) >> 3));
 }
 
+// The WonderSwan Color entry that says what cell says; its tile is 0-1023, its palette 0-15.
+constexpr std::uint16_t writeWscMapEntry(const MapCell& cell)
+{
+    return static_cast<std::uint16_t>((cell.tile & 0x01FF) | ((cell.tile & 0x0200) << 4) | ((cell.palette & 0x0F) << 9) |
+                                      (cell.flipHorizontal ? 0x4000 : 0) | (cell.flipVertical ? 0x8000 : 0));
+}
+
+// A Game Boy Advance affine map holds one byte a cell, a tile number: no flips, no palette.
+constexpr MapCell readAffineMapEntry(std::uint8_t entry)
+{
+    return {entry, false, false, 0};
+}
+
 } // namespace tileport

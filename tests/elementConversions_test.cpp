@@ -88,6 +88,27 @@ TEST(TilePixels, SwapsNibblesOfEveryByteAndUndoesItself)
     }
 }
 
+// A planar row written from pixels reads back as those pixels; a known row checks the bit order
+// against the display's (plane 0 first, leftmost pixel in bit 7).
+TEST(TilePixels, PlanarRowsRoundTripAndKeepTheDisplaysBitOrder)
+{
+    const std::array<std::uint8_t, tileSide> pixels{0x1, 0x2, 0x4, 0x8, 0xF, 0x0, 0x5, 0xA};
+    const auto row = planarTileRow(pixels);
+    EXPECT_EQ(row, (std::array<std::uint8_t, tileRowBytes>{0x8A, 0x49, 0x2A, 0x19}));
+    for (int x = 0; x < tileSide; ++x)
+        EXPECT_EQ(planarTilePixel(row.data(), x), pixels[static_cast<std::size_t>(x)]) << "pixel " << x;
+}
+
+// Every entry the WonderSwan Color reader takes apart is put back together the same.
+TEST(MapEntry, WscEntriesWrittenFromTheirFieldsRoundTrip)
+{
+    for (unsigned word = 0; word <= 0xFFFF; ++word) {
+        const auto entry = static_cast<std::uint16_t>(word);
+        ASSERT_EQ(writeWscMapEntry(readWscMapEntry(entry)), entry) << std::hex << "entry 0x" << entry;
+    }
+    EXPECT_EQ(readAffineMapEntry(0xFF), (MapCell{0xFF, false, false, 0}));
+}
+
 TEST(PaletteColour, WorkedValues)
 {
     const std::vector<WordCase> cases{
