@@ -1,4 +1,4 @@
-// examples/Makefile, the recipe the README gives for a build: each file converted exactly
+// examples/Makefile, the recipe docs/build-recipe.md gives for a build: each file converted exactly
 // once, from copies, checked with tileview --compare, then used by a rule of its own (a ROM
 // image); a missing or out-of-date output has its group made again; a failed or killed make
 // leaves nothing that a later make takes as done; groups of other widths, in screen blocks, or
