@@ -98,6 +98,9 @@ protected:
         for (const std::string& group : groups) {
             for (const char* suffix : suffixes) {
                 fs::copy_file(folder.path() / "src" / (group + suffix), folder.path() / "once" / (group + suffix));
+                // Sources kept read-only give read-only copies, which only root could convert.
+                fs::permissions(folder.path() / "once" / (group + suffix), fs::perms::owner_write,
+                                fs::perm_options::add);
                 names.push_back(group + suffix);
             }
             names.push_back(group + ".wsc");
