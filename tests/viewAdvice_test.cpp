@@ -71,6 +71,12 @@ TEST_F(Advice, MapOfAnotherSizeAtTheDefaultWidthNamesTheWidthsItAllows)
          "600\n"
          "tileview: g.map holds 600 entries, not a multiple of the width of 32 cells\n",
          1},
+        // Too small for any width listed otherwise.
+        {"2 x 2", randomRomGroup(2, 2), {"--rom"},
+         "tileview: note: g.map holds 4 entries, not the 1024 of one 32 x 32-cell screen, and is read 32 cells "
+         "wide; its size allows --width 1, 2 or 4\n"
+         "tileview: g.map holds 4 entries, not a multiple of the width of 32 cells\n",
+         1},
         {"one screen", randomRomGroup(32, 32), {"--rom"}, "", 0},
         // Whole rows of 32 within one screen are the top of it.
         {"32 x 20", randomRomGroup(32, 20), {"--rom"}, "", 0},

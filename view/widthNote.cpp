@@ -41,14 +41,16 @@ std::string widthNote(const MapShape& shape, const std::string& mapName, std::ui
         if (width % blockSide == 0 && entries % (width * blockSide) == 0)
             blocks.push_back(width);
     }
+    // A map that none of those widths takes is given the narrower ones.
+    if (rows.empty())
+        for (std::uintmax_t width = 1; width < narrowest && width <= entries; ++width)
+            if (entries % width == 0)
+                rows.push_back(width);
     std::string note = "tileview: note: " + mapName + " holds " + std::to_string(entries) +
                        " entries, not the 1024 of one 32 x 32-cell screen, and is read " +
-                       std::to_string(shape.widthCells) + " cells wide";
-    if (!rows.empty())
-        note += "; its size allows --width " + listed(rows);
+                       std::to_string(shape.widthCells) + " cells wide; its size allows --width " + listed(rows);
     if (!blocks.empty())
-        note += std::string(rows.empty() ? "; its size allows" : ", or") +
-                " a map stored in screen blocks --blocks with --width " + listed(blocks);
+        note += ", or a map stored in screen blocks --blocks with --width " + listed(blocks);
     return note + "\n";
 }
 
