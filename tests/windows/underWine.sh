@@ -195,8 +195,10 @@ mkdir trailing
 tileview --layout gba demo "trailing/pic.png."
 tileview --rom --layout gba demo "trailing/pic.wsc. "
 tileview --layout gba demo "trailing/pic.png.."
-if [ "$(ls -A trailing | tr '\n' ' ')" = "pic.png pic.wsc " ] && cmp -s linux.png trailing/pic.png &&
-    cmp -s linux.wsc trailing/pic.wsc; then
+cp demo.map trailing/
+tileport -m "trailing/demo.map. " > /dev/null
+if [ "$(ls -A trailing | tr '\n' ' ')" = "demo.map pic.png pic.wsc " ] && cmp -s linux.png trailing/pic.png &&
+    cmp -s linux.wsc trailing/pic.wsc && cmp -s linux/demo.map trailing/demo.map; then
     pass "a new name ending in dots or spaces is made without them"
 else
     fail "names ending in dots or spaces: $(ls -A trailing | tr '\n' '|')"
