@@ -6,19 +6,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 namespace tileport {
 
 namespace {
 
-[[noreturn]] void cannotRead(const std::string& name, int error)
+[[noreturn]] void cannotRead(const std::string& name, int error, const std::string& advice = {})
 {
-    throw ViewError("cannot read " + name + ": " + platform::errorText(error));
+    throw ViewError("cannot read " + name + ": " + platform::errorText(error) + advice);
 }
 
-LoadedFile loadFile(const std::string& name, std::size_t usable)
+LoadedFile loadFile(const std::string& name, std::size_t usable, const std::string& whenMissing = {})
 {
-    const ReadableFile file(name);
+    const ReadableFile file(name, whenMissing);
     const auto read = static_cast<std::size_t>(std::min<std::uintmax_t>(file.size(), usable));
     LoadedFile loaded{name, std::vector<std::uint8_t>(read), file.size()};
     file.read(loaded.bytes);
@@ -27,12 +28,12 @@ LoadedFile loadFile(const std::string& name, std::size_t usable)
 
 } // namespace
 
-ReadableFile::ReadableFile(const std::string& name)
+ReadableFile::ReadableFile(const std::string& name, const std::string& whenMissing)
     : name_(name)
 {
     platform::Native fd = platform::noHandle;
     if (const platform::Answer opened = platform::openToRead(name, fd); !opened.ok())
-        cannotRead(name_, opened.error);
+        cannotRead(name_, opened.error, opened.error == ENOENT ? whenMissing : std::string());
     fd_ = FileDescriptor(fd);
     platform::FileStatus status;
     if (const platform::Answer found = platform::statusOf(fd, status); !found.ok())
@@ -51,7 +52,12 @@ void ReadableFile::read(std::span<unsigned char> bytes) const
 
 GroupFiles loadGroup(const std::string& group)
 {
-    return {loadFile(group + ".map", usableMapBytes), loadFile(group + ".raw", usableTileBytes),
+    // A group named as one of its files has its map sought under a doubled suffix.
+    std::string whenMissing;
+    for (const std::string_view suffix : {".map", ".raw", ".pal"})
+        if (group.size() > suffix.size() && group.ends_with(suffix))
+            whenMissing = "; a group is named without its suffix: " + group.substr(0, group.size() - suffix.size());
+    return {loadFile(group + ".map", usableMapBytes, whenMissing), loadFile(group + ".raw", usableTileBytes),
             loadFile(group + ".pal", usablePaletteBytes)};
 }
 

@@ -47,11 +47,12 @@ struct GroupFiles {
     LoadedFile palettes;
 };
 
-// A group file open for reading from its start. A ViewError ("cannot read NAME: reason") when
-// it cannot be opened, is not a regular file, or ends before the bytes asked for.
+// A group file open for reading from its start. A ViewError ("cannot read NAME: reason", and
+// whenMissing after it when there is no such file) when it cannot be opened, is not a regular
+// file, or ends before the bytes asked for.
 class ReadableFile {
 public:
-    explicit ReadableFile(const std::string& name);
+    explicit ReadableFile(const std::string& name, const std::string& whenMissing = {});
 
     [[nodiscard]] std::uintmax_t size() const { return size_; }
     // The next bytes.size() bytes.

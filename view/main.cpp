@@ -11,6 +11,7 @@
 #include "view/render.hpp"
 #include "view/romImage.hpp"
 #include "view/viewError.hpp"
+#include "view/widthNote.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -65,6 +66,7 @@ int draw(const ViewOptions& options)
 {
     refuseOutputAmongInputs(options.output, options.group);
     const GroupFiles files = loadGroup(options.group);
+    say(stderr, widthNote(options.shape, files.map.name, files.map.size));
     try {
         drawOrWrite(options, files);
     } catch (const ViewError& error) {
@@ -101,11 +103,14 @@ int compare(const CompareOptions& options)
     } catch (const ViewError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n");
         say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
+        say(stderr, widthNote(options.shape, gba.map.name, gba.map.size));
         return 1;
     }
+    // Screens that are the same are the same at any width.
     if (result.differingCells != 0) {
         say(stderr, differenceReport(options, result));
         say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
+        say(stderr, widthNote(options.shape, gba.map.name, gba.map.size));
         return 1;
     }
     if (options.verbose)

@@ -73,6 +73,7 @@ struct Parser {
                 return UsageError{"--width takes a number of cells from 1 to " + std::to_string(largestWidth) +
                                   ", not '" + std::string(*value) + "'"};
             options.shape.widthCells = *width;
+            options.shape.widthGiven = true;
         } else {
             const auto scale = readPositive(*value, largestScale);
             if (!scale)
