@@ -304,6 +304,12 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     manyPalettes.tiles.assign(32, 0);
     manyPalettes.map = wordBytes({0x0000, 0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000});
     manyPalettes.palettes.assign(512, 0);
+    // Two screen blocks side by side, the second one's first entry naming a tile not there.
+    Group blocks;
+    blocks.tiles.assign(64, 0);
+    blocks.palettes.assign(32, 0);
+    blocks.map.assign(2 * 2048, 0);
+    blocks.map[2048] = 1;
     struct Case {
         Group group;
         std::vector<std::string> options;
@@ -326,6 +332,8 @@ TEST_F(Tileconv, RefusalsWriteNothing)
          "the tiles' colours need 2 palettes by the best packing found, more than the 1 allowed: tile 2, shown at "
          "cell 2 (column 2, row 0), of 10 colours, has no room"},
         {manyPalettes, {"--width", "8", "--palette-base", "10"}, "the map uses 8 palettes, more than the 6 allowed"},
+        {blocks, {"--bits", "8", "--width", "64", "--blocks"},
+         "the cell at column 32, row 0 (map entry 1024) names tile 1, but gba.raw holds 1 tile"},
         {manyPalettes, {"--tile-base", "1023", "--blocks"},
          "gba.map holds 8 entries, not whole rows of screen blocks: at a width of 32 cells a row is 1 block of "
          "32 x 32 cells, 1024 entries"},
