@@ -247,8 +247,13 @@ TEST_F(Tileconv, EightBitTilesAcrossBanksArePackedIntoPalettes)
     // Colours spread over the banks, overlapping from tile to tile; one tile shown twice.
     Group gba = eightBitGroup({{1, 17, 33, 200}, {17, 250, 3}, {1, 17}, indicesFrom(100, 15), {5, 6, 7, 8, 9, 16}});
     gba.map.insert(gba.map.end(), {1, 0});
+    // A tile the map does not use, of colours no palette has: written blank.
+    appendEightBitTile(gba.tiles, indicesFrom(230, 15));
     const Group wsc = convertsShowingTheSame(gba, {"--bits", "8"}, {.eightBit = true});
     EXPECT_EQ(palettesUsed(wsc.map), 2u);
+    EXPECT_EQ(wsc.palettes.size(), 2u * 32);
+    ASSERT_EQ(wsc.tiles.size(), 6u * 32);
+    EXPECT_EQ(Bytes(wsc.tiles.begin() + 5 * 32, wsc.tiles.end()), Bytes(32, 0));
 }
 
 // Six tiles of disjoint colours, 7, 6, 5, 4, 4 and 4 of them: first-fit decreasing puts 7 and 6
@@ -260,14 +265,19 @@ TEST_F(Tileconv, PackingFitsWhereFirstFitDecreasingDoesNot)
     EXPECT_EQ(palettesUsed(wsc.map), 2u);
 }
 
+// At the bases' limits: the last two tiles, the last palette, which both tiles share: indices
+// 20-28 show the colours of 1-9.
 TEST_F(Tileconv, AffineMapComesOutAsEntriesInRows)
 {
     Group gba = eightBitGroup({indicesFrom(1, 15), indicesFrom(20, 9)});
+    std::copy(gba.palettes.begin() + 2, gba.palettes.begin() + 20, gba.palettes.begin() + 40);
     gba.map.assign(16 * 16, 0);
     gba.map[17] = 1;
     gba.map[255] = 1;
-    const Group wsc = convertsShowingTheSame(gba, {"--affine", "--tiles=planar"}, {.affine = true}, {.planar = true});
+    const Group wsc = convertsShowingTheSame(gba, {"--affine", "--tiles=planar", "--tile-base=1022", "--palette-base=15"},
+                                             {.affine = true}, {.planar = true}, 1022, 15);
     EXPECT_EQ(wsc.map.size(), 512u);
+    EXPECT_EQ(wordAt(wsc.map, 255), 0x3FFF);
 }
 
 // Indices 1-16 of sixteen colours: one too many. With indices 1 and 2 the same once cut to
