@@ -306,6 +306,8 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     notWholeTiles.tiles.pop_back();
     Group oddPalette = sixteen;
     oddPalette.palettes.push_back(0);
+    Group tooManyColours = sixteen;
+    tooManyColours.palettes.insert(tooManyColours.palettes.end(), {0, 0});
     Group oddMap = sixteen;
     oddMap.map.push_back(0);
     Group pastTheTiles = sixteen;
@@ -330,6 +332,7 @@ TEST_F(Tileconv, RefusalsWriteNothing)
         {notWholeTiles, {"--bits", "8", "--width", "3"}, "gba.raw: 191 bytes is not a whole number of 64-byte tiles"},
         {oddPalette, {"--bits", "8", "--width", "3"}, "gba.pal: 513 bytes is not a whole number of 2-byte colours"},
         {oddMap, {"--bits", "8"}, "gba.map: 7 bytes is not a whole number of 2-byte entries"},
+        {tooManyColours, {"--bits", "8", "--width", "3"}, "gba.pal holds 257 colours, more than the 256 of an 8-bit palette"},
         {sixteen, {"--bits", "8", "--width", "2"}, "gba.map holds 3 entries, not a multiple of the width of 2 cells"},
         {sixteen, {"--bits", "8"}, "gba.map holds 3 entries, not a multiple of the width of 32 cells"},
         {sixteen, {"--affine"},
@@ -361,6 +364,11 @@ TEST_F(Tileconv, RefusalsWriteNothing)
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba.map", "gba.pal", "gba.raw"}));
     }
+    std::filesystem::remove(folder.path() / "gba.pal");
+    const RunResult missing = conv({"gba", "wsc"});
+    EXPECT_EQ(missing.errors, "tileconv: cannot read gba.pal: No such file or directory\n");
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba.map", "gba.raw"}));
 }
 
 TEST_F(Tileconv, TileBasePastTheLastTileIsRefusedNamingTheCell)
