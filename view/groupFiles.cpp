@@ -49,9 +49,9 @@ void ReadableFile::read(std::span<unsigned char> bytes) const
         cannotRead(name_, errno != 0 ? errno : EIO);
 }
 
-GroupFiles loadGroup(const std::string& group)
+GroupFiles loadGroup(const std::string& group, std::size_t tileBytes)
 {
-    return {loadFile(group + ".map", usableMapBytes), loadFile(group + ".raw", usableTileBytes),
+    return {loadFile(group + ".map", usableMapBytes), loadFile(group + ".raw", usableTileBytes / tileport::tileBytes * tileBytes),
             loadFile(group + ".pal", usablePaletteBytes)};
 }
 

@@ -20,6 +20,83 @@ std::optional<unsigned long> readPositive(std::string_view text, unsigned long l
     return value;
 }
 
+std::optional<std::size_t> readNumber(std::string_view text, std::size_t largest)
+{
+    std::size_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value > largest)
+        return std::nullopt;
+    return value;
+}
+
+// The options that say how the files are stored beyond their layout: --bits and --affine for
+// Game Boy Advance files, --tiles and the bases for WonderSwan Color ones.
+struct StorageOptions {
+    std::optional<unsigned> bits;
+    bool affine = false;
+    bool planar = false;
+    std::optional<std::string_view> gbaOption;
+    std::optional<std::string_view> wscOption;
+    std::size_t tileBase = 0;
+    std::size_t paletteBase = 0;
+
+    std::optional<UsageError> read(std::string_view name, std::string_view value)
+    {
+        if (name == "--bits") {
+            if (value != "4" && value != "8")
+                return UsageError{"--bits takes 4 or 8, not '" + std::string(value) + "'"};
+            bits = value == "8" ? 8 : 4;
+            gbaOption = "--bits";
+        } else if (name == "--tiles") {
+            if (value != "packed" && value != "planar")
+                return UsageError{"--tiles takes packed or planar, not '" + std::string(value) + "'"};
+            planar = value == "planar";
+            wscOption = "--tiles";
+        } else if (name == "--tile-base") {
+            const auto base = readNumber(value, largestTileBase);
+            if (!base)
+                return UsageError{"--tile-base takes a tile number from 0 to " + std::to_string(largestTileBase) +
+                                  ", not '" + std::string(value) + "'"};
+            tileBase = *base;
+            wscOption = "--tile-base";
+        } else {
+            const auto base = readNumber(value, largestPaletteBase);
+            if (!base)
+                return UsageError{"--palette-base takes a palette number from 0 to " +
+                                  std::to_string(largestPaletteBase) + ", not '" + std::string(value) + "'"};
+            paletteBase = *base;
+            wscOption = "--palette-base";
+        }
+        return std::nullopt;
+    }
+
+    std::optional<UsageError> check(bool blocks) const
+    {
+        if (affine && bits == 4u)
+            return UsageError{"--affine maps name 8-bit tiles: it does not go with --bits 4"};
+        if (affine && blocks)
+            return UsageError{"--blocks does not go with --affine: an affine map is stored row by row"};
+        return std::nullopt;
+    }
+
+    GroupFormat gbaFormat() const
+    {
+        GroupFormat format{Layout::gba};
+        format.affine = affine;
+        format.eightBit = affine || bits == 8u;
+        return format;
+    }
+
+    GroupFormat wscFormat() const
+    {
+        GroupFormat format{Layout::wsc};
+        format.planar = planar;
+        format.tileBase = tileBase;
+        format.paletteBase = paletteBase;
+        return format;
+    }
+};
+
 struct Parser {
     std::span<const char* const> arguments;
     std::size_t next = 0;
@@ -31,6 +108,9 @@ struct Parser {
     bool rom = false;
     bool backdrop = false;
     bool blocks = false;
+    bool widthGiven = false;
+    Layout layout = Layout::gba;
+    StorageOptions storage;
     std::vector<std::string> operands;
 
     // The option's value: after '=' in the same argument, or the next argument.
@@ -46,6 +126,13 @@ struct Parser {
     std::optional<UsageError> readOption(std::string_view argument)
     {
         const std::string_view name = argument.substr(0, argument.find('='));
+        if (name == "--affine") {
+            if (name.size() != argument.size())
+                return UsageError{"option '" + std::string(name) + "' takes no value"};
+            storage.affine = true;
+            storage.gbaOption = "--affine";
+            return std::nullopt;
+        }
         if (name == "--compare" || name == "--verbose" || name == "-v" || name == "--rom" || name == "--backdrop" ||
             name == "--blocks") {
             if (name.size() != argument.size())
@@ -57,15 +144,19 @@ struct Parser {
                                     : verbose) = true;
             return std::nullopt;
         }
-        if (name != "--layout" && name != "--width" && name != "--scale")
+        const bool storageOption =
+            name == "--bits" || name == "--tiles" || name == "--tile-base" || name == "--palette-base";
+        if (name != "--layout" && name != "--width" && name != "--scale" && !storageOption)
             return UsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
             return UsageError{"option '" + std::string(name) + "' needs a value"};
+        if (storageOption)
+            return storage.read(name, *value);
         if (name == "--layout") {
             if (*value != "gba" && *value != "wsc")
                 return UsageError{"--layout takes gba or wsc, not '" + std::string(*value) + "'"};
-            options.layout = *value == "gba" ? Layout::gba : Layout::wsc;
+            layout = *value == "gba" ? Layout::gba : Layout::wsc;
             layoutGiven = true;
         } else if (name == "--width") {
             const auto width = readPositive(*value, largestWidth);
@@ -73,6 +164,7 @@ struct Parser {
                 return UsageError{"--width takes a number of cells from 1 to " + std::to_string(largestWidth) +
                                   ", not '" + std::string(*value) + "'"};
             options.shape.widthCells = *width;
+            widthGiven = true;
         } else {
             const auto scale = readPositive(*value, largestScale);
             if (!scale)
@@ -97,7 +189,30 @@ struct Parser {
             return UsageError{"--backdrop does not go with --compare: no picture is written"};
         if (operands.size() != 2)
             return UsageError{"expected a gba group and a wsc group, got " + operandCount()};
-        return CompareOptions{options.shape, verbose, operands[0], operands[1]};
+        return CompareOptions{storage.gbaFormat(), storage.wscFormat(), shapeFor(storage.affine), verbose,
+                              operands[0], operands[1]};
+    }
+
+    MapShape shapeFor(bool affine) const
+    {
+        MapShape shape = options.shape;
+        if (affine && !widthGiven)
+            shape.widthCells = 0;
+        return shape;
+    }
+
+    // Each storage option goes with the layout whose files it describes.
+    std::optional<UsageError> checkStorage(Layout given)
+    {
+        if (given == Layout::wsc && storage.gbaOption)
+            return UsageError{std::string(*storage.gbaOption) +
+                              " describes Game Boy Advance files: it goes with --layout gba or --compare"};
+        if (given == Layout::gba && storage.wscOption)
+            return UsageError{std::string(*storage.wscOption) +
+                              " describes WonderSwan Color files: it goes with --layout wsc or --compare"};
+        options.format = given == Layout::gba ? storage.gbaFormat() : storage.wscFormat();
+        options.shape = shapeFor(given == Layout::gba && storage.affine);
+        return std::nullopt;
     }
 
     ViewCommand drawCommand()
@@ -108,6 +223,8 @@ struct Parser {
             return romCommand();
         if (!layoutGiven)
             return UsageError{"--layout gba or --layout wsc is required"};
+        if (auto error = checkStorage(layout))
+            return *error;
         if (operands.size() != 2)
             return UsageError{"expected a group name and an output file, got " + operandCount()};
         options.backdrop = backdrop;
@@ -123,10 +240,10 @@ struct Parser {
             return UsageError{"--scale does not go with --rom: the console shows every pixel once"};
         if (backdrop)
             return UsageError{"--backdrop does not go with --rom: the console always shows the backdrop"};
+        if (auto error = checkStorage(layoutGiven ? layout : Layout::wsc))
+            return *error;
         if (operands.size() != 2)
             return UsageError{"expected a group name and an image file, got " + operandCount()};
-        if (!layoutGiven)
-            options.layout = Layout::wsc;
         options.rom = true;
         options.group = operands[0];
         options.output = operands[1];
@@ -172,6 +289,8 @@ ViewCommand readViewOptions(std::span<const char* const> arguments)
                               "of 32, not " + std::to_string(width)};
         parser.options.shape.screenBlocks = true;
     }
+    if (auto error = parser.storage.check(parser.blocks))
+        return *error;
     return parser.compare ? parser.compareCommand() : parser.drawCommand();
 }
 
@@ -181,6 +300,8 @@ std::string viewHelp(std::string_view invocationName)
     return "Usage: " + name + " --layout gba|wsc [--width CELLS] [--blocks] [--scale N] [--backdrop] GROUP OUT.png\n"
            "  or:  " + name + " --rom [--layout gba|wsc] [--width CELLS] [--blocks] GROUP OUT.wsc\n"
            "  or:  " + name + " --compare [--width CELLS] [--blocks] [-v] GBA_GROUP WSC_GROUP\n"
+           "  with gba files: [--bits 4|8] [--affine]; with wsc files: [--tiles packed|planar]\n"
+           "  [--tile-base N] [--palette-base N]\n"
            "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture\n"
            "or as a WonderSwan Color ROM image that shows it (OUT '-' is standard output), or\n"
            "checks that a group converted to the WonderSwan Color layouts shows the screen its\n"
@@ -191,6 +312,13 @@ std::string viewHelp(std::string_view invocationName)
            "  --width CELLS     map cells in a row (default 32); the rows follow from the map\n"
            "  --blocks          the map is stored as 32 x 32-cell screen blocks of 2048 bytes,\n"
            "                    CELLS / 32 blocks to a row from the top-left (CELLS a multiple of 32)\n"
+           "  --bits 4|8        gba tiles of 4 bits a pixel (default) or 8, with one palette\n"
+           "                    of 256 colours\n"
+           "  --affine          a gba affine map: one byte a cell, 8-bit tiles; without --width,\n"
+           "                    a square told by its size\n"
+           "  --tiles packed|planar  wsc tiles packed (default) or in bit planes (mode 0xC0)\n"
+           "  --tile-base N     wsc entries name tiles from N (0-1023) on, the first in the file\n"
+           "  --palette-base N  wsc entries name palettes from N (0-15) on, the first in the file\n"
            "  --scale N         draw every pixel as N x N pixels (default 1, at most 64)\n"
            "  --backdrop        draw colour index 0 with colour 0 of palette 0, as the console\n"
            "                    shows it, instead of colour 0 of the cell's palette\n"

@@ -51,7 +51,13 @@ enum Parameter : std::size_t {
     shownWidth,
     shownHeight,
     blankEntry,
+    displayMode,
+    backdropColour,
 };
+
+// Port 0x60: colour, 4 bits a pixel, packed or planar.
+constexpr std::size_t packedMode = 0xE0;
+constexpr std::size_t planarMode = 0xC0;
 
 // The first byte of the image the program reads: the image's last 768 KiB at most.
 constexpr std::size_t dataStart(std::size_t imageSize)
@@ -92,13 +98,23 @@ bool isBlank(const std::vector<unsigned char>& tiles, std::size_t tile)
     return std::all_of(first, first + tileBytes, [](unsigned char byte) { return byte == 0; });
 }
 
-// A tile every pixel of which is colour 0, for the cells beyond a map smaller than the screen:
-// one of the file's, or a slot no cell uses, which is then cleared in the image's copy.
-std::optional<std::size_t> blankTile(const GroupFiles& files, std::vector<unsigned char>& tiles, std::size_t cells)
+// The tiles of the file the image holds, from the tile base on.
+std::size_t heldTiles(const GroupFiles& files, std::size_t tileBase)
 {
-    const std::size_t held = std::min(files.tiles.bytes.size() / tileBytes, romTiles);
-    if (held < romTiles)
+    return std::min(files.tiles.bytes.size() / tileBytes, romTiles - tileBase);
+}
+
+// A tile every pixel of which is colour 0, for the cells beyond a map smaller than the screen:
+// a slot the file does not fill, one of the file's, or a slot no cell uses, which is then
+// cleared in the image's copy.
+std::optional<std::size_t> blankTile(const GroupFiles& files, std::vector<unsigned char>& tiles, std::size_t cells,
+                                     std::size_t tileBase)
+{
+    const std::size_t held = heldTiles(files, tileBase);
+    if (tileBase + held < romTiles)
         return romTiles - 1; // never filled from the file
+    if (tileBase > 0)
+        return tileBase - 1;
     std::array<bool, romTiles> used{};
     for (std::size_t index = 0; index < cells; ++index)
         used[readWscMapEntry(readWord(files.map.bytes.data(), index)).tile] = true;
@@ -155,13 +171,15 @@ void writeFooter(std::vector<unsigned char>& image)
 
 } // namespace
 
-std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const MapShape& shape)
+std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& format, const MapShape& shape)
 {
     const std::size_t widthCells = shape.widthCells;
-    checkMapShape(files, shape);
-    checkRomShape(files, files.map.size / bytesPerWord, widthCells);
-    checkCells(files, layout, shape); // within the limits the whole map has been read
-    if (layout == Layout::gba) {
+    checkMapShape(files, shape, mapEntryBytesOf(format));
+    checkRomShape(files, files.map.size / mapEntryBytesOf(format), widthCells);
+    checkCells(files, format, shape); // within the limits the whole map has been read
+    if (format.eightBit)
+        throw ViewError("a ROM image of 8-bit tiles needs them converted first: tileconv --bits 8");
+    if (format.layout == Layout::gba) {
         convertMapBuffer(files.map.bytes);
         convertTileBuffer(files.tiles.bytes);
         convertPaletteBuffer(files.palettes.bytes);
@@ -172,11 +190,11 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const 
     const std::size_t shownHeight = std::min(rows, screenRows);
 
     std::vector<unsigned char> tiles(tileArea, 0);
-    std::copy_n(files.tiles.bytes.begin(), std::min(files.tiles.bytes.size() / tileBytes, romTiles) * tileBytes,
-                tiles.begin());
+    std::copy_n(files.tiles.bytes.begin(), heldTiles(files, format.tileBase) * tileBytes,
+                tiles.begin() + static_cast<std::ptrdiff_t>(format.tileBase * tileBytes));
     std::uint16_t blank = 0;
     if (shownWidth < screenColumns || shownHeight < screenRows) {
-        const std::optional<std::size_t> tile = blankTile(files, tiles, cells);
+        const std::optional<std::size_t> tile = blankTile(files, tiles, cells, format.tileBase);
         if (!tile)
             throw ViewError(files.map.name + " uses all 1024 tiles and " + files.tiles.name +
                             " has none of colour 0 alone: a ROM image needs one to show the backdrop "
@@ -194,7 +212,8 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const 
     std::copy(tiles.begin(), tiles.end(), at(tileOffset));
     std::fill_n(at(paletteOffset), paletteArea, 0);
     std::copy_n(files.palettes.bytes.begin(),
-                std::min(files.palettes.bytes.size() / paletteBytes, romPalettes) * paletteBytes, at(paletteOffset));
+                std::min(files.palettes.bytes.size() / paletteBytes, romPalettes - format.paletteBase) * paletteBytes,
+                at(paletteOffset + format.paletteBase * paletteBytes));
     // The program reads the map row by row across the whole screen, screen blocks or not.
     for (std::size_t index = 0; index < cells; ++index)
         std::copy_n(files.map.bytes.begin() + static_cast<std::ptrdiff_t>(entryOfCell(shape, index) * bytesPerWord),
@@ -203,7 +222,7 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const 
     const std::size_t programOffset = size - programSlot;
     std::copy(std::begin(showMapProgram), std::end(showMapProgram), at(programOffset));
     const std::size_t mapAddress = physicalAddress(size, mapOffset);
-    const std::array<std::size_t, blankEntry + 1> parameters{
+    const std::array<std::size_t, backdropColour + 1> parameters{
         physicalAddress(size, tileOffset) >> 4,
         physicalAddress(size, paletteOffset) >> 4,
         mapAddress & 0xFFFF,
@@ -214,6 +233,8 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const 
         shownWidth,
         shownHeight,
         blank,
+        format.planar ? planarMode : packedMode,
+        format.paletteBase * coloursPerPalette,
     };
     for (std::size_t i = 0; i < parameters.size(); ++i)
         putWord(image, programOffset + i * bytesPerWord, parameters[i]);
