@@ -1,5 +1,6 @@
 // ROM images from tileview --rom running in Mednafen: at start and after moving with the X pad,
 // the emulated screen is, pixel for pixel, the window of tileview's own --backdrop picture.
+#include "convert/mapEntry.hpp"
 #include "tests/support/linux/emulator.hpp"
 #include "tests/support/romGroups.hpp"
 #include "tests/support/toolTest.hpp"
@@ -26,28 +27,36 @@ protected:
 
     // g.wsc and the --backdrop picture of the group g; of its first pictureRows rows alone, when
     // given, so that a large map's picture is quick to draw.
-    void makeImageAndPicture(const RomGroup& group, std::size_t pictureRows = 0)
+    // The options say how the files are stored (planar tiles, bases); the picture is drawn with them.
+    void makeImageAndPicture(const RomGroup& group, std::size_t pictureRows = 0,
+                             const std::vector<std::string>& options = {})
     {
         group.writeTo(folder, "g");
         width_ = std::to_string(group.width);
-        const RunResult rom = view({"--rom", "--width", width_, "g", "g.wsc"});
+        std::vector<std::string> arguments{"--rom", "--width", width_};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"g", "g.wsc"});
+        const RunResult rom = view(arguments);
         ASSERT_EQ(rom.exitStatus, 0) << rom.errors;
         if (pictureRows == 0) {
-            usePicture("g");
+            usePicture("g", options);
             return;
         }
         RomGroup top = group;
         top.map.resize(group.width * pictureRows * 2);
         top.writeTo(folder, "top");
-        usePicture("top");
+        usePicture("top", options);
     }
 
-    void usePicture(const std::string& name)
+    void usePicture(const std::string& name, const std::vector<std::string>& options = {})
     {
-        const RunResult drawn = view({"--backdrop", "--layout", "wsc", "--width", width_, name, name + ".png"});
+        std::vector<std::string> arguments{"--backdrop", "--layout", "wsc", "--width", width_};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {name, name + ".png"});
+        const RunResult drawn = view(arguments);
         ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
         picture_ = readPng(folder.path() / (name + ".png"));
-        // Colour 0 of palette 0 is what a cell draws for index 0, so the first such pixel shows it.
+        // Colour 0 of the file's first palette is the backdrop, from a palette base too.
         const Bytes palettes = folder.read(name + ".pal");
         const auto channel = [&](int shift) {
             return static_cast<std::uint8_t>(((palettes[0] | (palettes[1] << 8)) >> shift & 0x0F) * 17);
@@ -252,6 +261,48 @@ INSTANTIATE_TEST_SUITE_P(WideAndSquare, RomOnEmulatorBlocks,
                          [](const auto& info) {
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });
+
+struct StoredAs {
+    std::string name;
+    std::vector<std::string> options;
+    std::size_t tileBase;
+    std::size_t paletteBase;
+};
+
+void PrintTo(const StoredAs& stored, std::ostream* out)
+{
+    *out << stored.name;
+}
+
+class RomOnEmulatorStorage : public RomOnEmulator, public ::testing::WithParamInterface<StoredAs> {};
+
+// Planar tiles, shown in the planar display mode, and tiles and palettes from a base, placed
+// where the entries name them: the screen at the map's top-left corner and at its far one.
+TEST_P(RomOnEmulatorStorage, ShowsTheScreenAtBothFarCorners)
+{
+    const auto& [name, options, tileBase, paletteBase] = GetParam();
+    RomGroup group = randomRomGroup(40, 36, 300, 4, 11);
+    for (std::size_t i = 0; i < group.map.size(); i += 2) {
+        MapCell cell = readWscMapEntry(static_cast<std::uint16_t>(group.map[i] | (group.map[i + 1] << 8)));
+        cell.tile = static_cast<std::uint16_t>(cell.tile + tileBase);
+        cell.palette = static_cast<std::uint8_t>(cell.palette + paletteBase);
+        const std::uint16_t entry = writeWscMapEntry(cell);
+        group.map[i] = static_cast<std::uint8_t>(entry & 0xFF);
+        group.map[i + 1] = static_cast<std::uint8_t>(entry >> 8);
+    }
+    makeImageAndPicture(group, 0, options);
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.hold(xPad::right, 1.2);
+    emulator.hold(xPad::down, 1.2);
+    expectShows(emulator.snapshot(), 40 - 28, 36 - 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlanarAndBased, RomOnEmulatorStorage,
+                         ::testing::Values(StoredAs{"Planar", {"--tiles", "planar"}, 0, 0},
+                                           StoredAs{"TileAndPaletteBase", {"--tile-base", "700", "--palette-base", "12"},
+                                                    700, 12}),
+                         [](const auto& info) { return info.param.name; });
 
 // Game Boy Advance files made into an image in memory: the same bytes as the image of the
 // files tileport converted, and on screen what the converted files' picture shows. 30 x 12
