@@ -1,5 +1,6 @@
 #include "view/romImage.hpp"
 
+#include "convert/background.hpp"
 #include "convert/bufferConversions.hpp"
 #include "convert/littleEndian.hpp"
 #include "view/render.hpp"
@@ -169,6 +170,25 @@ void writeFooter(std::vector<unsigned char>& image)
     putWord(image, size - 2, sum);
 }
 
+// 8-bit tiles, and an affine map, converted in this copy as tileconv converts them: 4-bit
+// packed tiles, palettes packed from the tiles' colours, 16-bit entries in the map's order.
+void convertEightBitGroup(GroupFiles& files, const GroupFormat& format, const MapShape& shape)
+{
+    BackgroundOptions options;
+    options.bits = 8;
+    options.affine = format.affine;
+    options.shape = shape;
+    options.widthGiven = true;
+    ConvertedBackground converted =
+        convertBackground({files.map.name, files.map.bytes}, {files.tiles.name, files.tiles.bytes},
+                          {files.palettes.name, files.palettes.bytes}, options);
+    if (!converted.ok())
+        throw ViewError(converted.error);
+    files.map = LoadedFile(files.map.name, std::move(converted.map));
+    files.tiles = LoadedFile(files.tiles.name, std::move(converted.tiles));
+    files.palettes = LoadedFile(files.palettes.name, std::move(converted.palettes));
+}
+
 } // namespace
 
 std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& format, const MapShape& shape)
@@ -177,24 +197,26 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& fo
     checkMapShape(files, shape, mapEntryBytesOf(format));
     checkRomShape(files, files.map.size / mapEntryBytesOf(format), widthCells);
     checkCells(files, format, shape); // within the limits the whole map has been read
-    if (format.eightBit)
-        throw ViewError("a ROM image of 8-bit tiles needs them converted first: tileconv --bits 8");
-    if (format.layout == Layout::gba) {
+    if (format.eightBit) {
+        convertEightBitGroup(files, format, shape);
+    } else if (format.layout == Layout::gba) {
         convertMapBuffer(files.map.bytes);
         convertTileBuffer(files.tiles.bytes);
         convertPaletteBuffer(files.palettes.bytes);
     }
+    // From here on the files are in the WonderSwan Color layouts.
+    const GroupFormat shown = format.layout == Layout::gba ? GroupFormat{Layout::wsc} : format;
     const std::size_t cells = files.map.bytes.size() / bytesPerWord;
     const std::size_t rows = cells / widthCells;
     const std::size_t shownWidth = std::min(widthCells, screenColumns);
     const std::size_t shownHeight = std::min(rows, screenRows);
 
     std::vector<unsigned char> tiles(tileArea, 0);
-    std::copy_n(files.tiles.bytes.begin(), heldTiles(files, format.tileBase) * tileBytes,
-                tiles.begin() + static_cast<std::ptrdiff_t>(format.tileBase * tileBytes));
+    std::copy_n(files.tiles.bytes.begin(), heldTiles(files, shown.tileBase) * tileBytes,
+                tiles.begin() + static_cast<std::ptrdiff_t>(shown.tileBase * tileBytes));
     std::uint16_t blank = 0;
     if (shownWidth < screenColumns || shownHeight < screenRows) {
-        const std::optional<std::size_t> tile = blankTile(files, tiles, cells, format.tileBase);
+        const std::optional<std::size_t> tile = blankTile(files, tiles, cells, shown.tileBase);
         if (!tile)
             throw ViewError(files.map.name + " uses all 1024 tiles and " + files.tiles.name +
                             " has none of colour 0 alone: a ROM image needs one to show the backdrop "
@@ -212,8 +234,8 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& fo
     std::copy(tiles.begin(), tiles.end(), at(tileOffset));
     std::fill_n(at(paletteOffset), paletteArea, 0);
     std::copy_n(files.palettes.bytes.begin(),
-                std::min(files.palettes.bytes.size() / paletteBytes, romPalettes - format.paletteBase) * paletteBytes,
-                at(paletteOffset + format.paletteBase * paletteBytes));
+                std::min(files.palettes.bytes.size() / paletteBytes, romPalettes - shown.paletteBase) * paletteBytes,
+                at(paletteOffset + shown.paletteBase * paletteBytes));
     // The program reads the map row by row across the whole screen, screen blocks or not.
     for (std::size_t index = 0; index < cells; ++index)
         std::copy_n(files.map.bytes.begin() + static_cast<std::ptrdiff_t>(entryOfCell(shape, index) * bytesPerWord),
@@ -233,8 +255,8 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& fo
         shownWidth,
         shownHeight,
         blank,
-        format.planar ? planarMode : packedMode,
-        format.paletteBase * coloursPerPalette,
+        shown.planar ? planarMode : packedMode,
+        shown.paletteBase * coloursPerPalette,
     };
     for (std::size_t i = 0; i < parameters.size(); ++i)
         putWord(image, programOffset + i * bytesPerWord, parameters[i]);

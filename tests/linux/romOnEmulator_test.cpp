@@ -4,6 +4,7 @@
 #include "tests/support/linux/emulator.hpp"
 #include "tests/support/romGroups.hpp"
 #include "tests/support/toolTest.hpp"
+#include "tests/support/wideGroups.hpp"
 
 #include <array>
 #include <optional>
@@ -303,6 +304,39 @@ INSTANTIATE_TEST_SUITE_P(PlanarAndBased, RomOnEmulatorStorage,
                                            StoredAs{"TileAndPaletteBase", {"--tile-base", "700", "--palette-base", "12"},
                                                     700, 12}),
                          [](const auto& info) { return info.param.name; });
+
+class RomOnEmulatorEightBit : public RomOnEmulator, public ::testing::WithParamInterface<bool> {};
+
+// 8-bit tiles under a regular map (40 x 36 cells) and an affine one (32 x 32, a square told by
+// its size), converted in memory: the screen at both far corners shows the colours the test
+// knows each pixel to have, cut to the console's four bits a channel.
+TEST_P(RomOnEmulatorEightBit, ConvertedInMemoryShowsItsScreenAtBothFarCorners)
+{
+    const bool affine = GetParam();
+    const WideScreen screen(affine ? 32 : 40, affine ? 32 : 36);
+    if (affine)
+        screen.writeGbaAffine(folder, "g");
+    else
+        screen.writeGbaEightBit(folder, "g");
+    const RunResult rom = affine ? view({"--rom", "--layout", "gba", "--affine", "g", "g.wsc"})
+                                 : view({"--rom", "--layout", "gba", "--bits", "8", "--width", "40", "g", "g.wsc"});
+    ASSERT_EQ(rom.exitStatus, 0) << rom.errors;
+    EXPECT_EQ(rom.errors, "");
+    picture_ = {screen.width * 8, screen.height * 8, screen.expectedPicture(true, affine)};
+    const ColourChannels zero = readGbaColour(screen.colours[0]);
+    backdrop_ = {widenFourBits(static_cast<std::uint8_t>(zero.red >> 1)),
+                 widenFourBits(static_cast<std::uint8_t>(zero.green >> 1)),
+                 widenFourBits(static_cast<std::uint8_t>(zero.blue >> 1))};
+
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.hold(xPad::right, 1.2);
+    emulator.hold(xPad::down, 1.2);
+    expectShows(emulator.snapshot(), screen.width - 28, screen.height - 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(RegularAndAffine, RomOnEmulatorEightBit, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Affine" : "Regular"); });
 
 // Game Boy Advance files made into an image in memory: the same bytes as the image of the
 // files tileport converted, and on screen what the converted files' picture shows. 30 x 12
