@@ -33,14 +33,23 @@ public:
     // Holds the key down, long enough to repeat.
     void hold(const char* key, double seconds) const;
     // Holds the key down for that many of the emulated machine's frames, stepping it one frame
-    // at a time, so that how long the program sees the key held does not hang on the host's load.
-    // From then on the emulation runs only the frames stepped (press and hold are for before).
+    // at a time, each key change waited for until Mednafen has seen it, so that how long the
+    // program sees the key held does not hang on the host's load. From then on the emulation
+    // runs only the frames stepped (press and hold are for before).
     void holdFrames(const char* key, int frames);
     // F9: the emulated screen, 224 x 144 pixels, each 4-bit channel v as v * 17.
     [[nodiscard]] PngPixels snapshot();
 
 private:
     void xdotool(const std::string& arguments) const;
+    // Mednafen reads the keyboard's state between frames, and a key down and up again between
+    // two reads is never seen: each change is waited for.
+    void seen(const std::string& change, const char* key);
+    // F9 pressed, after the key changes given (xdotool's words), and held until the snapshot it
+    // asks for is there: then every key change sent before it has been read. F9 stays down
+    // until the next call, or letGoOfF9.
+    std::filesystem::path takeSnapshot(const std::string& changesBefore = "");
+    void letGoOfF9();
 
     std::filesystem::path home_;
     pid_t server_ = -1;
@@ -49,6 +58,7 @@ private:
     std::string window_;
     int snapshots_ = 0;
     bool stepping_ = false;
+    bool f9Down_ = false;
 };
 
 } // namespace tileport
