@@ -146,9 +146,8 @@ TEST_F(RomOnEmulator, MapLargerThanThePlaneScrollsToItsEdges)
 // A key held through the emulated machine's own frames (75.47 a second), stepped one at a time,
 // so that the host's load does not change how long the program sees it held. For 11 frames
 // (150 ms) the view moves one cell; for 75 (1 s) it moves at the press, 19 frames later (1/4 s)
-// and every 4 frames after: at frames 1, 20, 24, ..., 72, 15 cells, as many if the emulator
-// missed up to three of the steps. 64 x 20 cells: 36 columns to go, so that a quicker repeat
-// shows too.
+// and every 4 frames after: at frames 1, 20, 24, ..., 72, 15 cells. 64 x 20 cells: 36 columns
+// to go, so that a quicker repeat shows too.
 TEST_F(RomOnEmulator, HeldKeyRepeatsAfterAQuarterSecondThenEveryFourFrames)
 {
     using Cell = std::pair<std::size_t, std::size_t>;
@@ -233,8 +232,9 @@ INSTANTIATE_TEST_SUITE_P(ScreenPlaneAndLongestSide, RomOnEmulatorEdges,
 
 class RomOnEmulatorBlocks : public RomOnEmulator, public ::testing::WithParamInterface<std::pair<std::size_t, std::size_t>> {};
 
-// A map stored in screen blocks, shown with --blocks: the game's screen, from its top-left
-// corner to the far one, held keys carrying the view to the last column and row.
+// A map stored in screen blocks, shown with --blocks: the game's screen, row by row as the test
+// laid it before storing it in blocks, from its top-left corner across the top to the far one
+// and back along the bottom, so that every block is seen where it belongs.
 TEST_P(RomOnEmulatorBlocks, ShowsTheScreenAcrossItsBlocks)
 {
     const auto [width, height] = GetParam();
@@ -252,8 +252,11 @@ TEST_P(RomOnEmulatorBlocks, ShowsTheScreenAcrossItsBlocks)
     emulator.press(xPad::down, 2);
     expectShows(emulator.snapshot(), 2, 2);
     emulator.hold(xPad::right, 3);
+    expectShows(emulator.snapshot(), width - 28, 2);
     emulator.hold(xPad::down, 4);
     expectShows(emulator.snapshot(), width - 28, height - 18);
+    emulator.hold(xPad::left, 3);
+    expectShows(emulator.snapshot(), 0, height - 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(WideAndSquare, RomOnEmulatorBlocks,
