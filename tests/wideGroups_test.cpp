@@ -313,6 +313,30 @@ TEST_F(WideGroups, RomImagePlacesTilesAndPalettesAtTheirBases)
     }
 }
 
+// 8-bit tiles made into an image are converted in memory as tileconv converts them: 17 tiles of
+// 15 colours each, none shared, need 17 palettes, and no image is written.
+TEST_F(WideGroups, RomOfEightBitTilesThatCannotBeConvertedIsRefused)
+{
+    Bytes tiles;
+    for (std::size_t t = 0; t < 17; ++t)
+        for (std::size_t p = 0; p < 64; ++p)
+            tiles.push_back(static_cast<std::uint8_t>(p % 16 == 0 ? 0 : (t * 15 + p % 15) % 255 + 1));
+    Bytes palette(512);
+    for (std::size_t i = 0; i < 256; ++i)
+        writeWord(palette.data(), i, static_cast<std::uint16_t>(i * 997 & 0x7FFF));
+    Bytes map(32 * 32 * 2);
+    for (std::size_t i = 0; i < 32 * 32; ++i)
+        writeWord(map.data(), i, static_cast<std::uint16_t>(i % 17));
+    folder.write("g.map", map);
+    folder.write("g.raw", tiles);
+    folder.write("g.pal", palette);
+    const RunResult refused = view({"--rom", "--layout", "gba", "--bits", "8", "g", "g.wsc"});
+    EXPECT_EQ(refused.errors, "tileview: the tiles' colours need 17 palettes by the best packing found, more than the "
+                              "16 allowed: tile 16, shown at cell 16 (column 16, row 0), of 15 colours, has no room\n");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"g.map", "g.pal", "g.raw"}));
+}
+
 }  // namespace
 
 }  // namespace tileport
