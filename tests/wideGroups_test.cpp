@@ -94,7 +94,7 @@ TEST_F(WideGroups, ComparedWithItsConversion)
          true,
          1000,
          11},
-        {"affine to packed", {"--affine"}, true, false, 0, 0},
+        {"affine to packed, within 8 palettes", {"--affine", "--palettes", "8"}, true, false, 0, 0},
     };
     const WideScreen screen;
     for (const auto& [name, options, affine, planar, tileBase, paletteBase] : cases) {
@@ -168,6 +168,9 @@ TEST_F(WideGroups, MalformedCommandLines)
          "--blocks does not go with --affine: an affine map is stored row by row"},
         {{"--layout", "gba", "--affine=yes", "g", "g.png"}, "option '--affine' takes no value"},
         {{"--layout", "gba", "g", "g.png", "--bits"}, "option '--bits' needs a value"},
+        {{"--rom", "--palettes", "8", "g", "g.wsc"},
+         "--palettes goes only with --compare, which takes the options of the conversion"},
+        {{"--compare", "--palettes", "17", "a", "b"}, "--palettes takes a number of palettes from 1 to 16, not '17'"},
     });
 }
 

@@ -109,6 +109,7 @@ struct Parser {
     bool backdrop = false;
     bool blocks = false;
     bool widthGiven = false;
+    bool palettesGiven = false;
     Layout layout = Layout::gba;
     StorageOptions storage;
     std::vector<std::string> operands;
@@ -146,13 +147,22 @@ struct Parser {
         }
         const bool storageOption =
             name == "--bits" || name == "--tiles" || name == "--tile-base" || name == "--palette-base";
-        if (name != "--layout" && name != "--width" && name != "--scale" && !storageOption)
+        if (name != "--layout" && name != "--width" && name != "--scale" && name != "--palettes" && !storageOption)
             return UsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
             return UsageError{"option '" + std::string(name) + "' needs a value"};
         if (storageOption)
             return storage.read(name, *value);
+        // The conversion's limit, taken so that --compare takes the conversion's own options;
+        // the files say what they hold.
+        if (name == "--palettes") {
+            if (!readPositive(*value, 16))
+                return UsageError{"--palettes takes a number of palettes from 1 to 16, not '" + std::string(*value) +
+                                  "'"};
+            palettesGiven = true;
+            return std::nullopt;
+        }
         if (name == "--layout") {
             if (*value != "gba" && *value != "wsc")
                 return UsageError{"--layout takes gba or wsc, not '" + std::string(*value) + "'"};
@@ -219,6 +229,8 @@ struct Parser {
     {
         if (verbose)
             return UsageError{"--verbose goes only with --compare"};
+        if (palettesGiven)
+            return UsageError{"--palettes goes only with --compare, which takes the options of the conversion"};
         if (rom)
             return romCommand();
         if (!layoutGiven)
@@ -302,7 +314,8 @@ std::string viewHelp(std::string_view invocationName)
            "  or:  " + name + " --compare [--width CELLS] [--blocks] [-v] GBA_GROUP WSC_GROUP\n"
            "Game Boy Advance files (--layout gba, the first group of --compare) may also take\n"
            "[--bits 4|8] [--affine]; WonderSwan Color files (--layout wsc, --rom, the second\n"
-           "group of --compare) [--tiles packed|planar] [--tile-base N] [--palette-base N].\n"
+           "group of --compare) [--tiles packed|planar] [--tile-base N] [--palette-base N];\n"
+           "--compare also takes the conversion's [--palettes N], which changes nothing here.\n"
            "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture\n"
            "or as a WonderSwan Color ROM image that shows it (OUT '-' is standard output), or\n"
            "checks that a group converted to the WonderSwan Color layouts shows the screen its\n"
