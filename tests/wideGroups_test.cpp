@@ -340,6 +340,42 @@ TEST_F(WideGroups, RomOfEightBitTilesThatCannotBeConvertedIsRefused)
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"g.map", "g.pal", "g.raw"}));
 }
 
+// tileconv's output, read with the options it was made with: the screen of its sources, and
+// the colours the test gave each pixel.
+TEST_F(WideGroups, TileconvOutputShowsItsSourcesScreen)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases{
+        {{"--bits", "8"}, {"--tiles", "planar", "--tile-base", "512", "--palette-base", "12"}},
+        {{"--affine", "--palettes", "5"}, {"--tile-base", "1019"}},
+    };
+    for (const auto& [gbaOptions, wscOptions] : cases) {
+        const bool affine = gbaOptions[0] == "--affine";
+        SCOPED_TRACE(affine ? "affine" : "8-bit");
+        const WideScreen screen;
+        if (affine)
+            screen.writeGbaAffine(folder, "gba");
+        else
+            screen.writeGbaEightBit(folder, "gba");
+        std::vector<std::string> options = gbaOptions;
+        options.insert(options.end(), wscOptions.begin(), wscOptions.end());
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"--width", "16", "gba", "wsc"});
+        const RunResult converted = conv(arguments);
+        ASSERT_EQ(converted.exitStatus, 0) << converted.errors;
+        arguments.insert(arguments.begin(), {"--compare", "-v"});
+        const RunResult compared = view(arguments);
+        EXPECT_EQ(compared.output, "gba and wsc show the same screen (256 cells)\n");
+        EXPECT_EQ(compared.errors, "");
+        EXPECT_EQ(compared.exitStatus, 0);
+        std::vector<std::string> draw{"--layout", "wsc", "--width", "16"};
+        draw.insert(draw.end(), wscOptions.begin(), wscOptions.end());
+        draw.insert(draw.end(), {"wsc", "wsc.png"});
+        const RunResult drawn = view(draw);
+        ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
+        EXPECT_EQ(readPng(folder.path() / "wsc.png").rgb, screen.expectedPicture(true, affine));
+    }
+}
+
 }  // namespace
 
 }  // namespace tileport

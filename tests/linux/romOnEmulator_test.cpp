@@ -338,6 +338,37 @@ TEST_P(RomOnEmulatorEightBit, ConvertedInMemoryShowsItsScreenAtBothFarCorners)
     expectShows(emulator.snapshot(), screen.width - 28, screen.height - 18);
 }
 
+// An 8-bit group converted by tileconv into planar tiles from tile 512 and palette 12, as a
+// program that keeps its font and sprites below them loads it: the image made of the files it
+// wrote, read with the same options, shows at both far corners the colours the test gave.
+TEST_F(RomOnEmulator, TileconvPlanarGroupFromBasesShowsItsScreen)
+{
+    const WideScreen screen(40, 36);
+    screen.writeGbaEightBit(folder, "gba");
+    const std::vector<std::string> storage{"--tiles", "planar", "--tile-base", "512", "--palette-base", "12"};
+    std::vector<std::string> convert{"--bits", "8", "--width", "40"};
+    convert.insert(convert.end(), storage.begin(), storage.end());
+    convert.insert(convert.end(), {"gba", "g"});
+    const RunResult converted = conv(convert);
+    ASSERT_EQ(converted.exitStatus, 0) << converted.errors;
+    std::vector<std::string> rom{"--rom", "--width", "40"};
+    rom.insert(rom.end(), storage.begin(), storage.end());
+    rom.insert(rom.end(), {"g", "g.wsc"});
+    const RunResult made = view(rom);
+    ASSERT_EQ(made.exitStatus, 0) << made.errors;
+    picture_ = {screen.width * 8, screen.height * 8, screen.expectedPicture(true, false)};
+    const ColourChannels zero = readGbaColour(screen.colours[0]);
+    backdrop_ = {widenFourBits(static_cast<std::uint8_t>(zero.red >> 1)),
+                 widenFourBits(static_cast<std::uint8_t>(zero.green >> 1)),
+                 widenFourBits(static_cast<std::uint8_t>(zero.blue >> 1))};
+
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.hold(xPad::right, 1.2);
+    emulator.hold(xPad::down, 1.2);
+    expectShows(emulator.snapshot(), 40 - 28, 36 - 18);
+}
+
 INSTANTIATE_TEST_SUITE_P(RegularAndAffine, RomOnEmulatorEightBit, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Affine" : "Regular"); });
 
