@@ -4,6 +4,7 @@
 #include "view/compareScreens.hpp"
 #include "view/conversionCount.hpp"
 #include "view/distinctOutput.hpp"
+#include "view/eightBitNote.hpp"
 #include "view/groupFiles.hpp"
 #include "view/options.hpp"
 #include "view/outputFile.hpp"
@@ -50,26 +51,6 @@ std::string layoutAdvice(const std::string& group, const GroupFiles& files, cons
                (other == Layout::gba ? ": are its files not converted yet?\n" : ": are its files converted already?\n");
     }
     return {};
-}
-
-// Game Boy Advance 4-bit files whose tiles look 8-bit: whole 64-byte tiles, no more than entries
-// can name, of which the map uses only the first half read as 4-bit. A note that says so, or
-// nothing.
-std::string eightBitNote(const std::string& group, const GroupFiles& files, const GroupFormat& format)
-{
-    const std::uintmax_t size = files.tiles.size;
-    if (!isPlain(format) || format.layout != Layout::gba || size == 0 || size % eightBitTileBytes != 0 ||
-        size > usableTileBytes / tileBytes * eightBitTileBytes)
-        return {};
-    const std::size_t entries = files.map.bytes.size() / bytesPerWord;
-    if (entries == 0)
-        return {};
-    for (std::size_t index = 0; index < entries; ++index)
-        if (readGbaMapEntry(readWord(files.map.bytes.data(), index)).tile >= size / eightBitTileBytes)
-            return {};
-    return "tileview: note: " + files.tiles.name + " looks like 8-bit tiles: whole 64-byte tiles, of which " +
-           files.map.name + " uses only the first half read as 4-bit; if so, draw " + group +
-           " with --bits 8 and convert it with tileconv --bits 8\n";
 }
 
 void drawOrWrite(const ViewOptions& options, const GroupFiles& files, const MapShape& shape)

@@ -1,5 +1,7 @@
 #include "view/options.hpp"
 
+#include "view/storageOptions.hpp"
+
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -19,83 +21,6 @@ std::optional<unsigned long> readPositive(std::string_view text, unsigned long l
         return std::nullopt;
     return value;
 }
-
-std::optional<std::size_t> readNumber(std::string_view text, std::size_t largest)
-{
-    std::size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value > largest)
-        return std::nullopt;
-    return value;
-}
-
-// The options that say how the files are stored beyond their layout: --bits and --affine for
-// Game Boy Advance files, --tiles and the bases for WonderSwan Color ones.
-struct StorageOptions {
-    std::optional<unsigned> bits;
-    bool affine = false;
-    bool planar = false;
-    std::optional<std::string_view> gbaOption;
-    std::optional<std::string_view> wscOption;
-    std::size_t tileBase = 0;
-    std::size_t paletteBase = 0;
-
-    std::optional<UsageError> read(std::string_view name, std::string_view value)
-    {
-        if (name == "--bits") {
-            if (value != "4" && value != "8")
-                return UsageError{"--bits takes 4 or 8, not '" + std::string(value) + "'"};
-            bits = value == "8" ? 8 : 4;
-            gbaOption = "--bits";
-        } else if (name == "--tiles") {
-            if (value != "packed" && value != "planar")
-                return UsageError{"--tiles takes packed or planar, not '" + std::string(value) + "'"};
-            planar = value == "planar";
-            wscOption = "--tiles";
-        } else if (name == "--tile-base") {
-            const auto base = readNumber(value, largestTileBase);
-            if (!base)
-                return UsageError{"--tile-base takes a tile number from 0 to " + std::to_string(largestTileBase) +
-                                  ", not '" + std::string(value) + "'"};
-            tileBase = *base;
-            wscOption = "--tile-base";
-        } else {
-            const auto base = readNumber(value, largestPaletteBase);
-            if (!base)
-                return UsageError{"--palette-base takes a palette number from 0 to " +
-                                  std::to_string(largestPaletteBase) + ", not '" + std::string(value) + "'"};
-            paletteBase = *base;
-            wscOption = "--palette-base";
-        }
-        return std::nullopt;
-    }
-
-    std::optional<UsageError> check(bool blocks) const
-    {
-        if (affine && bits == 4u)
-            return UsageError{"--affine maps name 8-bit tiles: it does not go with --bits 4"};
-        if (affine && blocks)
-            return UsageError{"--blocks does not go with --affine: an affine map is stored row by row"};
-        return std::nullopt;
-    }
-
-    GroupFormat gbaFormat() const
-    {
-        GroupFormat format{Layout::gba};
-        format.affine = affine;
-        format.eightBit = affine || bits == 8u;
-        return format;
-    }
-
-    GroupFormat wscFormat() const
-    {
-        GroupFormat format{Layout::wsc};
-        format.planar = planar;
-        format.tileBase = tileBase;
-        format.paletteBase = paletteBase;
-        return format;
-    }
-};
 
 struct Parser {
     std::span<const char* const> arguments;
@@ -145,15 +70,17 @@ struct Parser {
                                     : verbose) = true;
             return std::nullopt;
         }
-        const bool storageOption =
-            name == "--bits" || name == "--tiles" || name == "--tile-base" || name == "--palette-base";
+        const bool storageOption = isStorageOption(name);
         if (name != "--layout" && name != "--width" && name != "--scale" && name != "--palettes" && !storageOption)
             return UsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
             return UsageError{"option '" + std::string(name) + "' needs a value"};
-        if (storageOption)
-            return storage.read(name, *value);
+        if (storageOption) {
+            if (auto error = storage.read(name, *value))
+                return UsageError{*error};
+            return std::nullopt;
+        }
         // The conversion's limit, taken so that --compare takes the conversion's own options;
         // the files say what they hold.
         if (name == "--palettes") {
@@ -302,7 +229,7 @@ ViewCommand readViewOptions(std::span<const char* const> arguments)
         parser.options.shape.screenBlocks = true;
     }
     if (auto error = parser.storage.check(parser.blocks))
-        return *error;
+        return UsageError{*error};
     return parser.compare ? parser.compareCommand() : parser.drawCommand();
 }
 
