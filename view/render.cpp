@@ -7,29 +7,59 @@
 
 namespace tileport {
 
-void drawCell(const GroupFiles& files, const GroupFormat& format, IndexZero indexZero, const MapCell& cell,
-              std::size_t column, std::size_t row, Picture& picture)
+namespace {
+
+// The tile's pixels flipped as the cell says, each drawn in the colour its index names; one loop
+// for each way of storing tiles, so that the format is asked once a cell, not once a pixel.
+template <typename PixelAt, typename ColourOf>
+void drawTile(const MapCell& cell, std::size_t column, std::size_t row, Picture& picture, PixelAt pixelAt,
+              ColourOf colourOf)
 {
-    // A 4-bit cell's sixteen colours are read once; an 8-bit tile's pixels each name their own.
-    std::array<ColourChannels, coloursPerPalette> colours{};
-    if (!format.eightBit)
-        for (std::size_t i = 0; i < colours.size(); ++i)
-            colours[i] = screenColourAt(files, format, cell.palette, i);
-    const ColourChannels zero = screenColourAt(files, format, indexZero == IndexZero::backdrop ? 0 : cell.palette, 0);
     for (int y = 0; y < tileSide; ++y) {
         std::uint8_t* out = picture.rgb.data() +
                             3 * ((row * tileSide + static_cast<std::size_t>(y)) * picture.width + column * tileSide);
         for (int x = 0; x < tileSide; ++x) {
-            const std::uint8_t index = tilePixelAt(files, format, cell.tile, cell.flipHorizontal ? tileSide - 1 - x : x,
-                                                   cell.flipVertical ? tileSide - 1 - y : y);
-            const ColourChannels colour = index == 0        ? zero
-                                          : format.eightBit ? screenColourAt(files, format, 0, index)
-                                                            : colours[index];
+            const ColourChannels colour = colourOf(pixelAt(cell.flipHorizontal ? tileSide - 1 - x : x,
+                                                           static_cast<std::size_t>(cell.flipVertical ? tileSide - 1 - y : y)));
             *out++ = colour.red;
             *out++ = colour.green;
             *out++ = colour.blue;
         }
     }
+}
+
+} // namespace
+
+void drawCell(const GroupFiles& files, const GroupFormat& format, IndexZero indexZero, const MapCell& cell,
+              std::size_t column, std::size_t row, Picture& picture)
+{
+    const std::uint8_t* tile = files.tiles.bytes.data() + cell.tile * tileBytesOf(format);
+    // An 8-bit tile's pixels name colours of the one palette, colour 0 the backdrop itself.
+    if (format.eightBit) {
+        drawTile(
+            cell, column, row, picture,
+            [tile](int x, std::size_t y) { return eightBitTilePixel(tile + eightBitTileRowBytes * y, x); },
+            [&](std::uint8_t index) { return screenColourAt(files, format, 0, index); });
+        return;
+    }
+    std::array<ColourChannels, coloursPerPalette> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = screenColourAt(files, format, cell.palette, i);
+    if (indexZero == IndexZero::backdrop)
+        colours[0] = screenColourAt(files, format, 0, 0);
+    const auto colourOf = [&colours](std::uint8_t index) { return colours[index]; };
+    if (format.planar)
+        drawTile(
+            cell, column, row, picture,
+            [tile](int x, std::size_t y) { return planarTilePixel(tile + tileRowBytes * y, x); }, colourOf);
+    else if (format.layout == Layout::gba)
+        drawTile(
+            cell, column, row, picture, [tile](int x, std::size_t y) { return gbaTilePixel(tile + tileRowBytes * y, x); },
+            colourOf);
+    else
+        drawTile(
+            cell, column, row, picture, [tile](int x, std::size_t y) { return wscTilePixel(tile + tileRowBytes * y, x); },
+            colourOf);
 }
 
 namespace {
