@@ -340,7 +340,8 @@ TEST_P(RomOnEmulatorEightBit, ConvertedInMemoryShowsItsScreenAtBothFarCorners)
 
 // An 8-bit group converted by tileconv into planar tiles from tile 512 and palette 12, as a
 // program that keeps its font and sprites below them loads it: the image made of the files it
-// wrote, read with the same options, shows at both far corners the colours the test gave.
+// wrote, read with the same options, shows at both far corners tileview's backdrop picture of
+// them, which is the colours the test gave.
 TEST_F(RomOnEmulator, TileconvPlanarGroupFromBasesShowsItsScreen)
 {
     const WideScreen screen(40, 36);
@@ -356,11 +357,9 @@ TEST_F(RomOnEmulator, TileconvPlanarGroupFromBasesShowsItsScreen)
     rom.insert(rom.end(), {"g", "g.wsc"});
     const RunResult made = view(rom);
     ASSERT_EQ(made.exitStatus, 0) << made.errors;
-    picture_ = {screen.width * 8, screen.height * 8, screen.expectedPicture(true, false)};
-    const ColourChannels zero = readGbaColour(screen.colours[0]);
-    backdrop_ = {widenFourBits(static_cast<std::uint8_t>(zero.red >> 1)),
-                 widenFourBits(static_cast<std::uint8_t>(zero.green >> 1)),
-                 widenFourBits(static_cast<std::uint8_t>(zero.blue >> 1))};
+    width_ = "40";
+    usePicture("g", storage);
+    EXPECT_EQ(picture_.rgb, screen.expectedPicture(true, false));
 
     EmulatorRun emulator = start();
     expectShows(emulator.snapshot(), 0, 0);
