@@ -376,6 +376,22 @@ TEST_F(WideGroups, TileconvOutputShowsItsSourcesScreen)
     }
 }
 
+// The last tile and palette an entry can name, as the bases and the files' first: one cell of
+// tile 1023 in palette 15, its pixels 0 and 1 showing that palette's colours 0 and 1.
+TEST_F(WideGroups, BasesAtTheirLimits)
+{
+    folder.write("g.map", wordBytes({writeWscMapEntry(MapCell{1023, false, false, 15})}));
+    Bytes tile(32, 0);
+    tile[0] = 0x01; // packed: pixel 1 is colour 1
+    folder.write("g.raw", tile);
+    folder.write("g.pal", wordBytes({0x0F00, 0x00F0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    const RunResult drawn =
+        view({"--layout", "wsc", "--tile-base", "1023", "--palette-base", "15", "--width", "1", "g", "g.png"});
+    ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
+    const PngPixels picture = readPng(folder.path() / "g.png");
+    EXPECT_EQ(Bytes(picture.rgb.begin(), picture.rgb.begin() + 6), (Bytes{255, 0, 0, 0, 255, 0}));
+}
+
 }  // namespace
 
 }  // namespace tileport
