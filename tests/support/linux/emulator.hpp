@@ -42,8 +42,10 @@ public:
 
 private:
     void xdotool(const std::string& arguments) const;
-    // Mednafen reads the keyboard's state between frames, and a key down and up again between
-    // two reads is never seen: each change is waited for.
+    // Mednafen keeps one frame to advance: a press of the frame key that comes while that frame
+    // has not run yet is lost (presses 1 ms apart advance a frame for every three or four), as
+    // they were under load 30 ms apart. So each key change is waited for until Mednafen has read
+    // it, and the frame it asks for runs before the next change is read.
     void seen(const std::string& change, const char* key);
     // F9 pressed, after the key changes given (xdotool's words), and held until the snapshot it
     // asks for is there: then every key change sent before it has been read. F9 stays down
