@@ -14,11 +14,15 @@ namespace {
 
 using WideGroups = ToolTest;
 
+// How the screen is written and the options that read it.
 struct DrawCase {
     std::string name;
     std::vector<std::string> options;
-    bool wsc;
-    bool affine;
+    bool wsc = false;
+    bool affine = false;
+    bool planar = false;
+    std::size_t tileBase = 0;
+    std::size_t paletteBase = 0;
     std::size_t width = 16;
     std::size_t height = 16;
 };
@@ -28,38 +32,38 @@ struct DrawCase {
 TEST_F(WideGroups, EachStorageDrawsItsScreen)
 {
     const std::vector<DrawCase> cases{
-        {"8-bit", {"--layout", "gba", "--bits", "8"}, false, false},
-        {"affine square", {"--layout", "gba", "--affine"}, false, true},
-        {"affine of a width given", {"--layout", "gba", "--bits=8", "--affine", "--width", "32"}, false, true, 32, 8},
-        {"planar", {"--layout", "wsc", "--tiles", "planar"}, true, false},
-        {"planar at the last bases", {"--layout", "wsc", "--tiles=planar", "--tile-base", "1019", "--palette-base", "11"},
-         true, false},
-        {"packed across the tile banks", {"--layout", "wsc", "--tiles", "packed", "--tile-base=509", "--palette-base=3"},
-         true, false},
+        {.name = "8-bit", .options = {"--layout", "gba", "--bits", "8"}},
+        // An affine map is a square told by its size unless --width says otherwise.
+        {.name = "affine square", .options = {"--layout", "gba", "--affine"}, .affine = true},
+        {.name = "affine of a width given",
+         .options = {"--layout", "gba", "--bits=8", "--affine", "--width", "32"},
+         .affine = true,
+         .width = 32,
+         .height = 8},
+        {.name = "planar", .options = {"--layout", "wsc", "--tiles", "planar"}, .wsc = true, .planar = true},
+        {.name = "planar at the last bases",
+         .options = {"--layout", "wsc", "--tiles=planar", "--tile-base", "1019", "--palette-base", "11"},
+         .wsc = true,
+         .planar = true,
+         .tileBase = 1019,
+         .paletteBase = 11},
+        {.name = "packed across the tile banks",
+         .options = {"--layout", "wsc", "--tiles", "packed", "--tile-base=509", "--palette-base=3"},
+         .wsc = true,
+         .tileBase = 509,
+         .paletteBase = 3},
     };
     for (const DrawCase& drawCase : cases) {
         SCOPED_TRACE(drawCase.name);
         const WideScreen screen(drawCase.width, drawCase.height);
-        if (!drawCase.wsc && drawCase.affine)
+        if (drawCase.wsc)
+            screen.writeWsc(folder, "g", drawCase.planar, drawCase.tileBase, drawCase.paletteBase);
+        else if (drawCase.affine)
             screen.writeGbaAffine(folder, "g");
-        else if (!drawCase.wsc)
+        else
             screen.writeGbaEightBit(folder, "g");
-        else {
-            const auto at = [&](const std::string& option) {
-                for (std::size_t i = 0; i < drawCase.options.size(); ++i)
-                    if (drawCase.options[i] == option)
-                        return std::stoul(drawCase.options[i + 1]);
-                    else if (drawCase.options[i].starts_with(option + "="))
-                        return std::stoul(drawCase.options[i].substr(option.size() + 1));
-                return 0ul;
-            };
-            const bool planar = std::find(drawCase.options.begin(), drawCase.options.end(), "packed") ==
-                                drawCase.options.end();
-            screen.writeWsc(folder, "g", planar, at("--tile-base"), at("--palette-base"));
-        }
         for (const char* backdrop : {"--scale=1", "--backdrop"}) {
             std::vector<std::string> arguments = drawCase.options;
-            // An affine map is a square told by its size unless --width says otherwise.
             if (!drawCase.affine)
                 arguments.insert(arguments.end(), {"--width", std::to_string(drawCase.width)});
             arguments.insert(arguments.end(), {backdrop, "g", "g.png"});
