@@ -101,13 +101,17 @@ TEST_F(WideGroups, ComparedWithItsConversion)
         {"affine to packed, within 8 palettes", {"--affine", "--palettes", "8"}, true, false, 0, 0},
     };
     const WideScreen screen;
-    for (const auto& [name, options, affine, planar, tileBase, paletteBase] : cases) {
-        SCOPED_TRACE(name);
+    for (const CompareCase& compareCase : cases) {
+        // Named apart, since clang before 16 cannot capture a structured binding.
+        const std::vector<std::string>& options = compareCase.options;
+        const bool affine = compareCase.affine;
+        const std::size_t tileBase = compareCase.tileBase;
+        SCOPED_TRACE(compareCase.name);
         if (affine)
             screen.writeGbaAffine(folder, "gba");
         else
             screen.writeGbaEightBit(folder, "gba");
-        screen.writeWsc(folder, "wsc", planar, tileBase, paletteBase, affine);
+        screen.writeWsc(folder, "wsc", compareCase.planar, tileBase, compareCase.paletteBase, affine);
         const auto compare = [&](bool verbose) {
             std::vector<std::string> arguments{"--compare"};
             if (verbose)
