@@ -50,14 +50,14 @@ void ReadableFile::read(std::span<unsigned char> bytes) const
         cannotRead(name_, errno != 0 ? errno : EIO);
 }
 
-GroupFiles loadGroup(const std::string& group)
+GroupFiles loadGroup(const std::string& group, std::size_t tileBytes)
 {
     // A group named as one of its files has its map sought under a doubled suffix.
     std::string whenMissing;
     for (const std::string_view suffix : {".map", ".raw", ".pal"})
         if (group.size() > suffix.size() && group.ends_with(suffix))
             whenMissing = "; a group is named without its suffix: " + group.substr(0, group.size() - suffix.size());
-    return {loadFile(group + ".map", usableMapBytes, whenMissing), loadFile(group + ".raw", usableTileBytes),
+    return {loadFile(group + ".map", usableMapBytes, whenMissing), loadFile(group + ".raw", usableTileBytes / tileport::tileBytes * tileBytes),
             loadFile(group + ".pal", usablePaletteBytes)};
 }
 

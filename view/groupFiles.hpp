@@ -65,7 +65,8 @@ private:
 };
 
 // Reads of GROUP.map, GROUP.raw and GROUP.pal what a picture can use, so that memory is bounded
-// by the picture whatever the files' sizes; a ViewError names a file that cannot be read.
-[[nodiscard]] GroupFiles loadGroup(const std::string& group);
+// by the picture whatever the files' sizes; tiles of tileBytes each. A ViewError names a file
+// that cannot be read.
+[[nodiscard]] GroupFiles loadGroup(const std::string& group, std::size_t tileBytes = tileport::tileBytes);
 
 } // namespace tileport

@@ -4,6 +4,7 @@
 #include "view/compareScreens.hpp"
 #include "view/conversionCount.hpp"
 #include "view/distinctOutput.hpp"
+#include "view/eightBitNote.hpp"
 #include "view/groupFiles.hpp"
 #include "view/options.hpp"
 #include "view/outputFile.hpp"
@@ -31,17 +32,21 @@ void say(std::FILE* stream, const std::string& text)
 }
 
 // When the files cannot be drawn in the layout given but can in the other, a line that says so.
-std::string layoutAdvice(const std::string& group, const GroupFiles& files, Layout layout, const MapShape& shape)
+std::string layoutAdvice(const std::string& group, const GroupFiles& files, const GroupFormat& format,
+                         const MapShape& shape)
 {
+    if (!isPlain(format))
+        return {};
+    const Layout layout = format.layout;
     const Layout other = layout == Layout::gba ? Layout::wsc : Layout::gba;
     try {
-        static_cast<void>(drawableCells(files, shape));
-        checkCells(files, other, shape);
+        static_cast<void>(drawableCells(files, format, shape));
+        checkCells(files, GroupFormat{other}, shape);
     } catch (const ViewError&) {
         return {};
     }
     try {
-        checkCells(files, layout, shape);
+        checkCells(files, format, shape);
     } catch (const ViewError&) {
         return "tileview: --layout " + std::string(other == Layout::gba ? "gba" : "wsc") + " would draw " + group +
                (other == Layout::gba ? ": are its files not converted yet?\n" : ": are its files converted already?\n");
@@ -49,15 +54,15 @@ std::string layoutAdvice(const std::string& group, const GroupFiles& files, Layo
     return {};
 }
 
-void drawOrWrite(const ViewOptions& options, const GroupFiles& files)
+void drawOrWrite(const ViewOptions& options, const GroupFiles& files, const MapShape& shape)
 {
     if (options.rom) {
-        writeOutputFile(options.output, buildRomImage(files, options.layout, options.shape));
+        writeOutputFile(options.output, buildRomImage(files, options.format, shape));
         return;
     }
     const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
     // At scale 1 the drawn picture is not copied; at any scale it is freed before encoding.
-    Picture picture = drawScreen(files, options.layout, options.shape, indexZero);
+    Picture picture = drawScreen(files, options.format, shape, indexZero);
     picture = enlarge(std::move(picture), options.scale);
     writePng(options.output, picture);
 }
@@ -65,27 +70,31 @@ void drawOrWrite(const ViewOptions& options, const GroupFiles& files)
 int draw(const ViewOptions& options)
 {
     refuseOutputAmongInputs(options.output, options.group);
-    const GroupFiles files = loadGroup(options.group);
-    say(stderr, widthNote(options.shape, files.map.name, files.map.size));
+    const GroupFiles files = loadGroup(options.group, tileBytesOf(options.format));
+    const std::string note = eightBitNote(options.group, files, options.format);
+    // An affine map's size tells its width.
+    if (!options.format.affine)
+        say(stderr, widthNote(options.shape, files.map.name, files.map.size));
     try {
-        drawOrWrite(options, files);
+        drawOrWrite(options, files, affineShape(files.map, options.shape));
     } catch (const ViewError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n" +
-                        layoutAdvice(options.group, files, options.layout, options.shape));
+                        layoutAdvice(options.group, files, options.format, options.shape) + note);
         return 1;
     }
+    say(stderr, note);
     return 0;
 }
 
 // How many cells differ, the first of them, and what disagrees in it.
-std::string differenceReport(const CompareOptions& options, const ScreenComparison& result)
+std::string differenceReport(const CompareOptions& options, const MapShape& shape, const ScreenComparison& result)
 {
     std::string report = "tileview: " + options.wscGroup + ": " + std::to_string(result.differingCells) + " of " +
                          std::to_string(result.cells) + " cells differ; first at " +
-                         cellName(options.shape, result.firstDifference) + "\n";
+                         cellName(shape, result.firstDifference) + "\n";
     if (result.partsThatDiffer.empty())
         return report;
-    report += "tileview: " + shortCellName(options.shape, result.firstDifference) + " differs in ";
+    report += "tileview: " + shortCellName(shape, result.firstDifference) + " differs in ";
     for (std::size_t i = 0; i < result.partsThatDiffer.size(); ++i)
         report += (i == 0 ? "" : ", ") + result.partsThatDiffer[i];
     return report + "\n";
@@ -95,24 +104,36 @@ std::string differenceReport(const CompareOptions& options, const ScreenComparis
 // the second group is of its source, which needs no drawing.
 int compare(const CompareOptions& options)
 {
-    const GroupFiles gba = loadGroup(options.gbaGroup);
-    const GroupFiles wsc = loadGroup(options.wscGroup);
+    const GroupFiles gba = loadGroup(options.gbaGroup, tileBytesOf(options.gbaFormat));
+    const GroupFiles wsc = loadGroup(options.wscGroup, tileBytesOf(options.wscFormat));
+    const std::string note = eightBitNote(options.gbaGroup, gba, options.gbaFormat);
+    // Only tileport's own conversion can be told by how many times it was made.
+    const bool tileportFiles = isPlain(options.gbaFormat) && isPlain(options.wscFormat);
     ScreenComparison result;
+    MapShape shape = options.shape;
     try {
-        result = compareScreens(gba, wsc, options.shape);
+        shape = affineShape(gba.map, options.shape);
+        result = compareScreens(gba, options.gbaFormat, wsc, options.wscFormat, shape);
     } catch (const ViewError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n");
-        say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
-        say(stderr, widthNote(options.shape, gba.map.name, gba.map.size));
+        if (tileportFiles)
+            say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
+        if (!options.gbaFormat.affine)
+            say(stderr, widthNote(options.shape, gba.map.name, gba.map.size));
+        say(stderr, note);
         return 1;
     }
     // Screens that are the same are the same at any width.
     if (result.differingCells != 0) {
-        say(stderr, differenceReport(options, result));
-        say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
-        say(stderr, widthNote(options.shape, gba.map.name, gba.map.size));
+        say(stderr, differenceReport(options, shape, result));
+        if (tileportFiles)
+            say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
+        if (!options.gbaFormat.affine)
+            say(stderr, widthNote(options.shape, gba.map.name, gba.map.size));
+        say(stderr, note);
         return 1;
     }
+    say(stderr, note);
     if (options.verbose)
         say(stdout, options.gbaGroup + " and " + options.wscGroup + " show the same screen (" +
                         std::to_string(result.cells) + " cells)\n");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/layout.hpp"
+#include "view/groupFormat.hpp"
 #include "view/mapShape.hpp"
 
 #include <cstddef>
@@ -11,8 +11,9 @@
 
 namespace tileport {
 
+// With an affine map and no --width, the shape's width is 0: the map's size tells it.
 struct ViewOptions {
-    Layout layout = Layout::gba;
+    GroupFormat format;
     MapShape shape;
     unsigned scale = 1;
     bool rom = false;      // a ROM image rather than a picture
@@ -23,6 +24,8 @@ struct ViewOptions {
 
 // Both groups drawn in the same shape and compared.
 struct CompareOptions {
+    GroupFormat gbaFormat{Layout::gba};
+    GroupFormat wscFormat{Layout::wsc};
     MapShape shape;
     bool verbose = false;
     std::string gbaGroup;
