@@ -235,8 +235,11 @@ protected:
 TEST_P(CaseInsensitiveNames, FileKeepsItsSpelling)
 {
     std::vector<std::pair<std::string, std::string>> spellings{{"Level.MAP", "level.map"}};
+    // Names with no ASCII letter at all, whose case only a folder of any alphabet can turn.
     if (GetParam().namesBeyondAscii)
-        spellings.emplace_back("\xC3\xA4rger.map", "\xC3\x84RGER.map");
+        spellings.insert(spellings.end(), {{"\xC3\xA4rger.map", "\xC3\x84RGER.map"},
+                                           {"\xC3\x84", "\xC3\xA4"},
+                                           {"\xD0\x96" "1", "\xD0\xB6" "1"}});
     for (const auto& [kept, given] : spellings) {
         SCOPED_TRACE(kept);
         writeFile(work / kept, sampleMap);
@@ -256,14 +259,21 @@ TEST_P(CaseInsensitiveNames, RedrawnPictureKeepsItsSpelling)
 {
     copyExampleGroup(folder.path());
     ASSERT_EQ(view({"--layout", "gba", "demo", "reference.png"}).exitStatus, 0);
-    writeFile(work / "Picture.PNG", Bytes(100, 0x44));
+    std::vector<std::pair<std::string, std::string>> spellings{{"Picture.PNG", "picture.png"}};
+    if (GetParam().namesBeyondAscii)
+        spellings.emplace_back("\xD0\xAD\xD0\x9A\xD0\xA0\xD0\x90\xD0\x9D", "\xD1\x8D\xD0\xBA\xD1\x80\xD0\xB0\xD0\xBD");
+    for (const auto& [kept, given] : spellings) {
+        SCOPED_TRACE(kept);
+        writeFile(work / kept, Bytes(100, 0x44));
 
-    const RunResult result = view({"--layout", "gba", "demo", relative + "picture.png"});
+        const RunResult result = view({"--layout", "gba", "demo", relative + given});
 
-    EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(namesIn(work), std::vector<std::string>{"Picture.PNG"});
-    EXPECT_EQ(readFile(work / "Picture.PNG"), folder.read("reference.png"));
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(namesIn(work), std::vector<std::string>{kept});
+        EXPECT_EQ(readFile(work / kept), folder.read("reference.png"));
+        fs::remove(work / kept);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Surroundings, CaseInsensitiveNames,
