@@ -22,6 +22,15 @@ bool canTakeNewFile(const OpenedFile& file)
 // it lives too short a time for signals held all along to be felt.
 constexpr std::size_t smallFile = std::size_t{1} << 20;
 
+// Whether the name given still finds the file read. A plain rename, unlike the swap, cannot tell
+// afterwards what it displaced, so this is asked just before it. The name given, not the folder's
+// spelling: a file system through FUSE may number the file otherwise under another spelling.
+bool stillNamed(const OpenedFile& file)
+{
+    platform::FileStatus there;
+    return platform::statusIn(file.folder->fd.get(), file.givenName, there).ok() && sameFile(there, file.status);
+}
+
 // Where the folder ignores case and the name given is spelled otherwise than the folder keeps it,
 // a rename under the kept spelling over a file still open ends exFAT's FUSE daemon (and a second
 // rename that only respells loses the file on fusefat): the file is closed first. Writing in
@@ -77,6 +86,8 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
         made.file.reset();
         return writeInPlace(file, content, check);
     }
+    if (!stillNamed(file))
+        return failure(Outcome::changed);
     if (file.givenName != file.name)
         return moveOntoOtherSpelling(file, temporary);
     if (const platform::Answer moved = temporary.moveOnto(file.name); moved.step != Step::nextWay)

@@ -335,6 +335,41 @@ TEST_F(ExfatCard, GroupAndLargeFileAreConvertedThere)
     EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "large.raw"}));
 }
 
+// exfat-fuse refuses the swap, and a plain rename takes its place: another program's save by
+// rename just before it, straight over the name or as editors save (the old file kept under a
+// backup name), is theirs to keep.
+TEST_F(ExfatCard, SaveByRenameJustBeforeTheRenameIsKept)
+{
+    const fs::path file = image.path() / "level.map";
+    const Bytes theirs(4096, 0x5A);
+    for (const bool backup : {false, true}) {
+        SCOPED_TRACE(backup ? "the old file kept as level.map~" : "renamed straight over the name");
+        const Bytes ours = variedBytes(4096);
+        writeFile(file, ours);
+        const std::optional<HeldRun> held =
+            runTracedToolHeldAt(Moment::beforeRename, file, {"-m", "exfat/work/level.map"}, folder.path(), [&] {
+                writeFile(image.path() / "theirs", theirs);
+                if (backup)
+                    fs::rename(file, image.path() / "level.map~");
+                fs::rename(image.path() / "theirs", file);
+            });
+        if (!held)
+            GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+        ASSERT_TRUE(held->reached) << "the run never came to a rename";
+
+        EXPECT_EQ(held->result.output, progress("map", "exfat/work/level.map") + mapKind.readMessage + "\n");
+        EXPECT_EQ(held->result.exitStatus, 1);
+        EXPECT_EQ(readFile(file), theirs);
+        std::vector<std::string> names{"demo.map", "demo.pal", "demo.raw", "level.map"};
+        if (backup) {
+            names.emplace_back("level.map~");
+            EXPECT_EQ(readFile(image.path() / "level.map~"), ours);
+        }
+        EXPECT_EQ(namesIn(image.path()), names);
+        fs::remove(image.path() / "level.map~");
+    }
+}
+
 // ---- Project quotas ----------------------------------------------------------------------------
 
 TEST_F(FileSystems, ProjectIdIsKeptWhenTheFileIsReplaced)
