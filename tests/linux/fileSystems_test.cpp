@@ -1,6 +1,7 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/linux/fileIdentity.hpp"
+#include "tests/support/linux/fuseOverlay.hpp"
 #include "tests/support/linux/injectedFaults.hpp"
 #include "tests/support/linux/inodeFlags.hpp"
 #include "tests/support/linux/loopImage.hpp"
@@ -72,6 +73,28 @@ TEST_F(NearlyFullBtrfs, MapWithASecondLinkKeepsItsOldContentWhenTheWriteFails)
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(holdsBytes(file, before));
     EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"filler", "level.map", "second.map"}));
+}
+
+// Through fuse-overlayfs (rootless containers) the mount says nothing of the copy on write below:
+// overwriting there may need room all the same, and where there is too little, nothing is written.
+TEST_F(NearlyFullBtrfs, MapWithASecondLinkThroughFuseOverlayKeepsItsOldContent)
+{
+    const FuseOverlay overlay(image.path());
+    if (overlay.path().empty())
+        GTEST_SKIP() << overlay.unavailableReason();
+    const Bytes before = variedBytes(std::size_t{40} << 20);
+    const fs::path file = overlay.path() / "level.map";
+    writeFile(file, before);
+    fs::create_hard_link(file, overlay.path() / "second.map");
+    leaveFree(image.path() / "filler", std::uintmax_t{8} << 20);
+    const std::string name = "btrfs/work/overlay/level.map";
+
+    const RunResult result = run({"-m", name});
+
+    EXPECT_EQ(result.output, progress("map", name) + mapKind.writeMessage + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(holdsBytes(file, before));
+    EXPECT_EQ(namesIn(overlay.path()), (std::vector<std::string>{"level.map", "second.map"}));
 }
 
 TEST_F(NearlyFullBtrfs, LinkedPictureKeepsItsOldContentWhenTheWriteFails)
