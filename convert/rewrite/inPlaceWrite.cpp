@@ -163,6 +163,15 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
             giveBackOld(fd, oldBytes, longest);
         }
     }
+    // FUSE and NFS may tell only at a close that the write could not be finished: asked while the
+    // file is still open, so that the old bytes can go back where there is room for them.
+    if (result.ok()) {
+        if (const platform::Answer reported = platform::reportLateWrites(fd); !reported.ok()) {
+            if (oldKept)
+                giveBackOld(fd, oldBytes, static_cast<std::int64_t>(content.size()));
+            result = failure(Outcome::writeFailed, reported.error);
+        }
+    }
     const platform::Answer givenBack = platform::giveBackTaken(fd, taken);
     if (result.ok() && !givenBack.ok()) {
         giveBackOld(fd, oldBytes, static_cast<std::int64_t>(content.size()));

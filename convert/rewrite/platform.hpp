@@ -29,6 +29,10 @@ inline constexpr const char* pathSeparators = "/";
 
 // Releases the handle; false when that reported an error (after a write: data may be lost).
 [[nodiscard]] bool closeHandle(Native handle) noexcept;
+// Opens and closes a second handle of the open file: where the system reports at any close of the
+// file a write it could not finish (FUSE, NFS), that shows it while this handle is still open.
+// done where a close reports nothing of that kind (Windows).
+[[nodiscard]] Answer reportLateWrites(Native file);
 
 struct Time {
     std::int64_t seconds = 0;

@@ -185,6 +185,9 @@ Answer TemporaryFile::placeAs(const std::string& name)
         held_.emplace();
     const platform::Native folder = folder_->fd.get();
     if (in(State::unnamed)) {
+        // A write that fails only at a close is seen before the file has a name to be left under.
+        if (const Answer reported = platform::reportLateWrites(fd_.get()); !reported.ok())
+            return reported;
         const Answer named = platform::nameUnnamed(fd_.get(), folder, name);
         if (!named.ok())
             return named;

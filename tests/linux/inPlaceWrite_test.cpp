@@ -199,6 +199,42 @@ TEST_F(InPlaceWrite, WriteStoppedPartWayLeavesTheOldBytes)
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"f.map", "second.map"}));
 }
 
+// FUSE and NFS may say only at a close that a write could not be finished. The conversion says
+// it could not write, whichever file the close was of: the new file, replaced or not (1 MiB is
+// where a new file is first made without a name), the file written in place, which gets its old
+// bytes back; and a new picture is not left behind.
+TEST_F(InPlaceWrite, WriteFailingOnlyAtCloseIsAWriteFailure)
+{
+    const InjectedFaults faults({{"TILEPORT_FAULT_CLOSE", std::to_string(ENOSPC)}});
+    for (const auto& [size, secondLink] : {std::pair{std::size_t{4096}, false}, std::pair{std::size_t{2} << 20, false},
+                                           std::pair{std::size_t{4096}, true}}) {
+        SCOPED_TRACE(std::to_string(size) + (secondLink ? " bytes, a second link" : " bytes"));
+        const Bytes before = variedBytes(size);
+        const fs::path file = folder.write("f.map", before);
+        std::vector<std::string> names{"f.map"};
+        if (secondLink) {
+            fs::create_hard_link(file, folder.path() / "second.map");
+            names.emplace_back("second.map");
+        }
+
+        const RunResult result = run({"-m", "f.map"});
+
+        EXPECT_EQ(result.output, progress("map", "f.map") + "Error writing file\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(holdsBytes(file, before));
+        EXPECT_EQ(folder.names(), names);
+        for (const std::string& name : names)
+            fs::remove(folder.path() / name);
+    }
+    copyExampleGroup(folder.path());
+
+    const RunResult picture = view({"--layout", "gba", "demo", "new.png"});
+
+    EXPECT_EQ(picture.errors, "tileview: cannot write new.png: " + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(picture.exitStatus, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw"}));
+}
+
 std::string capabilityOf(const fs::path& file)
 {
     std::string value(64, '\0');

@@ -89,6 +89,14 @@ bool closeHandle(Native handle) noexcept
     return ::close(fdOf(handle)) == 0;
 }
 
+Answer reportLateWrites(Native file)
+{
+    const int second = ::fcntl(fdOf(file), F_DUPFD_CLOEXEC, 0);
+    if (second < 0)
+        return {Step::failed, errno};
+    return ::close(second) == 0 ? answered : Answer{Step::failed, errno};
+}
+
 Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause)
 {
     readOnlyBecause = 0;

@@ -192,6 +192,11 @@ bool closeHandle(Native handle) noexcept
     return false;
 }
 
+Answer reportLateWrites(Native)
+{
+    return answered;
+}
+
 Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause)
 {
     readOnlyBecause = 0;

@@ -11,6 +11,10 @@
 //   TILEPORT_FAULT_PWRITE=N:E     the Nth pwrite writes half its bytes and the next one fails
 //                                 with errno E: a write in place stopped part-way; later ones
 //                                 succeed
+//   TILEPORT_FAULT_CLOSE=E        a close of any descriptor of a regular file written through
+//                                 since the last such close fails with errno E, after the
+//                                 descriptor is released: as FUSE and NFS report at a close the
+//                                 write they could not finish
 //   TILEPORT_FAULT_REPLACE=PATH   just before the first exchange, the file PATH is renamed over
 //                                 the exchange's target
 //   TILEPORT_FAULT_PAUSE=MS       the first exchange waits MS milliseconds first, while the new
@@ -21,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <time.h>
@@ -91,6 +96,59 @@ Fault& setxattrFault()
 {
     static Fault fault = faultFrom("TILEPORT_FAULT_SETXATTR", true);
     return fault;
+}
+
+Fault& closeFault()
+{
+    static Fault fault = faultFrom("TILEPORT_FAULT_CLOSE", false);
+    return fault;
+}
+
+// The files written since a close of theirs, by device and inode; a run writes few.
+struct WrittenFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+WrittenFile written[64];
+int writtenCount = 0;
+
+bool regularFile(int fd, WrittenFile& file)
+{
+    struct stat status {};
+    if (::syscall(SYS_fstat, fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    file = {status.st_dev, status.st_ino};
+    return true;
+}
+
+int writtenIndex(const WrittenFile& file)
+{
+    for (int i = 0; i < writtenCount; ++i)
+        if (written[i].device == file.device && written[i].inode == file.inode)
+            return i;
+    return -1;
+}
+
+void noteWritten(int fd, long moved)
+{
+    WrittenFile file;
+    if (moved <= 0 || closeFault().from == 0 || !regularFile(fd, file) || writtenIndex(file) >= 0 ||
+        writtenCount == static_cast<int>(sizeof written / sizeof written[0]))
+        return;
+    written[writtenCount++] = file;
+}
+
+// Whether this close is of a file written since its last close; forgets the file if it is.
+bool closesWrittenFile(int fd)
+{
+    WrittenFile file;
+    if (closeFault().from == 0 || !regularFile(fd, file))
+        return false;
+    const int at = writtenIndex(file);
+    if (at < 0)
+        return false;
+    written[at] = written[--writtenCount];
+    return true;
 }
 
 int exchangeOrRename(int oldFolder, const char* oldName, int newFolder, const char* newName, unsigned flags)
@@ -189,7 +247,25 @@ ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
         errno = fault.error;
         return -1;
     }
-    return static_cast<ssize_t>(::syscall(SYS_pwrite64, fd, data, size, offset));
+    const auto moved = static_cast<ssize_t>(::syscall(SYS_pwrite64, fd, data, size, offset));
+    noteWritten(fd, moved);
+    return moved;
+}
+
+ssize_t write(int fd, const void* data, size_t size)
+{
+    const auto moved = static_cast<ssize_t>(::syscall(SYS_write, fd, data, size));
+    noteWritten(fd, moved);
+    return moved;
+}
+
+int close(int fd)
+{
+    const bool fails = closesWrittenFile(fd);
+    const auto closed = static_cast<int>(::syscall(SYS_close, fd));
+    if (closed == 0 && fails && closeFault().strikes())
+        return -1;
+    return closed;
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset)
