@@ -6,6 +6,8 @@
 //   TILEPORT_FAULT_RENAME=E       every plain rename fails with errno E
 //   TILEPORT_FAULT_TMPFILE=E      every open of an unnamed file (O_TMPFILE) fails with errno E
 //   TILEPORT_FAULT_CREATE=E       every open that makes a named file (O_CREAT) fails with errno E
+//   TILEPORT_FAULT_TAKEN=N        the first N opens that make a named file (O_CREAT | O_EXCL)
+//                                 or links fail with EEXIST, as where another file has that name
 //   TILEPORT_FAULT_FALLOCATE=E    every fallocate fails with errno E
 //   TILEPORT_FAULT_SETXATTR=N:E   the Nth fsetxattr and every later one fail with errno E
 //   TILEPORT_FAULT_PWRITE=N:E     the Nth pwrite writes half its bytes and the next one fails
@@ -176,6 +178,20 @@ int exchangeOrRename(int oldFolder, const char* oldName, int newFolder, const ch
     return static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldName, newFolder, newName, flags));
 }
 
+// Whether this attempt at a new name finds it taken; errno is set when it does.
+bool nameTaken()
+{
+    static long taken = [] {
+        const char* value = std::getenv("TILEPORT_FAULT_TAKEN");
+        return value != nullptr ? std::strtol(value, nullptr, 10) : 0L;
+    }();
+    if (taken <= 0)
+        return false;
+    --taken;
+    errno = EEXIST;
+    return true;
+}
+
 int openWithMode(int folder, const char* name, int flags, va_list rest)
 {
     mode_t mode = 0;
@@ -184,6 +200,8 @@ int openWithMode(int folder, const char* name, int flags, va_list rest)
     if ((flags & O_TMPFILE) == O_TMPFILE && tmpfileFault().strikes())
         return -1;
     if ((flags & O_CREAT) != 0 && (flags & O_TMPFILE) != O_TMPFILE && createFault().strikes())
+        return -1;
+    if ((flags & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL) && (flags & O_TMPFILE) != O_TMPFILE && nameTaken())
         return -1;
     return static_cast<int>(::syscall(SYS_openat, folder, name, flags, mode));
 }
@@ -223,6 +241,13 @@ int openat64(int folder, const char* name, int flags, ...)
     const int fd = openWithMode(folder, name, flags, rest);
     va_end(rest);
     return fd;
+}
+
+int linkat(int oldFolder, const char* oldName, int newFolder, const char* newName, int flags)
+{
+    if (nameTaken())
+        return -1;
+    return static_cast<int>(::syscall(SYS_linkat, oldFolder, oldName, newFolder, newName, flags));
 }
 
 int fallocate(int fd, int mode, off_t offset, off_t length)
