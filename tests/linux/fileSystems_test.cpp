@@ -358,6 +358,22 @@ TEST_F(ExfatCard, GroupAndLargeFileAreConvertedThere)
     EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "large.raw"}));
 }
 
+// A new picture whose write fails (here at its close, as FUSE may tell it) where it is written under
+// its own name, the card having no other way, is not left half written.
+TEST_F(ExfatCard, NewPictureWhoseWriteFailsIsNotLeft)
+{
+    RunResult result;
+    {
+        // The first written file to be closed is the temporary that the card cannot rename to a free name.
+        const InjectedFaults faults({{"TILEPORT_FAULT_CLOSE", fromCall(2, EIO)}});
+        result = view({"--layout", "gba", "exfat/work/demo", "exfat/work/level.png"});
+    }
+
+    EXPECT_EQ(result.errors, "tileview: cannot write exfat/work/level.png: " + std::string(std::strerror(EIO)) + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw"}));
+}
+
 // exfat-fuse refuses the swap, and a plain rename takes its place: another program's save by
 // rename just before it, straight over the name or as editors save (the old file kept under a
 // backup name), is theirs to keep.

@@ -205,7 +205,7 @@ TEST_F(InPlaceWrite, WriteStoppedPartWayLeavesTheOldBytes)
 // bytes back; and a new picture is not left behind.
 TEST_F(InPlaceWrite, WriteFailingOnlyAtCloseIsAWriteFailure)
 {
-    const InjectedFaults faults({{"TILEPORT_FAULT_CLOSE", std::to_string(ENOSPC)}});
+    const InjectedFaults faults({{"TILEPORT_FAULT_CLOSE", fromCall(1, ENOSPC)}});
     for (const auto& [size, secondLink] : {std::pair{std::size_t{4096}, false}, std::pair{std::size_t{2} << 20, false},
                                            std::pair{std::size_t{4096}, true}}) {
         SCOPED_TRACE(std::to_string(size) + (secondLink ? " bytes, a second link" : " bytes"));

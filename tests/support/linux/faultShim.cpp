@@ -13,10 +13,10 @@
 //   TILEPORT_FAULT_PWRITE=N:E     the Nth pwrite writes half its bytes and the next one fails
 //                                 with errno E: a write in place stopped part-way; later ones
 //                                 succeed
-//   TILEPORT_FAULT_CLOSE=E        a close of any descriptor of a regular file written through
-//                                 since the last such close fails with errno E, after the
-//                                 descriptor is released: as FUSE and NFS report at a close the
-//                                 write they could not finish
+//   TILEPORT_FAULT_CLOSE=N:E      the Nth close of a regular file written through since its
+//                                 last close, by any descriptor, and every later one fail with
+//                                 errno E, the descriptor released: as FUSE and NFS report at a
+//                                 close the write they could not finish
 //   TILEPORT_FAULT_REPLACE=PATH   just before the first exchange, the file PATH is renamed over
 //                                 the exchange's target
 //   TILEPORT_FAULT_PAUSE=MS       the first exchange waits MS milliseconds first, while the new
@@ -102,7 +102,7 @@ Fault& setxattrFault()
 
 Fault& closeFault()
 {
-    static Fault fault = faultFrom("TILEPORT_FAULT_CLOSE", false);
+    static Fault fault = faultFrom("TILEPORT_FAULT_CLOSE", true);
     return fault;
 }
 
