@@ -97,16 +97,21 @@ TEST_F(ViewOutput, NameThatIsNotARegularFileIsWrittenThrough)
         EXPECT_EQ(piped.exitStatus, 0);
         EXPECT_EQ(Bytes(piped.output.begin(), piped.output.end()), picture);
 
-        // The shell's file, which the run writes through and must not replace by another.
-        const fs::path redirectedFile = folder.write("redirected.png", {'o', 'l', 'd'});
-        const ino_t inode = statusOf(redirectedFile).st_ino;
-        RunOptions redirected;
-        redirected.outputFile = redirectedFile.string();
-        const RunResult toFile = draw(out, redirected);
-        EXPECT_EQ(toFile.exitStatus, 0);
-        EXPECT_EQ(folder.read("redirected.png"), picture);
-        EXPECT_EQ(statusOf(redirectedFile).st_ino, inode);
-        fs::remove(folder.path() / "redirected.png");
+        // The shell's file, which the run writes through and must not replace by another: emptied
+        // by `>`, or longer than the picture and left as it was by `1<>`, then cut to the picture.
+        for (const bool kept : {false, true}) {
+            SCOPED_TRACE(kept ? "1<>" : ">");
+            const fs::path redirectedFile = folder.write("redirected.png", Bytes(picture.size() + 100, 'o'));
+            const ino_t inode = statusOf(redirectedFile).st_ino;
+            RunOptions redirected;
+            redirected.outputFile = redirectedFile.string();
+            redirected.outputFileKept = kept;
+            const RunResult toFile = draw(out, redirected);
+            EXPECT_EQ(toFile.exitStatus, 0);
+            EXPECT_EQ(folder.read("redirected.png"), picture);
+            EXPECT_EQ(statusOf(redirectedFile).st_ino, inode);
+            fs::remove(folder.path() / "redirected.png");
+        }
     }
     EXPECT_TRUE(fs::is_symlink(folder.path() / "stdout"));
     EXPECT_TRUE(fs::is_symlink(folder.path() / "descriptor"));
