@@ -2,6 +2,7 @@
 #include "tests/support/linux/fileIdentity.hpp"
 #include "tests/support/linux/injectedFaults.hpp"
 #include "tests/support/linux/inodeFlags.hpp"
+#include "tests/support/linux/smallFileSystem.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <cstring>
@@ -118,6 +119,25 @@ TEST_F(ViewOutput, NameThatIsNotARegularFileIsWrittenThrough)
     const std::vector<std::string> left = runningAsRoot() ? std::vector<std::string>{"descriptor", "null", "pipe", "stdout"}
                                                           : std::vector<std::string>{"descriptor", "pipe", "stdout"};
     EXPECT_EQ(namesBesideTheGroup(), left);
+}
+
+// An output on another file system with the inode number of one of the group's files (fresh tmpfs
+// mounts number their inodes alike) is not that file: it is drawn.
+TEST_F(ViewOutput, OutputWithTheInodeNumberOfAnInputOnAnotherFileSystemIsDrawn)
+{
+    const SmallFileSystem first(folder.path() / "first", "1m");
+    const SmallFileSystem other(folder.path() / "other", "1m");
+    if (!first.mounted() || !other.mounted())
+        GTEST_SKIP() << first.unavailableReason();
+    copyExampleGroup(folder.path() / "first");
+    copyExampleGroup(folder.path() / "other");
+    ASSERT_EQ(statusOf(folder.path() / "first/demo.map").st_ino, statusOf(folder.path() / "other/demo.map").st_ino);
+
+    const RunResult result = view({"--layout", "gba", "first/demo", "other/demo.map"});
+
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(folder.read("other/demo.map"), picture);
 }
 
 // Redrawn, a picture keeps its owner, group, mode and access control list, as writing into it
