@@ -147,23 +147,60 @@ bool sameStamps(const struct stat& a, const struct stat& b)
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-TEST_F(WholeSecondTimestamps, SameSizeWriteByAnotherProgramIsNoticed)
+struct WholeSecondChange {
+    const char* name;
+    Moment moment;
+    bool secondLink; // then the file is written in place, which only the check before it guards
+    void (*change)(const fs::path& file, const Bytes& theirs);
+};
+
+void overwrite(const fs::path& file, const Bytes& theirs)
+{
+    writeFile(file, theirs);
+}
+
+// Root gives the file to another owner, or only to another group: the change time moves within
+// the second, so only the owner and group show it.
+void giveToAnotherOwner(const fs::path& file, const Bytes&)
+{
+    ASSERT_EQ(::chown(file.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+}
+
+void giveToAnotherGroup(const fs::path& file, const Bytes&)
+{
+    ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), 65534), 0);
+}
+
+TEST_F(WholeSecondTimestamps, ChangeByAnotherProgramWithinTheSecondIsNoticed)
 {
     const fs::path file = image.path() / "level.map";
     const Bytes theirs(4096, 0x5A);
-    for (const Moment moment : {Moment::fileRead, Moment::beforeRename}) {
-        SCOPED_TRACE(moment == Moment::fileRead ? "during the read" : "just before the swap");
+    for (const WholeSecondChange& change :
+         {WholeSecondChange{"written during the read", Moment::fileRead, false, overwrite},
+          WholeSecondChange{"written just before the swap", Moment::beforeRename, false, overwrite},
+          WholeSecondChange{"written during the read, a second link", Moment::fileRead, true, overwrite},
+          WholeSecondChange{"given away during the read, a second link", Moment::fileRead, true, giveToAnotherOwner},
+          WholeSecondChange{"given to another group during the read, a second link", Moment::fileRead, true,
+                            giveToAnotherGroup}}) {
+        SCOPED_TRACE(change.name);
+        const Moment moment = change.moment;
+        const bool written = change.change == overwrite;
         // The stamps must stay as they were for the case to be the one meant; a run that crosses
         // into the next second is tried again.
         bool checked = false;
         for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
+            for (const std::string& name : namesIn(image.path()))
+                fs::remove(image.path() / name);
             waitForANewSecond();
-            writeFile(file, variedBytes(4096));
+            const Bytes ours = variedBytes(4096);
+            writeFile(file, ours);
+            if (change.secondLink)
+                fs::create_hard_link(file, image.path() / "second.map");
             bool stampsKept = false;
             const std::optional<HeldRun> held =
                 runTracedToolHeldAt(moment, file, {"-m", "ext4/work/level.map"}, folder.path(), [&] {
                     const struct stat before = statusOf(file);
-                    writeFile(file, theirs);
+                    change.change(file, theirs);
                     stampsKept = sameStamps(statusOf(file), before);
                 });
             if (!held)
@@ -174,8 +211,10 @@ TEST_F(WholeSecondTimestamps, SameSizeWriteByAnotherProgramIsNoticed)
             checked = true;
             EXPECT_EQ(held->result.output, progress("map", "ext4/work/level.map") + mapKind.readMessage + "\n");
             EXPECT_EQ(held->result.exitStatus, 1);
-            EXPECT_EQ(readFile(file), theirs);
-            EXPECT_EQ(namesIn(image.path()), std::vector<std::string>{"level.map"});
+            EXPECT_EQ(readFile(file), written ? theirs : ours);
+            const std::vector<std::string> names = change.secondLink ? std::vector<std::string>{"level.map", "second.map"}
+                                                                     : std::vector<std::string>{"level.map"};
+            EXPECT_EQ(namesIn(image.path()), names);
         }
         EXPECT_TRUE(checked) << "every run crossed into the next second; the stamps always moved";
     }
