@@ -235,6 +235,34 @@ TEST_F(InPlaceWrite, WriteFailingOnlyAtCloseIsAWriteFailure)
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw"}));
 }
 
+// Where fallocate is refused, room is reserved by writing zeros past the old end; a write failing
+// among them (an I/O error) leaves the picture as it was, its size too, in every build (the POSIX
+// build, which counts every file system as one that copies on write, gets that far only where the
+// room it is told of holds the picture).
+TEST_F(InPlaceWrite, WriteFailingAmongTheReservedZerosLeavesThePictureAsItWas)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(view({"--layout", "gba", "demo", "old.png"}).exitStatus, 0);
+    const Bytes oldPicture = folder.read("old.png");
+    fs::create_hard_link(folder.path() / "old.png", folder.path() / "second.png");
+    const ino_t inode = statusOf(folder.path() / "old.png").st_ino;
+
+    RunResult result;
+    {
+        // Several reserved zeros in: every byte of the old picture is read first, and the first
+        // writes are the zeros of its blocks and those past its end.
+        const InjectedFaults faults(
+            {{"TILEPORT_FAULT_FALLOCATE", std::to_string(EOPNOTSUPP)}, {"TILEPORT_FAULT_PWRITE", fromCall(3, EIO)}});
+        result = view({"--layout", "wsc", "--scale", "4", "demo", "old.png"});
+    }
+
+    EXPECT_EQ(result.errors, "tileview: cannot write old.png: " + std::string(std::strerror(EIO)) + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(statusOf(folder.path() / "old.png").st_ino, inode);
+    EXPECT_EQ(folder.read("old.png"), oldPicture);
+    EXPECT_EQ(folder.read("second.png"), oldPicture);
+}
+
 std::string capabilityOf(const fs::path& file)
 {
     std::string value(64, '\0');

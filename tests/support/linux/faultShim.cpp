@@ -8,7 +8,7 @@
 //   TILEPORT_FAULT_CREATE=E       every open that makes a named file (O_CREAT) fails with errno E
 //   TILEPORT_FAULT_TAKEN=N        the first N opens that make a named file (O_CREAT | O_EXCL)
 //                                 or links fail with EEXIST, as where another file has that name
-//   TILEPORT_FAULT_FALLOCATE=E    every fallocate fails with errno E
+//   TILEPORT_FAULT_FALLOCATE=E    every fallocate and posix_fallocate fails with errno E
 //   TILEPORT_FAULT_SETXATTR=N:E   the Nth fsetxattr and every later one fail with errno E
 //   TILEPORT_FAULT_PWRITE=N:E     the Nth pwrite writes half its bytes and the next one fails
 //                                 with errno E: a write in place stopped part-way; later ones
@@ -19,8 +19,8 @@
 //                                 close the write they could not finish
 //   TILEPORT_FAULT_REPLACE=PATH   just before the first exchange, the file PATH is renamed over
 //                                 the exchange's target
-//   TILEPORT_FAULT_PAUSE=MS       the first exchange waits MS milliseconds first, while the new
-//                                 file has its temporary name
+//   TILEPORT_FAULT_PAUSE=MS       the first exchange or rename, whichever comes first, waits MS
+//                                 milliseconds first, while the new file has its temporary name
 // The calls themselves are made straight to the kernel.
 #include <cerrno>
 #include <cstdarg>
@@ -153,6 +153,19 @@ bool closesWrittenFile(int fd)
     return true;
 }
 
+void pauseOnce()
+{
+    static bool paused = false;
+    if (const char* pause = std::getenv("TILEPORT_FAULT_PAUSE"); pause != nullptr && !paused) {
+        paused = true;
+        const long milliseconds = std::strtol(pause, nullptr, 10);
+        timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000};
+        // Signals held meanwhile stay held; any other ends the process here.
+        while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+        }
+    }
+}
+
 int exchangeOrRename(int oldFolder, const char* oldName, int newFolder, const char* newName, unsigned flags)
 {
     if ((flags & RENAME_EXCHANGE) != 0) {
@@ -161,19 +174,13 @@ int exchangeOrRename(int oldFolder, const char* oldName, int newFolder, const ch
             replaced = true;
             (void)::syscall(SYS_renameat2, AT_FDCWD, other, newFolder, newName, 0);
         }
-        static bool paused = false;
-        if (const char* pause = std::getenv("TILEPORT_FAULT_PAUSE"); pause != nullptr && !paused) {
-            paused = true;
-            const long milliseconds = std::strtol(pause, nullptr, 10);
-            timespec wait{milliseconds / 1000, (milliseconds % 1000) * 1000000};
-            // Signals held meanwhile stay held; any other ends the process here.
-            while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-            }
-        }
+        pauseOnce();
         if (exchangeFault().strikes())
             return -1;
-    } else if (renameFault().strikes()) {
-        return -1;
+    } else {
+        pauseOnce();
+        if (renameFault().strikes())
+            return -1;
     }
     return static_cast<int>(::syscall(SYS_renameat2, oldFolder, oldName, newFolder, newName, flags));
 }
@@ -260,6 +267,20 @@ int fallocate(int fd, int mode, off_t offset, off_t length)
 int fallocate64(int fd, int mode, off_t offset, off_t length)
 {
     return fallocate(fd, mode, offset, length);
+}
+
+// Answers with the error rather than setting errno, and never writes zeros in its stead.
+int posix_fallocate(int fd, off_t offset, off_t length)
+{
+    const int error = errno;
+    const int answer = fallocate(fd, 0, offset, length) == 0 ? 0 : errno;
+    errno = error;
+    return answer;
+}
+
+int posix_fallocate64(int fd, off_t offset, off_t length)
+{
+    return posix_fallocate(fd, offset, length);
 }
 
 ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
