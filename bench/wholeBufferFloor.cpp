@@ -15,7 +15,7 @@ void rewriteWhole(const std::string& path)
     OriginalFile original = openOriginal(path);
     const auto size = static_cast<std::size_t>(original.status.st_size);
     const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(size == 0 ? 1 : size);
-    if (!readExactly(original.fd.get(), buffer.get(), size))
+    if (!readExactly(original.fd.get(), buffer.get(), size).ok())
         throw std::runtime_error("reading " + path + ": the file ended early or could not be read");
     FloorCopy copy(path);
     copy.write(buffer.get(), size);

@@ -44,9 +44,8 @@ ReadableFile::ReadableFile(const std::string& name)
 
 void ReadableFile::read(std::span<unsigned char> bytes) const
 {
-    errno = 0;
-    if (!readExactly(fd_.get(), bytes.data(), bytes.size()))
-        cannotRead(name_, errno != 0 ? errno : EIO);
+    if (const platform::Answer read = readExactly(fd_.get(), bytes.data(), bytes.size()); !read.ok())
+        cannotRead(name_, read.error);
 }
 
 GroupFiles loadGroup(const std::string& group)

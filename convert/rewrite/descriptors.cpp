@@ -15,10 +15,10 @@ FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
     return *this;
 }
 
-bool FileDescriptor::close() noexcept
+platform::Answer FileDescriptor::close() noexcept
 {
     if (!isOpen())
-        return false;
+        return {platform::Step::failed, EBADF};
     return platform::closeHandle(std::exchange(fd_, platform::noHandle));
 }
 
@@ -28,7 +28,7 @@ namespace {
 constexpr std::size_t largestTransfer = std::size_t{1} << 30;
 
 template <typename Transfer>
-bool transferAll(std::size_t size, Transfer transfer)
+platform::Answer transferAll(std::size_t size, Transfer transfer)
 {
     std::size_t done = 0;
     while (done < size) {
@@ -36,43 +36,37 @@ bool transferAll(std::size_t size, Transfer transfer)
         const std::int64_t moved = transfer(done, std::min(size - done, largestTransfer), error);
         if (moved < 0 && error == EINTR)
             continue;
-        if (moved < 0) {
-            errno = error;
-            return false;
-        }
-        if (moved == 0) {
-            errno = 0;
-            return false;
-        }
+        if (moved <= 0)
+            return {platform::Step::failed, moved < 0 && error != 0 ? error : EIO};
         done += static_cast<std::size_t>(moved);
     }
-    return true;
+    return platform::answered;
 }
 
 } // namespace
 
-bool readExactly(platform::Native fd, unsigned char* data, std::size_t size)
+platform::Answer readExactly(platform::Native fd, unsigned char* data, std::size_t size)
 {
     return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
         return platform::readSome(fd, data + done, part, error);
     });
 }
 
-bool readExactlyAt(platform::Native fd, unsigned char* data, std::size_t size, std::int64_t offset)
+platform::Answer readExactlyAt(platform::Native fd, unsigned char* data, std::size_t size, std::int64_t offset)
 {
     return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
         return platform::readSomeAt(fd, data + done, part, offset + static_cast<std::int64_t>(done), error);
     });
 }
 
-bool writeAll(platform::Native fd, const unsigned char* data, std::size_t size)
+platform::Answer writeAll(platform::Native fd, const unsigned char* data, std::size_t size)
 {
     return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
         return platform::writeSome(fd, data + done, part, error);
     });
 }
 
-bool writeAllAt(platform::Native fd, const unsigned char* data, std::size_t size, std::int64_t offset)
+platform::Answer writeAllAt(platform::Native fd, const unsigned char* data, std::size_t size, std::int64_t offset)
 {
     return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
         return platform::writeSomeAt(fd, data + done, part, offset + static_cast<std::int64_t>(done), error);
@@ -85,7 +79,7 @@ bool startsWith(platform::Native fd, std::span<const unsigned char> content)
     for (std::size_t offset = 0; offset < content.size(); offset += piece.size()) {
         const std::size_t length = std::min(piece.size(), content.size() - offset);
         const auto expected = content.subspan(offset, length);
-        if (!readExactlyAt(fd, piece.data(), length, static_cast<std::int64_t>(offset)) ||
+        if (!readExactlyAt(fd, piece.data(), length, static_cast<std::int64_t>(offset)).ok() ||
             !std::equal(expected.begin(), expected.end(), piece.begin()))
             return false;
     }

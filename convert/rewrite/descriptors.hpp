@@ -26,19 +26,23 @@ public:
 
     [[nodiscard]] platform::Native get() const noexcept { return fd_; }
     [[nodiscard]] bool isOpen() const noexcept { return fd_ != platform::noHandle; }
-    // True when the descriptor was open and closed without error (errno says why not).
-    [[nodiscard]] bool close() noexcept;
+    // done when the descriptor was open and closed without error; failed with the reason (EBADF
+    // when it was not open).
+    [[nodiscard]] platform::Answer close() noexcept;
 
 private:
     platform::Native fd_ = platform::noHandle;
 };
 
-// Exact transfers: all the bytes or false, with errno set (0 when the file ended first).
-[[nodiscard]] bool readExactly(platform::Native fd, unsigned char* data, std::size_t size);
-[[nodiscard]] bool writeAll(platform::Native fd, const unsigned char* data, std::size_t size);
+// Exact transfers: done once all the bytes moved; failed with the system's reason, or with EIO
+// where the file ended first (or took no more).
+[[nodiscard]] platform::Answer readExactly(platform::Native fd, unsigned char* data, std::size_t size);
+[[nodiscard]] platform::Answer writeAll(platform::Native fd, const unsigned char* data, std::size_t size);
 // At offset, leaving the file position alone.
-[[nodiscard]] bool readExactlyAt(platform::Native fd, unsigned char* data, std::size_t size, std::int64_t offset);
-[[nodiscard]] bool writeAllAt(platform::Native fd, const unsigned char* data, std::size_t size, std::int64_t offset);
+[[nodiscard]] platform::Answer readExactlyAt(platform::Native fd, unsigned char* data, std::size_t size,
+                                             std::int64_t offset);
+[[nodiscard]] platform::Answer writeAllAt(platform::Native fd, const unsigned char* data, std::size_t size,
+                                          std::int64_t offset);
 
 // Whether the file begins with these bytes, read without moving its position.
 [[nodiscard]] bool startsWith(platform::Native fd, std::span<const unsigned char> content);

@@ -61,8 +61,8 @@ RewriteResult cutTo(Native fd, std::int64_t size, std::int64_t longest)
 
 RewriteResult writeOver(Native fd, std::span<const unsigned char> content, std::int64_t oldSize)
 {
-    if (!writeAllAt(fd, content.data(), content.size(), 0))
-        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    if (const platform::Answer written = writeAllAt(fd, content.data(), content.size(), 0); !written.ok())
+        return failure(Outcome::writeFailed, written.error);
     return cutTo(fd, static_cast<std::int64_t>(content.size()), oldSize);
 }
 
@@ -88,8 +88,8 @@ RewriteResult writeByClone(const OpenedFile& file, std::span<const unsigned char
         return rewriteDone;
     how = platform::Step::failed;
     // The clone writes the new file out itself, and says so should that fail.
-    if (!writeAll(staged.file->fd(), content.data(), content.size()))
-        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    if (const platform::Answer written = writeAll(staged.file->fd(), content.data(), content.size()); !written.ok())
+        return failure(Outcome::writeFailed, written.error);
     const platform::Answer cloned = platform::cloneInto(file.fd.get(), staged.file->fd());
     how = cloned.step;
     if (!cloned.ok())
@@ -110,10 +110,13 @@ RewriteResult writeThroughHeld(OpenedFile& file, std::span<const unsigned char> 
 {
     const SignalsHeld held;
     const Native fd = file.fd.get();
-    if (!writeAllAt(fd, content.data(), content.size(), 0) &&
-        (errno != ESPIPE || !writeAll(fd, content.data(), content.size())))
-        return failure(Outcome::writeFailed, errno);
-    return file.fd.close() ? rewriteDone : systemFailure(Outcome::writeFailed);
+    // A pipe or a terminal has no offsets: written as a stream.
+    platform::Answer written = writeAllAt(fd, content.data(), content.size(), 0);
+    if (!written.ok() && written.error == ESPIPE)
+        written = writeAll(fd, content.data(), content.size());
+    if (!written.ok())
+        return failure(Outcome::writeFailed, written.error);
+    return resultOf(file.fd.close(), Outcome::writeFailed);
 }
 
 // Whether the file holds these bytes and no more: nobody wrote it between the write and now.
@@ -144,9 +147,10 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
     const FileBuffer old(static_cast<std::size_t>(oldSize));
     if (!old.allocated())
         return failure(Outcome::cannotAllocate, ENOMEM);
-    const bool oldKept = readExactlyAt(fd, old.bytes().data(), old.bytes().size(), 0);
-    if (!oldKept && (takesAnything || errno != EBADF))
-        return failure(Outcome::readFailed, errno);
+    const platform::Answer oldRead = readExactlyAt(fd, old.bytes().data(), old.bytes().size(), 0);
+    const bool oldKept = oldRead.ok();
+    if (!oldKept && (takesAnything || oldRead.error != EBADF))
+        return failure(Outcome::readFailed, oldRead.error);
     const std::span<const unsigned char> oldBytes = oldKept ? old.bytes() : std::span<unsigned char>();
     // A signal may not stop the writing half-way; it ends the run once the file is whole.
     const SignalsHeld held;
@@ -184,8 +188,8 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
         platform::withdrawTaken(fd, taken);
         result = failure(Outcome::changed);
     }
-    if (!file.fd.close() && result.ok())
-        result = systemFailure(Outcome::writeFailed);
+    if (const platform::Answer closed = file.fd.close(); !closed.ok() && result.ok())
+        result = failure(Outcome::writeFailed, closed.error);
     return result;
 }
 

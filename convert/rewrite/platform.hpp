@@ -27,8 +27,8 @@ inline constexpr const char* pathSeparators = "/\\";
 inline constexpr const char* pathSeparators = "/";
 #endif
 
-// Releases the handle; false when that reported an error (after a write: data may be lost).
-[[nodiscard]] bool closeHandle(Native handle) noexcept;
+// Releases the handle; failed when that reported an error (after a write: data may be lost).
+[[nodiscard]] Answer closeHandle(Native handle) noexcept;
 // Opens and closes a second handle of the open file: where the system reports at any close of the
 // file a write it could not finish (FUSE, NFS), that shows it while this handle is still open.
 // done where a close reports nothing of that kind (Windows).

@@ -58,8 +58,8 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
     if (!made.result.ok())
         return made.step == Step::nextWay ? writeInPlace(file, content, check) : made.result;
     TemporaryFile& temporary = *made.file;
-    if (!writeAll(temporary.fd(), content.data(), content.size()))
-        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    if (const platform::Answer written = writeAll(temporary.fd(), content.data(), content.size()); !written.ok())
+        return failure(Outcome::writeFailed, written.error);
     if (!platform::giveIdentity(file.fd.get(), file.status, temporary.fd()).ok()) {
         made.file.reset();
         return writeInPlace(file, content, check);

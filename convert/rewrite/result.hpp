@@ -2,8 +2,6 @@
 
 #include "convert/rewrite/answer.hpp"
 
-#include <cerrno>
-
 namespace tileport {
 
 // What became of a rewrite, or of one step of it. Every function of the module returns it, up
@@ -35,12 +33,6 @@ inline constexpr RewriteResult rewriteDone{};
 [[nodiscard]] inline RewriteResult failure(RewriteResult::Outcome outcome, int error = 0) noexcept
 {
     return {outcome, error};
-}
-
-// The failure of the system call just made, with its reason.
-[[nodiscard]] inline RewriteResult systemFailure(RewriteResult::Outcome outcome) noexcept
-{
-    return {outcome, errno};
 }
 
 // A platform's answer as a result: done, changed, or else the given outcome with its reason.

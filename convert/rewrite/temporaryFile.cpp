@@ -128,8 +128,8 @@ RewriteResult TemporaryFile::settle()
     if (const RewriteResult named = giveOwnName(); !named.ok())
         return named;
     state_ = State::named;
-    if (!fd_.close())
-        return systemFailure(Outcome::writeFailed);
+    if (const Answer closed = fd_.close(); !closed.ok())
+        return resultOf(closed, Outcome::writeFailed);
     state_ = State::settled;
     return rewriteDone;
 }
@@ -192,10 +192,10 @@ Answer TemporaryFile::placeAs(const std::string& name)
         if (!named.ok())
             return named;
         state_ = State::placed;
-        return fd_.close() ? platform::answered : Answer{Step::failed, errno};
+        return fd_.close();
     }
-    if (!fd_.close())
-        return {Step::failed, errno};
+    if (const Answer closed = fd_.close(); !closed.ok())
+        return closed;
     Answer placed = platform::renameToFree(folder, name_, name);
     if (placed.step == Step::nextWay) {
         // Without a rename that spares a file of that name, a second link and the first removed.

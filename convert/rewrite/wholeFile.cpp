@@ -18,8 +18,8 @@ using platform::Step;
 
 RewriteResult writeThrough(const OpenedFile& file, std::span<const unsigned char> content)
 {
-    if (!writeAll(file.fd.get(), content.data(), content.size()))
-        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    if (const platform::Answer written = writeAll(file.fd.get(), content.data(), content.size()); !written.ok())
+        return failure(Outcome::writeFailed, written.error);
     // As `cat > name`, less the truncation beforehand that would lose the old bytes on a failure.
     if (file.status.kind == platform::Kind::regular)
         return resultOf(platform::truncate(file.fd.get(), static_cast<std::int64_t>(content.size())),
@@ -39,13 +39,15 @@ RewriteResult writeUnderFreeName(const Folder& folder, const std::string& name, 
     FileDescriptor file(fd);
     platform::FileStatus ours;
     const bool known = platform::statusOf(fd, ours).ok();
-    if (writeAll(fd, content.data(), content.size()) && file.close())
+    platform::Answer written = writeAll(fd, content.data(), content.size());
+    if (written.ok())
+        written = file.close();
+    if (written.ok())
         return rewriteDone;
-    const int error = errno != 0 ? errno : EIO;
     platform::FileStatus there;
     if (known && platform::statusIn(folder.fd.get(), name, there).ok() && sameFile(there, ours))
         (void)platform::remove(folder.fd.get(), name);
-    return failure(Outcome::writeFailed, error);
+    return failure(Outcome::writeFailed, written.error);
 }
 
 RewriteResult writeNewFile(const std::string& name, std::span<const unsigned char> content, FolderCache& folders)
@@ -57,8 +59,8 @@ RewriteResult writeNewFile(const std::string& name, std::span<const unsigned cha
     TemporaryFile::Made made = TemporaryFile::create(folder, {".tileview-", 0666, 0666, false});
     if (!made.result.ok())
         return made.result;
-    if (!writeAll(made.file->fd(), content.data(), content.size()))
-        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    if (const platform::Answer written = writeAll(made.file->fd(), content.data(), content.size()); !written.ok())
+        return failure(Outcome::writeFailed, written.error);
     const platform::Answer placed = made.file->placeAs(leafOf(name));
     if (placed.step != Step::nextWay)
         return resultOf(placed, Outcome::writeFailed);
@@ -89,10 +91,11 @@ RewriteResult writeWhole(const std::string& name, std::span<const unsigned char>
         if (!old.allocated())
             return failure(Outcome::cannotAllocate, ENOMEM);
         // A picture that may only be written cannot be checked so: its times alone say.
-        if (readExactlyAt(file.fd.get(), old.bytes().data(), old.bytes().size(), 0))
+        const platform::Answer read = readExactlyAt(file.fd.get(), old.bytes().data(), old.bytes().size(), 0);
+        if (read.ok())
             check.keep(old.bytes());
-        else if (errno != EBADF)
-            return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+        else if (read.error != EBADF)
+            return failure(Outcome::writeFailed, read.error);
     }
     return replaceContent(file, content, ".tileview-", check);
 }

@@ -83,10 +83,10 @@ Answer reopenByName(int file, const std::string& name, Native& reopened)
 
 } // namespace posix
 
-bool closeHandle(Native handle) noexcept
+Answer closeHandle(Native handle) noexcept
 {
     // The descriptor is released even when close fails, so it is never retried.
-    return ::close(fdOf(handle)) == 0;
+    return ::close(fdOf(handle)) == 0 ? answered : Answer{Step::failed, errno};
 }
 
 Answer reportLateWrites(Native file)

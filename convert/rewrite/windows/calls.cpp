@@ -184,12 +184,11 @@ bool setAttributes(HANDLE file, DWORD attributes)
 
 } // namespace
 
-bool closeHandle(Native handle) noexcept
+Answer closeHandle(Native handle) noexcept
 {
     if (::CloseHandle(handleOf(handle)) != 0)
-        return true;
-    setErrnoFromLastError();
-    return false;
+        return answered;
+    return {Step::failed, setErrnoFromLastError()};
 }
 
 Answer reportLateWrites(Native)
