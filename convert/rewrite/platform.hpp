@@ -1,10 +1,14 @@
 #pragma once
 
-// Every call the rewrite makes of the system it runs on, and nothing else of it: one
-// implementation for Linux (posix/ and linux/), one for the other POSIX systems, macOS and the
-// BSDs (posix/ and generic/), one for Windows (windows/). The rest of the module is the same
-// everywhere. Each call answers with an Answer, classified in one place (answer.hpp); where a
-// platform lacks a call it answers nextWay, and the rewrite takes its next way.
+// The calls the rewrite makes of the system it runs on, but the holding of signals (signals.hpp),
+// with the programs' start-up that the tools share through it (standard descriptors, text
+// output; their arguments are in arguments.hpp): one implementation for Linux (posix/ and
+// linux/), one for the other POSIX systems, macOS and the BSDs (posix/ and generic/), one for
+// Windows (windows/). The rest of the module is the same everywhere. Most calls answer with an
+// Answer, most of them classified by classify (answer.hpp); a few whose answers mean something
+// of their own there are read where they are made (a reopen, allocation ahead, the reading of an
+// unnamed file). Where a platform lacks a call it answers nextWay, and the rewrite takes its next
+// way.
 
 #include "convert/rewrite/answer.hpp"
 
@@ -62,7 +66,8 @@ struct FileStatus {
 
 // Opens the named file to be converted: read-write where allowed, else read-only, and then
 // readOnly is the reason writing was refused. Links are followed as the system does for any
-// program; a FIFO cannot hang the run (opened without waiting, then made to wait for data).
+// program; a FIFO cannot hang the run (opened without waiting for a writer; it then fails to be
+// measured, as it cannot seek).
 [[nodiscard]] Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause);
 // Opens the named file to be written whole, without emptying it (a FIFO waits for its reader).
 [[nodiscard]] Answer openToWrite(const std::string& name, Native& file);
@@ -126,8 +131,9 @@ void adviseLargePages(std::span<unsigned char> memory) noexcept;
 // Allocates every block of the first size bytes (nextWay where the file system cannot).
 [[nodiscard]] Answer allocate(Native file, std::int64_t size);
 // Whether writing over the file's blocks can need new room however they were allocated (a
-// copy-on-write file system): allocating ahead reserves nothing for that. Where the platform
-// cannot tell, true.
+// copy-on-write file system): allocating ahead reserves nothing for that. Linux: true but on the
+// file systems known to write over blocks where they lie; the other POSIX systems, which cannot
+// tell: always true; Windows: false.
 [[nodiscard]] bool overwritingNeedsRoom(Native file);
 // The room left for the caller on the file system that holds the file, in bytes.
 [[nodiscard]] Answer freeRoom(Native file, std::int64_t& bytes);
@@ -164,8 +170,8 @@ void startWriteback(Native file);
 // ---- Identity --------------------------------------------------------------------------------
 
 // Gives the new file copy everything that makes original itself beyond its bytes (owner, mode,
-// access control list, extended attributes, inode flags and project): notWritable-worthy
-// (failed) when any of it cannot be given.
+// access control list, extended attributes, inode flags and project): failed when any of it
+// cannot be given, and the rewrite then writes over the file in place instead, which keeps it all.
 [[nodiscard]] Answer giveIdentity(Native original, const FileStatus& status, Native copy);
 
 // What writing over a file's bytes takes from it (set-ID bits, for a caller without the

@@ -4,9 +4,9 @@
 
 namespace tileport {
 
-// What became of a rewrite, or of one step of it. Every function of the module returns it, up
-// to the converters, which turn it into their message; nothing else carries a failure, and no
-// step reads an errno left by another.
+// What became of a rewrite, or of one step of it, up to the converters, which turn it into their
+// message. Below it, the platform's calls and the exact transfers answer with an Answer
+// (answer.hpp), which resultOf turns into one; a reason travels in one of the two, never in errno.
 struct RewriteResult {
     enum class Outcome : unsigned char {
         done,

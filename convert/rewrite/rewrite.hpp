@@ -4,7 +4,7 @@
 // and finding its folder (openedFile), checking for another writer (changeCheck), replacing it
 // (replacement, with temporaryFile), writing in place (inPlaceWrite), tileview's whole-file write
 // (wholeFile.cpp), one conversion top to bottom (rewrite.cpp); every call of the system is in
-// platform.hpp. Invariants:
+// platform.hpp and signals.hpp, made in the platform folders. Invariants:
 // - A file's name is resolved once, when it is opened (links followed by the kernel, with its
 //   protections), and every later step on the file works from the descriptor opened then. A new
 //   file is made only in a folder that, when checked, holds the opened file under its name: the
@@ -22,8 +22,9 @@
 //   file), the bytes are written over the old ones through the open descriptor (inPlaceWrite.hpp).
 // - No temporary file outlives the call, nor a signal that ends the process (SIGKILL aside):
 //   signals are held while it has a name (temporaryFile.hpp), but where a swap is stranded.
-// - Nothing here prints or ends the process: every step returns a RewriteResult, with the
-//   system's reason where there is one.
+// - Nothing here prints or ends the process. A failure comes back as a RewriteResult from the
+//   steps, as an Answer from the platform's calls and the exact transfers, each with the
+//   system's reason where there is one; no step reads a reason another left in errno.
 
 #include "convert/rewrite/folders.hpp"
 #include "convert/rewrite/result.hpp"

@@ -18,7 +18,8 @@ namespace tileport {
 // move it on (any other call is refused, writeFailed with EINVAL):
 //
 //   unnamed  --settle-->  settled  --swapOnto/moveOnto-->  placed
-//   named    --settle-->  settled  --swapOnto, displaced file put back-->  settled
+//   named    --settle-->  settled  --swapOnto, displaced file put back by a second swap-->  settled
+//                         settled  --swapOnto, displaced file put back by a rename over this one-->  placed
 //   unnamed, named  --placeAs-->  placed            settled  --swapOnto, undoing failed-->  stranded
 //
 // unnamed: written while it has no name at all (where the file system allows), so that nothing
@@ -64,10 +65,11 @@ public:
     [[nodiscard]] RewriteResult settle();
     // settled: takes name's place and name's old file this one's, in one step, and keeps the
     // swap only if acceptDisplaced (given its status, and the folder and name it now has) says
-    // the file it displaced is the one expected, which it
-    // then removes (placed); otherwise puts the displaced file back under name (changed, settled
-    // again). Where it cannot be put back: stranded, writeFailed with the reason. Where the
-    // file system cannot swap: the platform's answer (nextWay), still settled.
+    // the file it displaced is the one expected, which it then removes (placed); otherwise puts
+    // the displaced file back under name (changed): by a second swap (settled again), or else by
+    // a rename over this file, which is gone with it (placed). Where it cannot be put back:
+    // stranded, writeFailed with the reason. Where the file system cannot swap: the platform's
+    // answer (nextWay), still settled.
     [[nodiscard]] RewriteResult swapOnto(const std::string& name,
                                          const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced,
                                          platform::Step& how);

@@ -176,7 +176,8 @@ Answer sizeBySeeking(Native file, std::int64_t& size)
     if (end < 0 || ::lseek(fdOf(file), 0, SEEK_SET) != 0)
         return {Step::failed, errno};
     size = end;
-    // Made to wait for data again: it was opened not to wait for a writer.
+    // A device opened not to wait is made to wait for data again (a FIFO never gets here: it
+    // cannot seek).
     const int flags = ::fcntl(fdOf(file), F_GETFL);
     if (flags == -1 || ::fcntl(fdOf(file), F_SETFL, flags & ~O_NONBLOCK) == -1)
         return {Step::failed, errno};
