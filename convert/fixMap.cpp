@@ -16,10 +16,4 @@ void fixMap(const std::string& name, FolderCache& folders)
     convertInPlace(name, wordFileMessages, convertMapBuffer, folders);
 }
 
-void fixMap(const std::string& name)
-{
-    FolderCache folders;
-    fixMap(name, folders);
-}
-
 } // namespace tileport

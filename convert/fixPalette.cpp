@@ -16,10 +16,4 @@ void fixPalette(const std::string& name, FolderCache& folders)
     convertInPlace(name, wordFileMessages, convertPaletteBuffer, folders);
 }
 
-void fixPalette(const std::string& name)
-{
-    FolderCache folders;
-    fixPalette(name, folders);
-}
-
 } // namespace tileport

@@ -16,10 +16,4 @@ void fixTiles(const std::string& name, FolderCache& folders)
     convertInPlace(name, tileFileMessages, convertTileBuffer, folders);
 }
 
-void fixTiles(const std::string& name)
-{
-    FolderCache folders;
-    fixTiles(name, folders);
-}
-
 } // namespace tileport

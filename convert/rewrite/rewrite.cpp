@@ -82,10 +82,4 @@ RewriteResult rewriteFile(const std::string& name, BufferConversion convert, Fol
     }
 }
 
-RewriteResult rewriteFile(const std::string& name, BufferConversion convert)
-{
-    FolderCache folders;
-    return rewriteFile(name, convert, folders);
-}
-
 } // namespace tileport

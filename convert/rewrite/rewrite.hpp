@@ -36,10 +36,9 @@ namespace tileport {
 
 using BufferConversion = void (*)(std::span<unsigned char>);
 
-// Reads the named file whole, converts the buffer, and gives the file the converted bytes. A
-// batch passes its folder cache, kept from one file to the next.
+// Reads the named file whole, converts the buffer, and gives the file the converted bytes, with
+// the folder cache a batch keeps from one file to the next.
 [[nodiscard]] RewriteResult rewriteFile(const std::string& name, BufferConversion convert, FolderCache& folders);
-[[nodiscard]] RewriteResult rewriteFile(const std::string& name, BufferConversion convert);
 
 // Gives the named file exactly these bytes, as a picture is written. A name that is not a
 // regular file of a folder (a device, a FIFO, a name reached through /proc/self/fd such as

@@ -19,10 +19,7 @@ namespace {
 
 constexpr Answer notHere{Step::nextWay, ENOSYS};
 
-int fdOf(Native handle)
-{
-    return static_cast<int>(handle);
-}
+using posix::fdOf;
 
 bool sameFile(const struct stat& a, const struct stat& b)
 {

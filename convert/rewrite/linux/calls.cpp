@@ -22,10 +22,7 @@ namespace tileport::platform {
 
 namespace {
 
-int fdOf(Native handle)
-{
-    return static_cast<int>(handle);
-}
+using posix::fdOf;
 
 Answer answerOf(bool succeeded, Call call = Call::other)
 {

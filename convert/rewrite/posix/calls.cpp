@@ -30,10 +30,7 @@ Answer answerOf(bool succeeded, Call call = Call::other)
     return succeeded ? answered : lastAnswer(call);
 }
 
-int fdOf(Native handle)
-{
-    return static_cast<int>(handle);
-}
+using posix::fdOf;
 
 Time timeOf(const struct timespec& time)
 {
