@@ -50,15 +50,10 @@ private:
 // One file's bytes in memory, uninitialised; empty (allocated() false) when memory is short.
 class FileBuffer {
 public:
-    static constexpr std::size_t largeBuffer = std::size_t{4} << 20;
-
     explicit FileBuffer(std::size_t size) noexcept
         // malloc(0) may give null; one byte keeps an empty file from looking like a failure.
         : data_(static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size))), size_(size)
     {
-        // A large file's buffer is filled by faults on fresh memory: most of the time of its read.
-        if (data_ && size >= largeBuffer)
-            platform::adviseLargePages(bytes());
     }
 
     [[nodiscard]] bool allocated() const noexcept { return data_ != nullptr; }

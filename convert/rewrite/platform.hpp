@@ -120,10 +120,6 @@ void setUpTextOutput();
 [[nodiscard]] std::int64_t writeSomeAt(Native file, const unsigned char* data, std::size_t size,
                                        std::int64_t offset, int& error);
 [[nodiscard]] Answer truncate(Native file, std::int64_t size);
-// Asks that the memory be given in large pages where the system has them (Linux's transparent
-// huge pages), so that filling a buffer the size of a large file takes few page faults; an advice
-// the system may ignore, and nothing where it has none.
-void adviseLargePages(std::span<unsigned char> memory) noexcept;
 // Whether the file may grow to size bytes under the process's file-size limit.
 [[nodiscard]] bool withinSizeLimit(std::int64_t size);
 // Whether the byte at offset lies in a hole (no block), told without reading the file.

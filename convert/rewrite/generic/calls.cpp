@@ -110,8 +110,6 @@ Answer allocate(Native file, std::int64_t size)
     return classify(Call::allocate, error);
 }
 
-void adviseLargePages(std::span<unsigned char>) noexcept {}
-
 bool overwritingNeedsRoom(Native)
 {
     // APFS and ZFS copy on write, and POSIX cannot tell them from the others.

@@ -8,7 +8,6 @@
 #include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -174,17 +173,6 @@ bool reachedThroughDescriptor(const std::string& name)
     if (classify(Call::other, errno).step == Step::nextWay)
         return resolvesThroughProc(name);
     return false;
-}
-
-void adviseLargePages(std::span<unsigned char> memory) noexcept
-{
-    // Only whole large pages inside the memory: the advice applies to none that it shares.
-    constexpr std::uintptr_t largePage = std::uintptr_t{2} << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(memory.data());
-    const std::uintptr_t first = (start + largePage - 1) & ~(largePage - 1);
-    const std::uintptr_t end = (start + memory.size()) & ~(largePage - 1);
-    if (first < end)
-        (void)::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 Answer allocate(Native file, std::int64_t size)

@@ -461,8 +461,6 @@ Answer allocate(Native file, std::int64_t size)
         Call::allocate);
 }
 
-void adviseLargePages(std::span<unsigned char>) noexcept {}
-
 bool overwritingNeedsRoom(Native)
 {
     return false;
