@@ -1,10 +1,9 @@
 #pragma once
 
 // The calls the rewrite makes of the system it runs on, but the holding of signals (signals.hpp),
-// with the programs' start-up that the tools share through it (standard descriptors, text
-// output; their arguments are in arguments.hpp): one implementation for Linux (posix/ and
-// linux/), one for the other POSIX systems, macOS and the BSDs (posix/ and generic/), one for
-// Windows (windows/). The rest of the module is the same everywhere. Most calls answer with an
+// and the few a tool's messages need (the error's text, standard output): one implementation for
+// Linux (posix/ and linux/), one for the other POSIX systems, macOS and the BSDs (posix/ and
+// generic/), one for Windows (windows/). The rest of the module is the same everywhere. Most calls answer with an
 // Answer, most of them classified by classify (answer.hpp); a few whose answers mean something
 // of their own there are read where they are made (a reopen, allocation ahead, the reading of an
 // unnamed file). Where a platform lacks a call it answers nextWay, and the rewrite takes its next
@@ -100,13 +99,6 @@ struct FileStatus {
 [[nodiscard]] bool reachedThroughDescriptor(const std::string& name);
 // What the error (an errno value) means, in the words Linux's C library uses, on every platform.
 [[nodiscard]] std::string errorText(int error);
-// For a program whose output is only messages, first in main: on POSIX systems, a standard
-// descriptor the process was started without is opened on /dev/null, so that no file opened
-// later takes its number and its messages (Windows keeps standard handles apart already).
-void reserveStandardDescriptors();
-// First in main: on Windows, standard output and error that are not a console take line ends as
-// they are, as on Linux (a console gets the CR LF Windows programs write there, and UTF-8).
-void setUpTextOutput();
 // The process's standard output, not owned.
 [[nodiscard]] Native standardOutput() noexcept;
 

@@ -204,19 +204,6 @@ Answer namesIn(Native folder, std::vector<std::string>& names)
     return error == 0 ? answered : Answer{Step::failed, error};
 }
 
-void setUpTextOutput() {}
-
-void reserveStandardDescriptors()
-{
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        // open takes the lowest free descriptor, which is this one.
-        if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
-            std::_Exit(1);
-    }
-}
-
 std::string errorText(int error)
 {
     return std::strerror(error);

@@ -375,19 +375,6 @@ bool reachedThroughDescriptor(const std::string&)
     return false;
 }
 
-void reserveStandardDescriptors() {}
-
-void setUpTextOutput()
-{
-    for (std::FILE* stream : {stdout, stderr}) {
-        if (!::_isatty(::_fileno(stream)))
-            (void)::_setmode(::_fileno(stream), _O_BINARY);
-    }
-    // Names are UTF-8 throughout; a console shows them so only in that code page.
-    if (::GetConsoleOutputCP() != CP_UTF8)
-        (void)::SetConsoleOutputCP(CP_UTF8);
-}
-
 bool sameIgnoringCase(const std::string& a, const std::string& b)
 {
     const std::wstring wideA = windows::wideOf(a);
