@@ -1,6 +1,6 @@
 #include "view/groupFiles.hpp"
 
-#include "convert/rewrite/descriptors.hpp"
+#include "convert/rewrite/transfers.hpp"
 #include "view/viewError.hpp"
 
 #include <algorithm>

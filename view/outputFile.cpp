@@ -1,7 +1,7 @@
 #include "view/outputFile.hpp"
 
-#include "convert/rewrite/descriptors.hpp"
 #include "convert/rewrite/rewrite.hpp"
+#include "convert/rewrite/transfers.hpp"
 #include "view/viewError.hpp"
 
 #include <cerrno>

@@ -1,7 +1,9 @@
 #include "convert/rewrite/inPlaceWrite.hpp"
 
+#include "convert/rewrite/fileBuffer.hpp"
 #include "convert/rewrite/signals.hpp"
 #include "convert/rewrite/temporaryFile.hpp"
+#include "convert/rewrite/transfers.hpp"
 
 #include <algorithm>
 #include <cerrno>

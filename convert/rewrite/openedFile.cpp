@@ -1,5 +1,7 @@
 #include "convert/rewrite/openedFile.hpp"
 
+#include "convert/rewrite/paths.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>

@@ -19,7 +19,7 @@
 
 namespace tileport::platform {
 
-// A descriptor, or a Windows HANDLE; owned by FileDescriptor (descriptors.hpp).
+// A descriptor, or a Windows HANDLE; owned by FileDescriptor (fileDescriptor.hpp).
 using Native = std::intptr_t;
 inline constexpr Native noHandle = -1;
 

@@ -2,6 +2,7 @@
 
 #include "convert/rewrite/inPlaceWrite.hpp"
 #include "convert/rewrite/temporaryFile.hpp"
+#include "convert/rewrite/transfers.hpp"
 
 #include <cerrno>
 

@@ -1,8 +1,10 @@
 #include "convert/rewrite/rewrite.hpp"
 
 #include "convert/rewrite/changeCheck.hpp"
+#include "convert/rewrite/fileBuffer.hpp"
 #include "convert/rewrite/openedFile.hpp"
 #include "convert/rewrite/replacement.hpp"
+#include "convert/rewrite/transfers.hpp"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,10 @@
-#include "convert/rewrite/rewrite.hpp"
-
+#include "convert/rewrite/fileBuffer.hpp"
+#include "convert/rewrite/paths.hpp"
 #include "convert/rewrite/replacement.hpp"
+#include "convert/rewrite/rewrite.hpp"
 #include "convert/rewrite/signals.hpp"
 #include "convert/rewrite/temporaryFile.hpp"
+#include "convert/rewrite/transfers.hpp"
 
 #include <cerrno>
 #include <new>

@@ -1,26 +1,10 @@
-#include "convert/rewrite/descriptors.hpp"
+#include "convert/rewrite/transfers.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <vector>
 
 namespace tileport {
-
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
-{
-    if (this != &other) {
-        (void)close();
-        fd_ = std::exchange(other.fd_, platform::noHandle);
-    }
-    return *this;
-}
-
-platform::Answer FileDescriptor::close() noexcept
-{
-    if (!isOpen())
-        return {platform::Step::failed, EBADF};
-    return platform::closeHandle(std::exchange(fd_, platform::noHandle));
-}
 
 namespace {
 
@@ -84,20 +68,6 @@ bool startsWith(platform::Native fd, std::span<const unsigned char> content)
             return false;
     }
     return true;
-}
-
-std::string folderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of(platform::pathSeparators);
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string leafOf(const std::string& path)
-{
-    const auto slash = path.find_last_of(platform::pathSeparators);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace tileport
