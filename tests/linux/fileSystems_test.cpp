@@ -88,12 +88,16 @@ TEST_F(NearlyFullBtrfs, MapWithASecondLinkThroughFuseOverlayKeepsItsOldContent)
     fs::create_hard_link(file, overlay.path() / "second.map");
     leaveFree(image.path() / "filler", std::uintmax_t{8} << 20);
     const std::string name = "btrfs/work/overlay/level.map";
+    const struct stat untouched = statusOf(file);
 
     const RunResult result = run({"-m", name});
 
     EXPECT_EQ(result.output, progress("map", name) + mapKind.writeMessage + "\n");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_TRUE(holdsBytes(file, before));
+    // Not written and given back: not written at all.
+    EXPECT_EQ(statusOf(file).st_mtim.tv_sec, untouched.st_mtim.tv_sec);
+    EXPECT_EQ(statusOf(file).st_mtim.tv_nsec, untouched.st_mtim.tv_nsec);
     EXPECT_EQ(namesIn(overlay.path()), (std::vector<std::string>{"level.map", "second.map"}));
 }
 
