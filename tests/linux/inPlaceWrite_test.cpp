@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -261,6 +262,40 @@ TEST_F(InPlaceWrite, WriteFailingAmongTheReservedZerosLeavesThePictureAsItWas)
     EXPECT_EQ(statusOf(folder.path() / "old.png").st_ino, inode);
     EXPECT_EQ(folder.read("old.png"), oldPicture);
     EXPECT_EQ(folder.read("second.png"), oldPicture);
+}
+
+// A hole inside a linked file takes room when written over: where fallocate is refused, its zero
+// is written again first, so that a disk with no room left fails the run before any new byte is
+// written; the giving back of the old bytes, which could fail too (here an I/O error), is never
+// needed.
+TEST_F(InPlaceWrite, HoleInsideALinkedFileIsAllocatedBeforeTheWrite)
+{
+    const SmallFileSystem small(folder.path() / "small", "1m");
+    if (!small.mounted())
+        GTEST_SKIP() << small.unavailableReason();
+    const fs::path file = folder.path() / "small/level.map";
+    const Bytes data = variedBytes(32 << 10);
+    writeFile(file, data);
+    fs::resize_file(file, (32 + 64) << 10);
+    {
+        std::ofstream tail(file, std::ios::binary | std::ios::in | std::ios::out);
+        tail.seekp((32 + 64) << 10);
+        tail.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    }
+    const Bytes before = readFile(file);
+    fs::create_hard_link(file, folder.path() / "small/second.map");
+    fillUp(folder.path() / "small/filler");
+
+    RunResult result;
+    {
+        const InjectedFaults faults(
+            {{"TILEPORT_FAULT_FALLOCATE", std::to_string(EOPNOTSUPP)}, {"TILEPORT_FAULT_PWRITE", fromCall(2, EIO)}});
+        result = run({"-m", "small/level.map"});
+    }
+
+    EXPECT_EQ(result.output, progress("map", "small/level.map") + "Error writing file\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(holdsBytes(file, before));
 }
 
 std::string capabilityOf(const fs::path& file)
