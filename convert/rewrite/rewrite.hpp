@@ -25,6 +25,21 @@
 // - Nothing here prints or ends the process. A failure comes back as a RewriteResult from the
 //   steps, as an Answer from the platform's calls and the exact transfers, each with the
 //   system's reason where there is one; no step reads a reason another left in errno.
+//
+// One conversion, and what each step answers:
+//
+//   openToConvert (openedFile)                 cannotOpen, or the file, its status and its folder
+//   read and convert (rewrite.cpp)             cannotAllocate, readFailed, notWritable
+//   replaceContent (replacement)
+//     TemporaryFile::create, write, giveIdentity, settle      writeFailed; nextWay: write in place
+//     ChangeCheck::unchanged                   changed
+//     swapOnto                                 done, changed, writeFailed; nextWay: a plain rename
+//     stillNamed, moveOnto                     changed, writeFailed; nextWay: write in place
+//   writeInPlace (inPlaceWrite)                done, changed, notWritable, writeFailed
+//
+// An Answer is done, changed, nextWay or failed; nextWay ("not here: take the next way") is
+// acted on inside the module and never leaves it: a RewriteResult has no such outcome.
+// resultOf turns an Answer into a RewriteResult, failed taking the outcome the step names.
 
 #include "convert/rewrite/folders.hpp"
 #include "convert/rewrite/result.hpp"
