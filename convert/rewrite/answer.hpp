@@ -12,6 +12,9 @@ enum class Call : unsigned char {
     allocate,        // reserving room ahead
     clone,           // sharing another file's blocks
     attributes,      // inode flags, extended attributes, access control lists, project
+    reopen,          // the open file again, read-write: any refusal leaves it as it was opened
+    readBack,        // reading back a file that may have been opened only to be written
+    writeAt,         // writing at an offset, into what may be a stream (a pipe, a terminal)
     other,
 };
 

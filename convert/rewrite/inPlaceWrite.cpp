@@ -34,7 +34,7 @@ RewriteResult reserveRoom(Native fd, std::size_t size, const platform::FileStatu
         int error = 0;
         if (probe < status.size) {
             const std::int64_t got = platform::readSomeAt(fd, &byte, 1, probe, error);
-            if (got < 0 && error == EBADF) {
+            if (got < 0 && platform::classify(platform::Call::readBack, error).step == platform::Step::nextWay) {
                 // Opened only to be written: where the byte lies in a block, that block is there.
                 bool hole = false;
                 if (const platform::Answer asked = platform::inHole(fd, probe, hole); !asked.ok())
@@ -114,7 +114,7 @@ RewriteResult writeThroughHeld(OpenedFile& file, std::span<const unsigned char> 
     const Native fd = file.fd.get();
     // A pipe or a terminal has no offsets: written as a stream.
     platform::Answer written = writeAllAt(fd, content.data(), content.size(), 0);
-    if (!written.ok() && written.error == ESPIPE)
+    if (!written.ok() && platform::classify(platform::Call::writeAt, written.error).step == platform::Step::nextWay)
         written = writeAll(fd, content.data(), content.size());
     if (!written.ok())
         return failure(Outcome::writeFailed, written.error);
@@ -151,7 +151,9 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
         return failure(Outcome::cannotAllocate, ENOMEM);
     const platform::Answer oldRead = readExactlyAt(fd, old.bytes().data(), old.bytes().size(), 0);
     const bool oldKept = oldRead.ok();
-    if (!oldKept && (takesAnything || oldRead.error != EBADF))
+    const bool onlyWritable = !oldKept && platform::classify(platform::Call::readBack, oldRead.error).step ==
+                                              platform::Step::nextWay;
+    if (!oldKept && (takesAnything || !onlyWritable))
         return failure(Outcome::readFailed, oldRead.error);
     const std::span<const unsigned char> oldBytes = oldKept ? old.bytes() : std::span<unsigned char>();
     // A signal may not stop the writing half-way; it ends the run once the file is whole.

@@ -96,7 +96,7 @@ RewriteResult writeWhole(const std::string& name, std::span<const unsigned char>
         const platform::Answer read = readExactlyAt(file.fd.get(), old.bytes().data(), old.bytes().size(), 0);
         if (read.ok())
             check.keep(old.bytes());
-        else if (read.error != EBADF)
+        else if (platform::classify(platform::Call::readBack, read.error).step != platform::Step::nextWay)
             return failure(Outcome::writeFailed, read.error);
     }
     return replaceContent(file, content, ".tileview-", check);

@@ -134,7 +134,8 @@ Answer reopenReadWrite(Native file, const std::string& name, Native& reopened)
         return answered;
     }
     // No /proc here: by the name.
-    return errno == ENOENT ? posix::reopenByName(fdOf(file), name, reopened) : Answer{Step::nextWay, errno};
+    const Answer refused = classify(Call::reopen, errno);
+    return refused.error == ENOENT ? posix::reopenByName(fdOf(file), name, reopened) : refused;
 }
 
 Answer openFolder(const std::string& path, Native& folder)

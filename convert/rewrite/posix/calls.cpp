@@ -67,7 +67,7 @@ Answer reopenByName(int file, const std::string& name, Native& reopened)
 {
     const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return {Step::nextWay, errno};
+        return classify(Call::reopen, errno);
     struct stat was {};
     struct stat now {};
     if (::fstat(file, &was) != 0 || ::fstat(fd, &now) != 0 || was.st_dev != now.st_dev || was.st_ino != now.st_ino) {
