@@ -35,9 +35,8 @@ struct Answer {
 
 inline constexpr Answer answered{};
 
-// Where an error of the system (an errno value; Windows's are translated to these first) is read
-// as done, changed, take the next way, or failed, for the given call; platform.hpp names the few
-// answers read where they are made.
+// The one place where an error of the system (an errno value; Windows's are translated to these
+// first) is read as done, changed, take the next way, or failed, for the given call.
 [[nodiscard]] Answer classify(Call call, int error) noexcept;
 
 // Of the answers that send the rewrite on, those by which a folder or its mount takes no new file

@@ -3,11 +3,11 @@
 // The calls the rewrite makes of the system it runs on, but the holding of signals (signals.hpp),
 // and the few a tool's messages need (the error's text, standard output): one implementation for
 // Linux (posix/ and linux/), one for the other POSIX systems, macOS and the BSDs (posix/ and
-// generic/), one for Windows (windows/). The rest of the module is the same everywhere. Most calls answer with an
-// Answer, most of them classified by classify (answer.hpp); a few whose answers mean something
-// of their own there are read where they are made (a reopen, allocation ahead, the reading of an
-// unnamed file). Where a platform lacks a call it answers nextWay, and the rewrite takes its next
-// way.
+// generic/), one for Windows (windows/). The rest of the module is the same everywhere. Most
+// calls answer with an Answer; what an error means as a step is read by classify alone
+// (answer.hpp), and beyond it only a missing name (ENOENT) is told apart, where it decides what
+// comes next (a new output, no /proc). Where a platform lacks a call it answers nextWay, and the
+// rewrite takes its next way.
 
 #include "convert/rewrite/answer.hpp"
 
