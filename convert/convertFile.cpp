@@ -21,6 +21,7 @@ std::string_view messageFor(RewriteResult::Outcome outcome, const ConverterMessa
         return messages.read;
     case Outcome::done:
     case Outcome::writeFailed:
+    case Outcome::nextWay:
         break;
     }
     return messages.write;

@@ -80,22 +80,20 @@ void giveBackOld(Native fd, std::span<const unsigned char> old, std::int64_t wri
 // On a file system that copies on write: the bytes in a new file of the same folder, whose blocks
 // then become the file's in one step. nextWay where that cannot be done here; a failure to write
 // the new file leaves the file untouched.
-RewriteResult writeByClone(const OpenedFile& file, std::span<const unsigned char> content, platform::Step& how)
+RewriteResult writeByClone(const OpenedFile& file, std::span<const unsigned char> content)
 {
-    how = platform::Step::nextWay;
+    constexpr RewriteResult notHere{Outcome::nextWay, 0};
     if (!file.folder || !platform::overwritingNeedsRoom(file.fd.get()))
-        return rewriteDone;
-    TemporaryFile::Made staged = TemporaryFile::create(file.folder, {".tileport-", 0600, 0600, false});
-    if (!staged.result.ok() || staged.file->state() != TemporaryFile::State::unnamed)
-        return rewriteDone;
-    how = platform::Step::failed;
+        return notHere;
+    std::unique_ptr<TemporaryFile> staged;
+    if (!TemporaryFile::create(file.folder, {".tileport-", 0600, 0600, false}, staged).ok() ||
+        staged->state() != TemporaryFile::State::unnamed)
+        return notHere;
     // The clone writes the new file out itself, and says so should that fail.
-    if (const platform::Answer written = writeAll(staged.file->fd(), content.data(), content.size()); !written.ok())
+    if (const platform::Answer written = writeAll(staged->fd(), content.data(), content.size()); !written.ok())
         return failure(Outcome::writeFailed, written.error);
-    const platform::Answer cloned = platform::cloneInto(file.fd.get(), staged.file->fd());
-    how = cloned.step;
-    if (!cloned.ok())
-        return cloned.step == platform::Step::nextWay ? rewriteDone : resultOf(cloned, Outcome::writeFailed);
+    if (const platform::Answer cloned = platform::cloneInto(file.fd.get(), staged->fd()); !cloned.ok())
+        return resultOrNextWay(cloned, Outcome::writeFailed);
     return cutTo(file.fd.get(), static_cast<std::int64_t>(content.size()), file.status.size);
 }
 
@@ -158,11 +156,10 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
     const std::span<const unsigned char> oldBytes = oldKept ? old.bytes() : std::span<unsigned char>();
     // A signal may not stop the writing half-way; it ends the run once the file is whole.
     const SignalsHeld held;
-    platform::Step how = platform::Step::nextWay;
-    RewriteResult result = writeByClone(file, content, how);
-    if (how == platform::Step::nextWay && !roomForCopiesOnWrite(fd, content.size()))
+    RewriteResult result = writeByClone(file, content);
+    if (result.outcome == Outcome::nextWay && !roomForCopiesOnWrite(fd, content.size()))
         result = failure(Outcome::writeFailed, ENOSPC);
-    else if (how == platform::Step::nextWay) {
+    else if (result.outcome == Outcome::nextWay) {
         const auto longest = std::max(oldSize, static_cast<std::int64_t>(content.size()));
         result = reserveRoom(fd, content.size(), file.status);
         if (!result.ok()) {

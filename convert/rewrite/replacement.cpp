@@ -39,7 +39,7 @@ bool stillNamed(const OpenedFile& file)
 RewriteResult moveOntoOtherSpelling(OpenedFile& file, TemporaryFile& temporary)
 {
     (void)file.fd.close();
-    return resultOf(temporary.moveOnto(file.name), Outcome::writeFailed);
+    return withoutNextWay(temporary.moveOnto(file.name));
 }
 
 } // namespace
@@ -54,15 +54,16 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
     // old one's identity: others' bits could let in whom the old file's list keeps out, and a
     // folder's group or default list reaches it before that is given.
     const std::uint32_t bits = file.status.mode & 0777;
-    TemporaryFile::Made made =
-        TemporaryFile::create(file.folder, {prefix, bits, bits & 0600, content.size() <= smallFile});
-    if (!made.result.ok())
-        return made.step == Step::nextWay ? writeInPlace(file, content, check) : made.result;
-    TemporaryFile& temporary = *made.file;
+    std::unique_ptr<TemporaryFile> made;
+    if (const RewriteResult created =
+            TemporaryFile::create(file.folder, {prefix, bits, bits & 0600, content.size() <= smallFile}, made);
+        !created.ok())
+        return created.outcome == Outcome::nextWay ? writeInPlace(file, content, check) : created;
+    TemporaryFile& temporary = *made;
     if (const platform::Answer written = writeAll(temporary.fd(), content.data(), content.size()); !written.ok())
         return failure(Outcome::writeFailed, written.error);
     if (!platform::giveIdentity(file.fd.get(), file.status, temporary.fd()).ok()) {
-        made.file.reset();
+        made.reset();
         return writeInPlace(file, content, check);
     }
     // A rename over a file makes ext4 start writing the new one out at once, its guard against a
@@ -73,28 +74,25 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
     // From here signals are held until the temporary has taken the name or is gone.
     if (const RewriteResult unchanged = check.unchanged(file); !unchanged.ok())
         return unchanged;
-    Step how = Step::failed;
     const RewriteResult swapped = temporary.swapOnto(
-        file.name,
-        [&check](const platform::FileStatus& displaced, platform::Native folder, const std::string& name) {
+        file.name, [&check](const platform::FileStatus& displaced, platform::Native folder, const std::string& name) {
             return check.isFileRead(displaced, folder, name);
-        },
-        how);
-    if (how != Step::nextWay)
+        });
+    if (swapped.outcome != Outcome::nextWay)
         return swapped;
     // No rename can do better where the swap was refused as closed here: written in place.
-    if (platform::closedHere({how, swapped.error})) {
-        made.file.reset();
+    if (platform::closedHere({Step::nextWay, swapped.error})) {
+        made.reset();
         return writeInPlace(file, content, check);
     }
     if (!stillNamed(file))
         return failure(Outcome::changed);
     if (file.givenName != file.name)
         return moveOntoOtherSpelling(file, temporary);
-    if (const platform::Answer moved = temporary.moveOnto(file.name); moved.step != Step::nextWay)
-        return resultOf(moved, Outcome::writeFailed);
+    if (const RewriteResult moved = temporary.moveOnto(file.name); moved.outcome != Outcome::nextWay)
+        return moved;
     // A mount point, a folder that takes no renames after all, a filter: written in place.
-    made.file.reset();
+    made.reset();
     return writeInPlace(file, content, check);
 }
 

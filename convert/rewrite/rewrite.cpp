@@ -77,7 +77,7 @@ RewriteResult rewrite(const std::string& name, BufferConversion convert, FolderC
 RewriteResult rewriteFile(const std::string& name, BufferConversion convert, FolderCache& folders)
 {
     try {
-        return rewrite(name, convert, folders);
+        return withoutNextWay(rewrite(name, convert, folders));
     } catch (const std::bad_alloc&) {
         // Names and paths are small, but even they may not fit when memory is exhausted.
         return failure(Outcome::cannotAllocate, ENOMEM);

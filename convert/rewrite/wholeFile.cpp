@@ -58,15 +58,15 @@ RewriteResult writeNewFile(const std::string& name, std::span<const unsigned cha
     const std::shared_ptr<const Folder> folder = folders.open(folderOf(name), false, why);
     if (!folder)
         return why;
-    TemporaryFile::Made made = TemporaryFile::create(folder, {".tileview-", 0666, 0666, false});
-    if (!made.result.ok())
-        return made.result;
-    if (const platform::Answer written = writeAll(made.file->fd(), content.data(), content.size()); !written.ok())
+    std::unique_ptr<TemporaryFile> made;
+    if (const RewriteResult created = TemporaryFile::create(folder, {".tileview-", 0666, 0666, false}, made);
+        !created.ok())
+        return withoutNextWay(created);
+    if (const platform::Answer written = writeAll(made->fd(), content.data(), content.size()); !written.ok())
         return failure(Outcome::writeFailed, written.error);
-    const platform::Answer placed = made.file->placeAs(leafOf(name));
-    if (placed.step != Step::nextWay)
-        return resultOf(placed, Outcome::writeFailed);
-    made.file.reset();
+    if (const RewriteResult placed = made->placeAs(leafOf(name)); placed.outcome != Outcome::nextWay)
+        return placed;
+    made.reset();
     return writeUnderFreeName(*folder, leafOf(name), content);
 }
 
@@ -107,7 +107,7 @@ RewriteResult writeWhole(const std::string& name, std::span<const unsigned char>
 RewriteResult writeWholeFile(const std::string& name, std::span<const unsigned char> content, FolderCache& folders)
 {
     try {
-        return writeWhole(name, content, folders);
+        return withoutNextWay(writeWhole(name, content, folders));
     } catch (const std::bad_alloc&) {
         return failure(Outcome::cannotAllocate, ENOMEM);
     }
