@@ -31,24 +31,26 @@ RewriteResult reserveRoom(Native fd, std::size_t size, const platform::FileStatu
     for (std::int64_t offset = 0; offset < end; offset += block) {
         unsigned char byte = 0;
         const std::int64_t probe = std::min(offset + block, end) - 1;
-        int error = 0;
         if (probe < status.size) {
-            const std::int64_t got = platform::readSomeAt(fd, &byte, 1, probe, error);
-            if (got < 0 && platform::classify(platform::Call::readBack, error).step == platform::Step::nextWay) {
+            std::size_t got = 0;
+            const platform::Answer read = platform::readSomeAt(fd, &byte, 1, probe, got);
+            if (!read.ok() && platform::classify(platform::Call::readBack, read.error).step == platform::Step::nextWay) {
                 // Opened only to be written: where the byte lies in a block, that block is there.
                 bool hole = false;
                 if (const platform::Answer asked = platform::inHole(fd, probe, hole); !asked.ok())
-                    return failure(Outcome::writeFailed, error);
+                    return failure(Outcome::writeFailed, asked.error);
                 if (!hole)
                     continue;
-            } else if (got < 0) {
-                return failure(Outcome::writeFailed, error);
+            } else if (!read.ok()) {
+                return failure(Outcome::writeFailed, read.error);
             } else if (got == 1 && byte != 0) {
                 continue;
             }
         }
-        if (platform::writeSomeAt(fd, &byte, 1, probe, error) != 1)
-            return failure(Outcome::writeFailed, error != 0 ? error : EIO);
+        std::size_t wrote = 0;
+        if (const platform::Answer written = platform::writeSomeAt(fd, &byte, 1, probe, wrote);
+            !written.ok() || wrote != 1)
+            return failure(Outcome::writeFailed, !written.ok() && written.error != 0 ? written.error : EIO);
     }
     return rewriteDone;
 }

@@ -104,13 +104,13 @@ struct FileStatus {
 
 // ---- Bytes -----------------------------------------------------------------------------------
 
-// One transfer: the count moved, 0 at the end of the file, or -1 with error set.
-[[nodiscard]] std::int64_t readSome(Native file, unsigned char* data, std::size_t size, int& error);
-[[nodiscard]] std::int64_t writeSome(Native file, const unsigned char* data, std::size_t size, int& error);
-[[nodiscard]] std::int64_t readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset,
-                                      int& error);
-[[nodiscard]] std::int64_t writeSomeAt(Native file, const unsigned char* data, std::size_t size,
-                                       std::int64_t offset, int& error);
+// One transfer: done with the count moved (0 at the end of the file), or failed with the reason.
+[[nodiscard]] Answer readSome(Native file, unsigned char* data, std::size_t size, std::size_t& moved);
+[[nodiscard]] Answer writeSome(Native file, const unsigned char* data, std::size_t size, std::size_t& moved);
+[[nodiscard]] Answer readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset,
+                                std::size_t& moved);
+[[nodiscard]] Answer writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset,
+                                 std::size_t& moved);
 [[nodiscard]] Answer truncate(Native file, std::int64_t size);
 // Whether the file may grow to size bytes under the process's file-size limit.
 [[nodiscard]] bool withinSizeLimit(std::int64_t size);

@@ -16,13 +16,13 @@ platform::Answer transferAll(std::size_t size, Transfer transfer)
 {
     std::size_t done = 0;
     while (done < size) {
-        int error = 0;
-        const std::int64_t moved = transfer(done, std::min(size - done, largestTransfer), error);
-        if (moved < 0 && error == EINTR)
+        std::size_t moved = 0;
+        const platform::Answer answer = transfer(done, std::min(size - done, largestTransfer), moved);
+        if (!answer.ok() && answer.error == EINTR)
             continue;
-        if (moved <= 0)
-            return {platform::Step::failed, moved < 0 && error != 0 ? error : EIO};
-        done += static_cast<std::size_t>(moved);
+        if (!answer.ok() || moved == 0)
+            return {platform::Step::failed, !answer.ok() && answer.error != 0 ? answer.error : EIO};
+        done += moved;
     }
     return platform::answered;
 }
@@ -31,29 +31,29 @@ platform::Answer transferAll(std::size_t size, Transfer transfer)
 
 platform::Answer readExactly(platform::Native fd, unsigned char* data, std::size_t size)
 {
-    return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
-        return platform::readSome(fd, data + done, part, error);
+    return transferAll(size, [&](std::size_t done, std::size_t part, std::size_t& moved) {
+        return platform::readSome(fd, data + done, part, moved);
     });
 }
 
 platform::Answer readExactlyAt(platform::Native fd, unsigned char* data, std::size_t size, std::int64_t offset)
 {
-    return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
-        return platform::readSomeAt(fd, data + done, part, offset + static_cast<std::int64_t>(done), error);
+    return transferAll(size, [&](std::size_t done, std::size_t part, std::size_t& moved) {
+        return platform::readSomeAt(fd, data + done, part, offset + static_cast<std::int64_t>(done), moved);
     });
 }
 
 platform::Answer writeAll(platform::Native fd, const unsigned char* data, std::size_t size)
 {
-    return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
-        return platform::writeSome(fd, data + done, part, error);
+    return transferAll(size, [&](std::size_t done, std::size_t part, std::size_t& moved) {
+        return platform::writeSome(fd, data + done, part, moved);
     });
 }
 
 platform::Answer writeAllAt(platform::Native fd, const unsigned char* data, std::size_t size, std::int64_t offset)
 {
-    return transferAll(size, [&](std::size_t done, std::size_t part, int& error) {
-        return platform::writeSomeAt(fd, data + done, part, offset + static_cast<std::int64_t>(done), error);
+    return transferAll(size, [&](std::size_t done, std::size_t part, std::size_t& moved) {
+        return platform::writeSomeAt(fd, data + done, part, offset + static_cast<std::int64_t>(done), moved);
     });
 }
 

@@ -268,32 +268,37 @@ Native standardOutput() noexcept
     return STDOUT_FILENO;
 }
 
-std::int64_t readSome(Native file, unsigned char* data, std::size_t size, int& error)
+namespace {
+
+// What read, write, pread or pwrite answered, as an Answer and the count.
+Answer transferred(ssize_t got, std::size_t& moved)
 {
-    const ssize_t moved = ::read(fdOf(file), data, size);
-    error = moved < 0 ? errno : 0;
-    return moved;
+    if (got < 0)
+        return {Step::failed, errno};
+    moved = static_cast<std::size_t>(got);
+    return answered;
 }
 
-std::int64_t writeSome(Native file, const unsigned char* data, std::size_t size, int& error)
+} // namespace
+
+Answer readSome(Native file, unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    const ssize_t moved = ::write(fdOf(file), data, size);
-    error = moved < 0 ? errno : 0;
-    return moved;
+    return transferred(::read(fdOf(file), data, size), moved);
 }
 
-std::int64_t readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, int& error)
+Answer writeSome(Native file, const unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    const ssize_t moved = ::pread(fdOf(file), data, size, static_cast<off_t>(offset));
-    error = moved < 0 ? errno : 0;
-    return moved;
+    return transferred(::write(fdOf(file), data, size), moved);
 }
 
-std::int64_t writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset, int& error)
+Answer readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
 {
-    const ssize_t moved = ::pwrite(fdOf(file), data, size, static_cast<off_t>(offset));
-    error = moved < 0 ? errno : 0;
-    return moved;
+    return transferred(::pread(fdOf(file), data, size, static_cast<off_t>(offset)), moved);
+}
+
+Answer writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
+{
+    return transferred(::pwrite(fdOf(file), data, size, static_cast<off_t>(offset)), moved);
 }
 
 Answer truncate(Native file, std::int64_t size)
