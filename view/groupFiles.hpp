@@ -1,7 +1,7 @@
 #pragma once
 
 #include "convert/paletteColour.hpp"
-#include "convert/rewrite/descriptors.hpp"
+#include "convert/rewrite/fileDescriptor.hpp"
 #include "convert/tilePixels.hpp"
 
 #include <cstddef>
