@@ -144,7 +144,7 @@ EmulatorRun::EmulatorRun(const fs::path& image, const fs::path& home) : home_(ho
                        "-command.advance_frame", frameAdvanceBinding, image.string()},
                       home_ / "mednafen.log");
     std::array<char, 64> line{};
-    const std::string find = "timeout 20 xdotool search --sync --pid " + std::to_string(emulator_) + " 2>/dev/null";
+    const std::string find = "timeout 20 xdotool search --sync --onlyvisible --pid " + std::to_string(emulator_) + " 2>/dev/null";
     FILE* found = ::popen(find.c_str(), "r");
     if (found != nullptr && std::fgets(line.data(), line.size(), found) != nullptr)
         window_ = line.data();
@@ -157,7 +157,14 @@ EmulatorRun::EmulatorRun(const fs::path& image, const fs::path& home) : home_(ho
         endProcess(server_);
         throw std::runtime_error("Mednafen opened no window; see " + (home_ / "mednafen.log").string());
     }
-    xdotool("windowfocus --sync " + window_);
+    // A window just mapped may not take the focus yet (BadMatch from the X server, more often on
+    // a loaded machine): asked again for a while before that counts as a failure.
+    const std::string focus = "DISPLAY=" + display_ + " xdotool windowfocus --sync " + window_ + " 2>/dev/null";
+    for (int tries = 1; std::system(focus.c_str()) != 0; ++tries) {
+        if (tries == 50)
+            throw std::runtime_error("failed 50 times: " + focus);
+        std::this_thread::sleep_for(100ms);
+    }
     // Let it run the program's first frames.
     std::this_thread::sleep_for(300ms);
 }
