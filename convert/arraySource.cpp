@@ -17,6 +17,7 @@ enum class Syntax { c, assembler };
 struct Comment {
     std::size_t line;
     std::string text;
+    bool alone; // no code on its line
 };
 
 struct Token {
@@ -99,9 +100,9 @@ public:
                     code += line[i];
                 }
             }
-            code_.push_back(std::move(code));
             if (!trimmed(comment).empty())
-                comments_.push_back({lineNumber, comment});
+                comments_.push_back({lineNumber, comment, trimmed(code).empty()});
+            code_.push_back(std::move(code));
             start = end + 1;
         }
     }
@@ -410,6 +411,8 @@ std::map<std::string, std::vector<std::string>> headerBlocks(const std::vector<C
     std::string block;
     for (const Comment& comment : comments) {
         const std::string text = trimmed(comment.text);
+        if (!comment.alone)
+            continue;
         if (const auto start = text.find("{{BLOCK("); start != std::string::npos) {
             block = text.substr(start + 8, text.find(')', start) - start - 8);
             continue;

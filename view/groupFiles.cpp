@@ -1,11 +1,15 @@
 #include "view/groupFiles.hpp"
 
+#include "convert/biosCompression.hpp"
 #include "convert/rewrite/descriptors.hpp"
 #include "view/viewError.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <string_view>
 
 namespace tileport {
 
@@ -16,13 +20,72 @@ namespace {
     throw ViewError("cannot read " + name + ": " + platform::errorText(error));
 }
 
-LoadedFile loadFile(const std::string& name, std::size_t usable)
+// The decoded bytes, or a ViewError naming the file and the offset where the stream breaks.
+std::vector<std::uint8_t> decoded(const std::string& name, std::span<const std::uint8_t> stream)
 {
+    DecodedStream result = decodeBiosStream(stream);
+    if (result.failure)
+        throw ViewError("cannot decode " + name + " at byte " + std::to_string(result.failure->offset) + ": " +
+                        result.failure->reason);
+    return std::move(result.bytes);
+}
+
+// What a picture can use of the bytes, the size of them all kept for the messages.
+LoadedFile usablePart(std::string name, std::vector<std::uint8_t> bytes, std::size_t usable)
+{
+    const std::uintmax_t size = bytes.size();
+    if (bytes.size() > usable)
+        bytes.resize(usable);
+    return {std::move(name), std::move(bytes), size};
+}
+
+std::vector<std::uint8_t> wholeFile(const std::string& name)
+{
+    const ReadableFile file(name);
+    if (file.size() > std::numeric_limits<std::size_t>::max())
+        throw std::bad_alloc();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
+    file.read(bytes);
+    return bytes;
+}
+
+LoadedFile loadFile(const std::string& name, std::size_t usable, bool compressed)
+{
+    if (compressed)
+        return usablePart(name, decoded(name, wholeFile(name)), usable);
     const ReadableFile file(name);
     const auto read = static_cast<std::size_t>(std::min<std::uintmax_t>(file.size(), usable));
     LoadedFile loaded{name, std::vector<std::uint8_t>(read), file.size()};
     file.read(loaded.bytes);
     return loaded;
+}
+
+LoadedFile arrayFile(const std::string& file, ByteArray array, std::size_t usable, bool compressed)
+{
+    std::string name = file + ":" + array.label;
+    if (compressed)
+        array.bytes = decoded(name, array.bytes);
+    return usablePart(std::move(name), std::move(array.bytes), usable);
+}
+
+GroupFiles loadArraySource(const ArraySourceName& source, const CompressedFiles& compressed)
+{
+    const std::vector<std::uint8_t> bytes = wholeFile(source.file);
+    ArrayBackground background;
+    try {
+        background = readArraySource(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                     source.file, source.background);
+    } catch (const ArraySourceError& error) {
+        throw ViewError(error.what());
+    }
+    // An array the header calls compressed is decoded already.
+    const ArrayHeader& header = background.header;
+    return {arrayFile(source.file, std::move(background.map), usableMapBytes, compressed.map && !header.mapCompressed),
+            arrayFile(source.file, std::move(background.tiles), usableTileBytes,
+                      compressed.tiles && !header.tilesCompressed),
+            arrayFile(source.file, std::move(background.palette), usablePaletteBytes,
+                      compressed.palettes && !header.paletteCompressed),
+            header};
 }
 
 } // namespace
@@ -49,10 +112,18 @@ void ReadableFile::read(std::span<unsigned char> bytes) const
         cannotRead(name_, errno != 0 ? errno : EIO);
 }
 
-GroupFiles loadGroup(const std::string& group)
+bool isArraySource(const std::string& group)
 {
-    return {loadFile(group + ".map", usableMapBytes), loadFile(group + ".raw", usableTileBytes),
-            loadFile(group + ".pal", usablePaletteBytes)};
+    return arraySourceName(group).has_value();
+}
+
+GroupFiles loadGroup(const std::string& group, const CompressedFiles& compressed)
+{
+    if (const auto source = arraySourceName(group))
+        return loadArraySource(*source, compressed);
+    return {loadFile(group + ".map", usableMapBytes, compressed.map),
+            loadFile(group + ".raw", usableTileBytes, compressed.tiles),
+            loadFile(group + ".pal", usablePaletteBytes, compressed.palettes), std::nullopt};
 }
 
 } // namespace tileport

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "convert/arraySource.hpp"
 #include "convert/paletteColour.hpp"
 #include "convert/rewrite/descriptors.hpp"
 #include "convert/tilePixels.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -45,6 +47,15 @@ struct GroupFiles {
     LoadedFile map;
     LoadedFile tiles;
     LoadedFile palettes;
+    // For an array source, what its converter's header comment says.
+    std::optional<ArrayHeader> header;
+};
+
+// Which files begin with a GBA BIOS compression header and are decoded before anything else.
+struct CompressedFiles {
+    bool map = false;
+    bool tiles = false;
+    bool palettes = false;
 };
 
 // A group file open for reading from its start. A ViewError ("cannot read NAME: reason") when
@@ -65,6 +76,11 @@ private:
 
 // Reads of GROUP.map, GROUP.raw and GROUP.pal what a picture can use, so that memory is bounded
 // by the picture whatever the files' sizes; a ViewError names a file that cannot be read.
-[[nodiscard]] GroupFiles loadGroup(const std::string& group);
+// GROUP may be an array source (FILE.c, FILE.h or FILE.s, with :NAME to choose a background);
+// its arrays are named FILE:LABEL. A compressed file is read whole and decoded first.
+[[nodiscard]] GroupFiles loadGroup(const std::string& group, const CompressedFiles& compressed = {});
+
+// Whether a group is given as an array source rather than as three files.
+[[nodiscard]] bool isArraySource(const std::string& group);
 
 } // namespace tileport

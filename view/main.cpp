@@ -5,6 +5,8 @@
 #include "view/conversionCount.hpp"
 #include "view/distinctOutput.hpp"
 #include "view/groupFiles.hpp"
+#include "view/groupInfo.hpp"
+#include "view/headerDefaults.hpp"
 #include "view/options.hpp"
 #include "view/outputFile.hpp"
 #include "view/pngFile.hpp"
@@ -48,15 +50,15 @@ std::string layoutAdvice(const std::string& group, const GroupFiles& files, Layo
     return {};
 }
 
-void drawOrWrite(const ViewOptions& options, const GroupFiles& files)
+void drawOrWrite(const ViewOptions& options, const GroupFiles& files, const MapShape& shape)
 {
     if (options.rom) {
-        writeOutputFile(options.output, buildRomImage(files, options.layout, options.shape));
+        writeOutputFile(options.output, buildRomImage(files, options.layout, shape));
         return;
     }
     const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
     // At scale 1 the drawn picture is not copied; at any scale it is freed before encoding.
-    Picture picture = drawScreen(files, options.layout, options.shape, indexZero);
+    Picture picture = drawScreen(files, options.layout, shape, indexZero);
     picture = enlarge(std::move(picture), options.scale);
     writePng(options.output, picture);
 }
@@ -64,26 +66,35 @@ void drawOrWrite(const ViewOptions& options, const GroupFiles& files)
 int draw(const ViewOptions& options)
 {
     refuseOutputAmongInputs(options.output, options.group);
-    const GroupFiles files = loadGroup(options.group);
+    const GroupFiles files = loadGroup(options.group, options.source.compressed);
+    refuseUndrawableHeader(files);
+    const MapShape shape = shapeWithHeader(options.shape, options.source, files);
     try {
-        drawOrWrite(options, files);
+        drawOrWrite(options, files, shape);
     } catch (const ViewError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n" +
-                        layoutAdvice(options.group, files, options.layout, options.shape));
+                        layoutAdvice(options.group, files, options.layout, shape));
         return 1;
     }
     return 0;
 }
 
+int describe(const InfoOptions& options)
+{
+    const GroupFiles files = loadGroup(options.group, options.source.compressed);
+    say(stdout, groupInfo(files, shapeWithHeader(options.shape, options.source, files)));
+    return 0;
+}
+
 // How many cells differ, the first of them, and what disagrees in it.
-std::string differenceReport(const CompareOptions& options, const ScreenComparison& result)
+std::string differenceReport(const MapShape& shape, const CompareOptions& options, const ScreenComparison& result)
 {
     std::string report = "tileview: " + options.wscGroup + ": " + std::to_string(result.differingCells) + " of " +
                          std::to_string(result.cells) + " cells differ; first at " +
-                         cellName(options.shape, result.firstDifference) + "\n";
+                         cellName(shape, result.firstDifference) + "\n";
     if (result.partsThatDiffer.empty())
         return report;
-    report += "tileview: " + shortCellName(options.shape, result.firstDifference) + " differs in ";
+    report += "tileview: " + shortCellName(shape, result.firstDifference) + " differs in ";
     for (std::size_t i = 0; i < result.partsThatDiffer.size(); ++i)
         report += (i == 0 ? "" : ", ") + result.partsThatDiffer[i];
     return report + "\n";
@@ -91,21 +102,34 @@ std::string differenceReport(const CompareOptions& options, const ScreenComparis
 
 // 0 when the screens are the same, 1 when they differ or cannot be drawn; then what each file of
 // the second group is of its source, which needs no drawing.
+// Only three files of each side can be each other's conversions.
+std::string conversionReportOf(const CompareOptions& options)
+{
+    const CompressedFiles& compressed = options.source.compressed;
+    if (isArraySource(options.gbaGroup) || isArraySource(options.wscGroup) || compressed.map || compressed.tiles ||
+        compressed.palettes)
+        return {};
+    return conversionReport(options.gbaGroup, options.wscGroup);
+}
+
 int compare(const CompareOptions& options)
 {
-    const GroupFiles gba = loadGroup(options.gbaGroup);
-    const GroupFiles wsc = loadGroup(options.wscGroup);
+    const GroupFiles gba = loadGroup(options.gbaGroup, options.source.compressed);
+    const GroupFiles wsc = loadGroup(options.wscGroup, options.source.compressed);
+    refuseUndrawableHeader(gba);
+    refuseUndrawableHeader(wsc);
+    const MapShape shape = shapeWithHeader(options.shape, options.source, gba.header ? gba : wsc);
     ScreenComparison result;
     try {
-        result = compareScreens(gba, wsc, options.shape);
+        result = compareScreens(gba, wsc, shape);
     } catch (const ViewError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n");
-        say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
+        say(stderr, conversionReportOf(options));
         return 1;
     }
     if (result.differingCells != 0) {
-        say(stderr, differenceReport(options, result));
-        say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
+        say(stderr, differenceReport(shape, options, result));
+        say(stderr, conversionReportOf(options));
         return 1;
     }
     if (options.verbose)
@@ -162,6 +186,9 @@ int main(int argc, char* argv[])
     if (const auto* error = std::get_if<UsageError>(&command)) {
         say(stderr, "tileview: " + error->message + "\nTry '" + name + " --help' for more information.\n");
         return 2;
+    }
+    if (const auto* options = std::get_if<InfoOptions>(&command)) {
+        return flushed(runReportingErrors(describe, *options));
     }
     if (const auto* options = std::get_if<CompareOptions>(&command)) {
         return flushed(runReportingErrors(compare, *options));

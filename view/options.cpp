@@ -31,6 +31,8 @@ struct Parser {
     bool rom = false;
     bool backdrop = false;
     bool blocks = false;
+    bool info = false;
+    SourceOptions source;
     std::vector<std::string> operands;
 
     // The option's value: after '=' in the same argument, or the next argument.
@@ -57,6 +59,14 @@ struct Parser {
                                     : verbose) = true;
             return std::nullopt;
         }
+        if (name == "--info") {
+            if (name.size() != argument.size())
+                return UsageError{"option '--info' takes no value"};
+            info = true;
+            return std::nullopt;
+        }
+        if (name == "--compressed")
+            return readCompressed(argument);
         if (name != "--layout" && name != "--width" && name != "--scale")
             return UsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
@@ -73,6 +83,7 @@ struct Parser {
                 return UsageError{"--width takes a number of cells from 1 to " + std::to_string(largestWidth) +
                                   ", not '" + std::string(*value) + "'"};
             options.shape.widthCells = *width;
+            source.widthGiven = true;
         } else {
             const auto scale = readPositive(*value, largestScale);
             if (!scale)
@@ -82,6 +93,58 @@ struct Parser {
             scaleGiven = true;
         }
         return std::nullopt;
+    }
+
+    // Alone, all three files; with a list (after '=', or as the next argument when that is one),
+    // the files it names.
+    std::optional<UsageError> readCompressed(std::string_view argument)
+    {
+        std::string_view list;
+        if (argument.size() > std::string_view("--compressed").size())
+            list = argument.substr(argument.find('=') + 1);
+        else if (next < arguments.size() && isPartList(arguments[next]))
+            list = arguments[next++];
+        else {
+            source.compressed = {true, true, true};
+            return std::nullopt;
+        }
+        if (!isPartList(list))
+            return UsageError{"--compressed takes map, tiles and palette, separated by commas, not '" +
+                              std::string(list) + "'"};
+        for (std::size_t start = 0; start <= list.size();) {
+            const std::size_t end = std::min(list.find(',', start), list.size());
+            const std::string_view part = list.substr(start, end - start);
+            (part == "map" ? source.compressed.map : part == "tiles" ? source.compressed.tiles
+                                                                      : source.compressed.palettes) = true;
+            start = end + 1;
+        }
+        return std::nullopt;
+    }
+
+    static bool isPartList(std::string_view list)
+    {
+        for (std::size_t start = 0; start <= list.size();) {
+            const std::size_t end = std::min(list.find(',', start), list.size());
+            const std::string_view part = list.substr(start, end - start);
+            if (part != "map" && part != "tiles" && part != "palette")
+                return false;
+            start = end + 1;
+        }
+        return true;
+    }
+
+    ViewCommand infoCommand() const
+    {
+        if (compare)
+            return UsageError{"--compare does not go with --info"};
+        if (layoutGiven)
+            return UsageError{"--layout does not go with --info: both layouts are tried"};
+        if (scaleGiven || rom || backdrop || verbose)
+            return UsageError{std::string(scaleGiven ? "--scale" : rom ? "--rom" : backdrop ? "--backdrop" : "--verbose") +
+                              " does not go with --info"};
+        if (operands.size() != 1)
+            return UsageError{"expected a group name, got " + operandCount()};
+        return InfoOptions{options.shape, source, operands[0]};
     }
 
     // The first group is always read as gba and the second as wsc, and nothing is drawn.
@@ -97,7 +160,7 @@ struct Parser {
             return UsageError{"--backdrop does not go with --compare: no picture is written"};
         if (operands.size() != 2)
             return UsageError{"expected a gba group and a wsc group, got " + operandCount()};
-        return CompareOptions{options.shape, verbose, operands[0], operands[1]};
+        return CompareOptions{options.shape, source, verbose, operands[0], operands[1]};
     }
 
     ViewCommand drawCommand()
@@ -111,6 +174,7 @@ struct Parser {
         if (operands.size() != 2)
             return UsageError{"expected a group name and an output file, got " + operandCount()};
         options.backdrop = backdrop;
+        options.source = source;
         options.group = operands[0];
         options.output = operands[1];
         return options;
@@ -128,6 +192,7 @@ struct Parser {
         if (!layoutGiven)
             options.layout = Layout::wsc;
         options.rom = true;
+        options.source = source;
         options.group = operands[0];
         options.output = operands[1];
         return options;
@@ -171,7 +236,10 @@ ViewCommand readViewOptions(std::span<const char* const> arguments)
             return UsageError{"--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple "
                               "of 32, not " + std::to_string(width)};
         parser.options.shape.screenBlocks = true;
+        parser.source.blocksGiven = true;
     }
+    if (parser.info)
+        return parser.infoCommand();
     return parser.compare ? parser.compareCommand() : parser.drawCommand();
 }
 

@@ -11,9 +11,18 @@
 
 namespace tileport {
 
+// How the groups' files are read, and which of the shape's parts the command line gave, so
+// that an array source's header supplies the rest.
+struct SourceOptions {
+    CompressedFiles compressed;
+    bool widthGiven = false;
+    bool blocksGiven = false;
+};
+
 struct ViewOptions {
     Layout layout = Layout::gba;
     MapShape shape;
+    SourceOptions source;
     unsigned scale = 1;
     bool rom = false;      // a ROM image rather than a picture
     bool backdrop = false; // colour index 0 as the display shows it
@@ -24,9 +33,17 @@ struct ViewOptions {
 // Both groups drawn in the same shape and compared.
 struct CompareOptions {
     MapShape shape;
+    SourceOptions source;
     bool verbose = false;
     std::string gbaGroup;
     std::string wscGroup;
+};
+
+// What a group is, as far as its bytes tell.
+struct InfoOptions {
+    MapShape shape;
+    SourceOptions source;
+    std::string group;
 };
 
 struct ShowHelp {};
@@ -35,7 +52,7 @@ struct UsageError {
     std::string message;
 };
 
-using ViewCommand = std::variant<ViewOptions, CompareOptions, ShowHelp, ShowVersion, UsageError>;
+using ViewCommand = std::variant<ViewOptions, CompareOptions, InfoOptions, ShowHelp, ShowVersion, UsageError>;
 
 // Reads the arguments after the program name. Options take their value as the next
 // argument or after '='; "--" ends the options.

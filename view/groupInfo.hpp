@@ -1,0 +1,15 @@
+#pragma once
+
+#include "view/groupFiles.hpp"
+#include "view/mapShape.hpp"
+
+#include <string>
+
+namespace tileport {
+
+// What a group is, as far as its bytes tell, one fact a line: the files, the tiles and palettes
+// the map names read in each layout, whether the tiles look 8-bit, the shapes the map allows,
+// the layout it reads as, and an array source's header.
+[[nodiscard]] std::string groupInfo(const GroupFiles& files, const MapShape& shape);
+
+} // namespace tileport
