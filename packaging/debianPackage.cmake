@@ -1,6 +1,6 @@
 # What a Linux install holds and how the Debian package is made of it (cpack -G DEB).
 include(GNUInstallDirs)
-install(TARGETS tileport tileview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tileport tileview tileconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(CPACK_PACKAGE_CONTACT "tileport developers <dev@tileport.invalid>")
 
@@ -20,7 +20,7 @@ install(FILES ${PROJECT_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DO
 
 # Manual pages and the changelog are installed as they are; the Debian package compresses them
 # (packaging/compressDocs.cmake), as Debian keeps them.
-install(FILES man/tileport.1 man/tileview.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES man/tileport.1 man/tileview.1 man/tileconv.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # A snapshot or patched build may carry another version than the changelog's first entry: it
@@ -47,5 +47,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/compressDocs.cmake)
 # Where compressDocs.cmake finds the files, under the packaging prefix.
 set(CPACK_TILEPORT_COMPRESSED_DOCS
-  ${CMAKE_INSTALL_MANDIR}/man1/tileport.1 ${CMAKE_INSTALL_MANDIR}/man1/tileview.1 ${CMAKE_INSTALL_DOCDIR}/changelog)
+  ${CMAKE_INSTALL_MANDIR}/man1/tileport.1 ${CMAKE_INSTALL_MANDIR}/man1/tileview.1
+  ${CMAKE_INSTALL_MANDIR}/man1/tileconv.1 ${CMAKE_INSTALL_DOCDIR}/changelog)
 set(CPACK_TILEPORT_CHANGELOG ${CMAKE_INSTALL_DOCDIR}/changelog)

@@ -1,10 +1,10 @@
-# The zip a Windows user unpacks: the two programs (linked statically by the toolchain file),
+# The zip a Windows user unpacks: the three programs (linked statically by the toolchain file),
 # the licence and the manuals as HTML, side by side.
-install(TARGETS tileport tileview RUNTIME DESTINATION .)
+install(TARGETS tileport tileview tileconv RUNTIME DESTINATION .)
 install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
 find_program(GROFF groff REQUIRED)
 set(manualsHtml)
-foreach(page tileport tileview)
+foreach(page tileport tileview tileconv)
   set(html ${PROJECT_BINARY_DIR}/doc/${page}.1.html)
   add_custom_command(OUTPUT ${html}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc

@@ -1,11 +1,13 @@
 cmake_minimum_required(VERSION 3.20)
 # Headers are all reached from the source root, so nothing in the build keeps a layer from
-# including one it must not: convert/ stands alone, and cli/ and view/ each use only convert/.
+# including one it must not: convert/ stands alone, cli/ and view/ each use only convert/, and
+# tileconv/ uses convert/ and view/.
 set(uses_convert convert)
 set(uses_cli cli convert)
 set(uses_view view convert)
+set(uses_tileconv tileconv convert view)
 set(faults)
-foreach(layer convert cli view)
+foreach(layer convert cli view tileconv)
   file(GLOB_RECURSE files ${SOURCE}/${layer}/*.cpp ${SOURCE}/${layer}/*.hpp)
   foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^#include \"")

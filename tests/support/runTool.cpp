@@ -160,7 +160,9 @@ bool runningAsRoot()
 
 std::filesystem::path toolPath(Program program, bool unprivileged)
 {
-    const std::filesystem::path built = program == Program::tileport ? TILEPORT_EXE : TILEVIEW_EXE;
+    const std::filesystem::path built = program == Program::tileport   ? TILEPORT_EXE
+                                        : program == Program::tileview ? TILEVIEW_EXE
+                                                                       : TILECONV_EXE;
     if (!unprivileged || !runningAsRoot())
         return built;
     // The build folder may be closed to other users; copies in the temporary folder are not.

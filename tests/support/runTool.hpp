@@ -11,7 +11,7 @@
 
 namespace tileport {
 
-enum class Program { tileport, tileview };
+enum class Program { tileport, tileview, tileconv };
 
 // How the tool is started: always as a separate process, in a folder of the test's.
 struct RunOptions {

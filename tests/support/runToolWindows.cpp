@@ -132,7 +132,9 @@ bool runningAsRoot()
 
 std::filesystem::path toolPath(Program program, bool)
 {
-    return program == Program::tileport ? TILEPORT_EXE : TILEVIEW_EXE;
+    return program == Program::tileport   ? TILEPORT_EXE
+           : program == Program::tileview ? TILEVIEW_EXE
+                                          : TILECONV_EXE;
 }
 
 std::optional<std::uintmax_t> sizeBeyondCommittableMemory()

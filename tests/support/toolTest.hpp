@@ -27,6 +27,13 @@ protected:
         return run(arguments, options);
     }
 
+    RunResult conv(const std::vector<std::string>& arguments, RunOptions options = {}) const
+    {
+        options.program = Program::tileconv;
+        options.invocationName = "tileconv";
+        return run(arguments, options);
+    }
+
     // Each command line is refused with its message and the pointer to --help, status 2.
     void expectViewRefuses(const std::vector<std::pair<std::vector<std::string>, std::string>>& cases) const
     {

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "convert/mapCells.hpp"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tileport {
+
+enum class TileLayout { packed, planar };
+
+// How the Game Boy Advance files are read and the WonderSwan Color files written.
+struct BackgroundOptions {
+    // 4: 4-bit tiles, 16-bit entries with palette numbers; 8: 64-byte tiles, one palette of up
+    // to 256 colours, the entries' palette bits ignored.
+    unsigned bits = 4;
+    // One byte a cell, a tile number, in rows; 8-bit tiles whatever bits says.
+    bool affine = false;
+    // The cells in a row and the order of the entries; an affine map's width is told by its
+    // size (a square the console has) unless widthGiven.
+    MapShape shape;
+    bool widthGiven = false;
+    TileLayout tiles = TileLayout::packed;
+    unsigned tileBase = 0;    // 0-1023
+    unsigned paletteBase = 0; // 0-15
+    // The most palettes the output may use; 0 for 16 minus the palette base.
+    unsigned palettes = 0;
+};
+
+// A file's name, for messages, and its bytes.
+struct BackgroundFile {
+    std::string name;
+    std::span<const std::uint8_t> bytes;
+};
+
+// The three files of the converted background, or the reason there are none.
+struct ConvertedBackground {
+    std::string error; // empty when converted
+    std::vector<std::uint8_t> map;
+    std::vector<std::uint8_t> tiles;
+    std::vector<std::uint8_t> palettes;
+
+    [[nodiscard]] bool ok() const { return error.empty(); }
+};
+
+// Converts a Game Boy Advance background (map, tiles, palettes) to WonderSwan Color files that
+// a program loads as they are: entries name tile tileBase + t and palette paletteBase + p, the
+// tile file holds the tiles from tileBase on and the palette file the palettes from
+// paletteBase on. 8-bit tiles become 4-bit ones of palettes packed from their colours. Pure:
+// no file is touched; only std::bad_alloc is thrown.
+[[nodiscard]] ConvertedBackground convertBackground(const BackgroundFile& map, const BackgroundFile& tiles,
+                                                    const BackgroundFile& palettes,
+                                                    const BackgroundOptions& options);
+
+} // namespace tileport

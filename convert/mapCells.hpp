@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tileport {
+
+// The side of a screen block, as the Game Boy Advance stores a map larger than 32 x 32 cells.
+inline constexpr std::size_t blockSide = 32;
+
+// How the map's entries lie on the screen: widthCells to a row, one row after another, or in
+// 32 x 32-cell screen blocks of 2048 bytes, widthCells / 32 blocks to a row from the top-left.
+struct MapShape {
+    std::size_t widthCells = 32;
+    bool screenBlocks = false;
+};
+
+// The map entry that shows cell index of the screen, counted row by row.
+[[nodiscard]] std::size_t entryOfCell(const MapShape& shape, std::size_t index);
+
+// The screen cell that map entry entry shows: the inverse of entryOfCell.
+[[nodiscard]] std::size_t cellOfEntry(const MapShape& shape, std::size_t entry);
+
+// How messages name cell index of the screen: "cell K (column C, row R)", or with screen
+// blocks, where K would not be the entry's place in the file, "the cell at column C, row R
+// (map entry E)".
+[[nodiscard]] std::string cellName(const MapShape& shape, std::size_t index);
+
+// The same, short: "cell K", or "the cell at column C, row R".
+[[nodiscard]] std::string shortCellName(const MapShape& shape, std::size_t index);
+
+} // namespace tileport

@@ -1,0 +1,178 @@
+#include "convert/palettePacking.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <numeric>
+#include <random>
+
+namespace tileport {
+
+namespace {
+
+// Orders tried after first-fit decreasing, and moves the local search makes for each palette
+// it tries to empty: enough for hundreds of sets in well under a second.
+constexpr int shuffledOrders = 200;
+constexpr int searchSteps = 4000;
+
+// Fisher-Yates by hand: std::shuffle may differ between standard libraries.
+void shuffle(std::vector<std::size_t>& order, std::mt19937& random)
+{
+    for (std::size_t j = order.size(); j > 1; --j)
+        std::swap(order[j - 1], order[random() % j]);
+}
+
+// Sets in a palette, with the colours they hold together.
+struct Palette {
+    std::vector<std::size_t> sets;
+    ColourSet colours;
+};
+
+// The distinct sets that lie in no other, largest first (ties in the order given).
+std::vector<ColourSet> maximalSets(std::span<const ColourSet> sets)
+{
+    std::vector<ColourSet> sorted(sets.begin(), sets.end());
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ColourSet& a, const ColourSet& b) { return a.count() > b.count(); });
+    std::vector<ColourSet> kept;
+    for (const ColourSet& set : sorted)
+        if (std::none_of(kept.begin(), kept.end(), [&](const ColourSet& k) { return (set & ~k).none(); }))
+            kept.push_back(set);
+    return kept;
+}
+
+// Places the sets in the order given, each in the first palette it fits or, with bestFit, in
+// the one it adds fewest colours to.
+std::vector<Palette> placeInOrder(const std::vector<ColourSet>& sets, std::span<const std::size_t> order,
+                                  std::size_t capacity, bool bestFit)
+{
+    std::vector<Palette> palettes;
+    for (const std::size_t index : order) {
+        const ColourSet& set = sets[index];
+        Palette* chosen = nullptr;
+        std::size_t fewestAdded = capacity + 1;
+        for (Palette& palette : palettes) {
+            const std::size_t together = (palette.colours | set).count();
+            if (together > capacity)
+                continue;
+            const std::size_t added = together - palette.colours.count();
+            if (added < fewestAdded) {
+                chosen = &palette;
+                fewestAdded = added;
+                if (!bestFit || added == 0)
+                    break;
+            }
+        }
+        if (chosen == nullptr)
+            chosen = &palettes.emplace_back();
+        chosen->sets.push_back(index);
+        chosen->colours |= set;
+    }
+    return palettes;
+}
+
+ColourSet coloursOf(const std::vector<ColourSet>& sets, const std::vector<std::size_t>& members)
+{
+    ColourSet colours;
+    for (const std::size_t index : members)
+        colours |= sets[index];
+    return colours;
+}
+
+// One fewer palette: the smallest is emptied and its sets placed in the others; a set that fits
+// nowhere goes into the palette it shares most colours with, and those of that palette's sets
+// that no longer fit wait their turn. Empty when the steps run out first.
+std::vector<Palette> emptyOnePalette(const std::vector<ColourSet>& sets, std::vector<Palette> palettes,
+                                     std::size_t capacity, std::mt19937& random)
+{
+    const auto smallest = std::min_element(palettes.begin(), palettes.end(), [](const Palette& a, const Palette& b) {
+        return a.colours.count() < b.colours.count();
+    });
+    std::vector<std::size_t> waiting = smallest->sets;
+    palettes.erase(smallest);
+    std::vector<std::size_t> lastMoved(sets.size(), palettes.size());
+    for (int step = 0; step < searchSteps && !waiting.empty(); ++step) {
+        const auto largest = std::max_element(waiting.begin(), waiting.end(), [&](std::size_t a, std::size_t b) {
+            return sets[a].count() < sets[b].count();
+        });
+        const std::size_t index = *largest;
+        waiting.erase(largest);
+        const ColourSet& set = sets[index];
+        std::size_t best = palettes.size();
+        std::size_t bestTogether = 0;
+        bool fits = false;
+        for (std::size_t p = 0; p < palettes.size(); ++p) {
+            const std::size_t together = (palettes[p].colours | set).count();
+            const bool fitsHere = together <= capacity;
+            // Going back where it was just pushed out of would undo the last move.
+            if (!fitsHere && p == lastMoved[index])
+                continue;
+            if (best == palettes.size() || (fitsHere && !fits) ||
+                (fitsHere == fits && together < bestTogether) ||
+                (fitsHere == fits && together == bestTogether && random() % 2 == 0)) {
+                best = p;
+                bestTogether = together;
+                fits = fitsHere;
+            }
+        }
+        if (best == palettes.size())
+            return {};
+        Palette& palette = palettes[best];
+        if (fits) {
+            palette.sets.push_back(index);
+            palette.colours |= set;
+            continue;
+        }
+        std::vector<std::size_t> old = std::move(palette.sets);
+        shuffle(old, random);
+        palette.sets = {index};
+        palette.colours = set;
+        for (const std::size_t other : old) {
+            if ((palette.colours | sets[other]).count() <= capacity) {
+                palette.sets.push_back(other);
+                palette.colours |= sets[other];
+            } else {
+                lastMoved[other] = best;
+                waiting.push_back(other);
+            }
+        }
+    }
+    if (!waiting.empty())
+        return {};
+    for (Palette& palette : palettes)
+        palette.colours = coloursOf(sets, palette.sets);
+    return palettes;
+}
+
+} // namespace
+
+PalettePacking packColourSets(std::span<const ColourSet> given, std::size_t capacity)
+{
+    const std::vector<ColourSet> sets = maximalSets(given);
+    std::vector<std::size_t> order(sets.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<Palette> best = placeInOrder(sets, order, capacity, false);
+    // A fixed seed: the same background always gets the same palettes.
+    std::mt19937 random(0x7C0u);
+    auto tryOrder = [&](bool bestFit) {
+        std::vector<Palette> found = placeInOrder(sets, order, capacity, bestFit);
+        if (found.size() < best.size())
+            best = std::move(found);
+    };
+    tryOrder(true);
+    for (int i = 0; i < shuffledOrders && best.size() > 1; ++i) {
+        shuffle(order, random);
+        tryOrder(i % 2 == 0);
+    }
+    while (best.size() > 1) {
+        std::vector<Palette> fewer = emptyOnePalette(sets, best, capacity, random);
+        if (fewer.empty())
+            break;
+        best = std::move(fewer);
+    }
+    PalettePacking palettes;
+    for (const Palette& palette : best)
+        palettes.push_back(palette.colours);
+    return palettes;
+}
+
+} // namespace tileport

@@ -1,0 +1,410 @@
+// tileconv: converted copies of Game Boy Advance backgrounds, 4-bit, 8-bit or affine, written as
+// new WonderSwan Color files with packed or planar tiles at a tile and palette base. A screen is
+// checked by what every pixel of every cell shows, read back from the files written.
+
+#include "convert/mapEntry.hpp"
+#include "convert/paletteColour.hpp"
+#include "convert/tilePixels.hpp"
+#include "tests/support/toolTest.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+namespace tileport {
+
+namespace {
+
+// What a pixel shows: a 12-bit colour, or nothing where colour index 0 leaves the screen below.
+constexpr int transparent = -1;
+
+struct Group {
+    Bytes map;
+    Bytes tiles;
+    Bytes palettes;
+};
+
+struct GbaReading {
+    bool eightBit = false;
+    bool affine = false;
+};
+
+struct WscReading {
+    bool planar = false;
+};
+
+std::uint16_t wordAt(const Bytes& bytes, std::size_t index)
+{
+    return static_cast<std::uint16_t>(bytes.at(2 * index) | bytes.at(2 * index + 1) << 8);
+}
+
+int pixelOf(const MapCell& cell, int x, int y)
+{
+    return (cell.flipVertical ? 7 - y : y) * 8 + (cell.flipHorizontal ? 7 - x : x);
+}
+
+// Every pixel of every map entry, in the entries' order, cut to 12 bits.
+std::vector<int> shownByGba(const Group& group, GbaReading reading)
+{
+    std::vector<int> shown;
+    const std::size_t entries = reading.affine ? group.map.size() : group.map.size() / 2;
+    for (std::size_t e = 0; e < entries; ++e) {
+        const MapCell cell = reading.affine ? readAffineMapEntry(group.map[e]) : readGbaMapEntry(wordAt(group.map, e));
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int p = pixelOf(cell, x, y);
+                std::size_t index = 0;
+                if (reading.eightBit || reading.affine) {
+                    index = group.tiles.at(cell.tile * 64 + static_cast<std::size_t>(p));
+                } else {
+                    const std::uint8_t* row = &group.tiles.at(cell.tile * 32 + static_cast<std::size_t>(p / 8) * 4);
+                    index = gbaTilePixel(row, p % 8);
+                    if (index != 0)
+                        index += cell.palette * 16;
+                }
+                shown.push_back(index == 0 ? transparent : convertPaletteColour(wordAt(group.palettes, index)));
+            }
+    }
+    return shown;
+}
+
+// The same of converted files that hold the tiles and palettes from their bases on. Colour 0 of
+// every palette used must be the backdrop, when one is given.
+std::vector<int> shownByWsc(const Group& group, WscReading reading, unsigned tileBase, unsigned paletteBase,
+                            std::optional<int> backdrop)
+{
+    std::vector<int> shown;
+    for (std::size_t e = 0; e < group.map.size() / 2; ++e) {
+        const MapCell cell = readWscMapEntry(wordAt(group.map, e));
+        EXPECT_GE(cell.tile, tileBase);
+        EXPECT_GE(cell.palette, paletteBase);
+        const std::size_t tile = cell.tile - tileBase;
+        const std::size_t palette = cell.palette - paletteBase;
+        if (backdrop) {
+            EXPECT_EQ(wordAt(group.palettes, palette * 16), *backdrop) << "palette " << palette;
+        }
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const int p = pixelOf(cell, x, y);
+                const std::uint8_t* row = &group.tiles.at(tile * 32 + static_cast<std::size_t>(p / 8) * 4);
+                const std::size_t index = reading.planar ? planarTilePixel(row, p % 8) : wscTilePixel(row, p % 8);
+                shown.push_back(index == 0 ? transparent : wordAt(group.palettes, palette * 16 + index));
+            }
+    }
+    return shown;
+}
+
+// The palettes the map's entries use.
+std::size_t palettesUsed(const Bytes& wscMap)
+{
+    std::set<int> used;
+    for (std::size_t e = 0; e < wscMap.size() / 2; ++e)
+        used.insert(readWscMapEntry(wordAt(wscMap, e)).palette);
+    return used.size();
+}
+
+// A 5-bit-a-channel colour whose 12-bit cut is distinct for every n below 4096.
+std::uint16_t gbaColour(unsigned n)
+{
+    return static_cast<std::uint16_t>((n & 0xF) << 1 | ((n >> 4) & 0xF) << 6 | ((n >> 8) & 0xF) << 11);
+}
+
+// An 8-bit tile showing the indices given, one after another, the rest of it index 0.
+void appendEightBitTile(Bytes& tiles, const std::vector<std::uint8_t>& indices)
+{
+    Bytes tile(64, 0);
+    std::copy(indices.begin(), indices.end(), tile.begin());
+    tiles.insert(tiles.end(), tile.begin(), tile.end());
+}
+
+// A 256-colour palette of distinct colours after the backdrop, index i showing gbaColour(i).
+Bytes distinctPalette()
+{
+    Bytes palette;
+    for (unsigned i = 0; i < 256; ++i) {
+        const std::uint16_t colour = i == 0 ? 0x2108 : gbaColour(i);
+        palette.push_back(static_cast<std::uint8_t>(colour & 0xFF));
+        palette.push_back(static_cast<std::uint8_t>(colour >> 8));
+    }
+    return palette;
+}
+
+// One 8-bit tile a set of indices, each shown once in a row of cells, the last flipped.
+Group eightBitGroup(const std::vector<std::vector<std::uint8_t>>& tileIndices)
+{
+    Group group;
+    for (std::size_t t = 0; t < tileIndices.size(); ++t) {
+        appendEightBitTile(group.tiles, tileIndices[t]);
+        const std::uint16_t flips = t + 1 == tileIndices.size() ? 0x0C00 : 0;
+        group.map.push_back(static_cast<std::uint8_t>(t));
+        // Palette bits an 8-bit map ignores.
+        group.map.push_back(static_cast<std::uint8_t>((flips | 0x7000) >> 8));
+    }
+    group.palettes = distinctPalette();
+    return group;
+}
+
+std::vector<std::uint8_t> indicesFrom(unsigned from, unsigned count)
+{
+    std::vector<std::uint8_t> indices(count);
+    for (unsigned i = 0; i < count; ++i)
+        indices[i] = static_cast<std::uint8_t>(from + i);
+    return indices;
+}
+
+class Tileconv : public ToolTest {
+protected:
+    void writeGroup(const std::string& name, const Group& group) const
+    {
+        folder.write(name + ".map", group.map);
+        folder.write(name + ".raw", group.tiles);
+        folder.write(name + ".pal", group.palettes);
+    }
+
+    [[nodiscard]] Group readGroup(const std::string& name) const
+    {
+        return {folder.read(name + ".map"), folder.read(name + ".raw"), folder.read(name + ".pal")};
+    }
+
+    // Converts gba, its map one row of cells unless affine, into wsc with the options and expects
+    // it to show the same screen.
+    Group convertsShowingTheSame(const Group& gba, const std::vector<std::string>& options, GbaReading gbaReading,
+                                 WscReading wscReading = {}, unsigned tileBase = 0, unsigned paletteBase = 0) const
+    {
+        writeGroup("gba", gba);
+        std::vector<std::string> arguments = options;
+        if (!gbaReading.affine)
+            arguments.push_back("--width=" + std::to_string(gba.map.size() / 2));
+        arguments.insert(arguments.end(), {"gba", "wsc"});
+        const RunResult result = conv(arguments);
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_EQ(result.output + result.errors, "");
+        if (result.exitStatus != 0)
+            return {};
+        const Group wsc = readGroup("wsc");
+        // 8-bit tiles share one colour 0, which every palette made of them starts with.
+        const bool eightBit = gbaReading.eightBit || gbaReading.affine;
+        const std::optional<int> backdrop =
+            eightBit ? std::optional<int>(convertPaletteColour(wordAt(gba.palettes, 0))) : std::nullopt;
+        EXPECT_EQ(shownByWsc(wsc, wscReading, tileBase, paletteBase, backdrop), shownByGba(gba, gbaReading));
+        return wsc;
+    }
+};
+
+TEST_F(Tileconv, FourBitGroupIsWhatTileportWrites)
+{
+    copyExampleGroup(folder.path());
+    const RunResult converted = conv({"demo", "wsc"});
+    EXPECT_EQ(converted.exitStatus, 0) << converted.errors;
+    EXPECT_EQ(converted.output + converted.errors, "");
+    for (const char* suffix : {".map", ".raw", ".pal"})
+        std::filesystem::copy_file(folder.path() / (std::string("demo") + suffix),
+                                   folder.path() / (std::string("ported") + suffix));
+    ASSERT_EQ(run({"-x", "ported"}).exitStatus, 0);
+    for (const char* suffix : {".map", ".raw", ".pal"})
+        EXPECT_EQ(folder.read(std::string("wsc") + suffix), folder.read(std::string("ported") + suffix)) << suffix;
+    EXPECT_EQ(folder.read("demo.map"), readFile(std::filesystem::path(TILEPORT_SOURCE_DIR) / "examples/demo.map"));
+}
+
+// A tile of pixels 1-8 in row 0 and 15 at the far corner, in both layouts of 4-bit tiles.
+TEST_F(Tileconv, PlanarTilesAtBasesAtTheirLimits)
+{
+    Group gba;
+    gba.tiles.assign(64, 0);
+    gba.tiles[32 + 0] = 0x21;
+    gba.tiles[32 + 1] = 0x43;
+    gba.tiles[32 + 2] = 0x65;
+    gba.tiles[32 + 3] = 0x87;
+    gba.tiles[63] = 0xF0;
+    gba.map = wordBytes({0x2001, 0x2C01});
+    gba.palettes.assign(96, 0);
+    for (std::size_t i = 0; i < 16; ++i) {
+        gba.palettes[64 + 2 * i] = static_cast<std::uint8_t>(0x20 + i);
+        gba.palettes[64 + 2 * i + 1] = 0x01;
+    }
+    const Group wsc = convertsShowingTheSame(gba, {"--tiles", "planar", "--tile-base", "1022", "--palette-base", "15"},
+                                             {}, {.planar = true}, 1022, 15);
+    // Row 0 of tile 1: pixels 1 2 3 4 5 6 7 8, plane by plane, the leftmost in bit 7.
+    ASSERT_EQ(wsc.tiles.size(), 64u);
+    EXPECT_EQ(Bytes(wsc.tiles.begin() + 32, wsc.tiles.begin() + 36), (Bytes{0xAA, 0x66, 0x1E, 0x01}));
+    // Palette 2, the only one used, renumbered to the one palette left at the base.
+    EXPECT_EQ(wsc.palettes.size(), 32u);
+    EXPECT_EQ(wsc.map, wordBytes({0x3FFF, 0xFFFF}));
+}
+
+TEST_F(Tileconv, EightBitTilesInOneBankKeepTheBanksAsPalettes)
+{
+    const Group gba = eightBitGroup({indicesFrom(33, 15), indicesFrom(81, 3), indicesFrom(34, 2)});
+    const Group wsc = convertsShowingTheSame(gba, {"--bits", "8"}, {.eightBit = true});
+    // Banks 2 and 5 are palettes 2 and 5; the pixels keep their low four bits.
+    EXPECT_EQ(wsc.palettes.size(), 6u * 32);
+    EXPECT_EQ(readWscMapEntry(wordAt(wsc.map, 1)).palette, 5);
+    EXPECT_EQ(wsc.tiles[32 + 0], 0x12);
+}
+
+TEST_F(Tileconv, EightBitTilesAcrossBanksArePackedIntoPalettes)
+{
+    // Colours spread over the banks, overlapping from tile to tile; one tile shown twice.
+    Group gba = eightBitGroup({{1, 17, 33, 200}, {17, 250, 3}, {1, 17}, indicesFrom(100, 15), {5, 6, 7, 8, 9, 16}});
+    gba.map.insert(gba.map.end(), {1, 0});
+    const Group wsc = convertsShowingTheSame(gba, {"--bits", "8"}, {.eightBit = true});
+    EXPECT_EQ(palettesUsed(wsc.map), 2u);
+}
+
+// Six tiles of disjoint colours, 7, 6, 5, 4, 4 and 4 of them: first-fit decreasing puts 7 and 6
+// together and needs three palettes; 7+4+4 and 6+5+4 fill two.
+TEST_F(Tileconv, PackingFitsWhereFirstFitDecreasingDoesNot)
+{
+    const Group gba = eightBitGroup({indicesFrom(1, 7), indicesFrom(8, 6), indicesFrom(14, 5), indicesFrom(19, 4), indicesFrom(23, 4), indicesFrom(27, 4)});
+    const Group wsc = convertsShowingTheSame(gba, {"--bits", "8", "--palettes", "2"}, {.eightBit = true});
+    EXPECT_EQ(palettesUsed(wsc.map), 2u);
+}
+
+TEST_F(Tileconv, AffineMapComesOutAsEntriesInRows)
+{
+    Group gba = eightBitGroup({indicesFrom(1, 15), indicesFrom(20, 9)});
+    gba.map.assign(16 * 16, 0);
+    gba.map[17] = 1;
+    gba.map[255] = 1;
+    const Group wsc = convertsShowingTheSame(gba, {"--affine", "--tiles=planar"}, {.affine = true}, {.planar = true});
+    EXPECT_EQ(wsc.map.size(), 512u);
+}
+
+// Indices 1-16 of sixteen colours: one too many. With indices 1 and 2 the same once cut to
+// 12 bits, the tile has 15 and fits.
+TEST_F(Tileconv, ColoursAreCountedAfterTheCutTo12Bits)
+{
+    Group gba = eightBitGroup({indicesFrom(1, 16)});
+    writeGroup("gba", gba);
+    const RunResult refused = conv({"--bits", "8", "--width", "1", "gba", "wsc"});
+    EXPECT_EQ(refused.errors, "tileconv: gba.raw: tile 0, shown at cell 0 (column 0, row 0), has 16 colours; "
+                              "a palette holds 15 besides colour 0\n");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba.map", "gba.pal", "gba.raw"}));
+
+    gba.palettes[4] = static_cast<std::uint8_t>(gba.palettes[2] | 1);
+    gba.palettes[5] = gba.palettes[3];
+    const Group wsc = convertsShowingTheSame(gba, {"--bits", "8"}, {.eightBit = true});
+    EXPECT_EQ(wsc.tiles[0], 0x11);
+}
+
+// Each refusal says why, with status 1, and writes nothing.
+TEST_F(Tileconv, RefusalsWriteNothing)
+{
+    const Group sixteen = eightBitGroup({indicesFrom(1, 15), indicesFrom(1, 15), indicesFrom(20, 10)});
+    Group notWholeTiles = sixteen;
+    notWholeTiles.tiles.pop_back();
+    Group oddPalette = sixteen;
+    oddPalette.palettes.push_back(0);
+    Group oddMap = sixteen;
+    oddMap.map.push_back(0);
+    Group pastTheTiles = sixteen;
+    pastTheTiles.map[2] = 3;
+    Group manyPalettes;
+    manyPalettes.tiles.assign(32, 0);
+    manyPalettes.map = wordBytes({0x0000, 0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000});
+    manyPalettes.palettes.assign(512, 0);
+    struct Case {
+        Group group;
+        std::vector<std::string> options;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        // Maps of a single row of cells, unless the case is about the width.
+        {notWholeTiles, {"--bits", "8", "--width", "3"}, "gba.raw: 191 bytes is not a whole number of 64-byte tiles"},
+        {oddPalette, {"--bits", "8", "--width", "3"}, "gba.pal: 513 bytes is not a whole number of 2-byte colours"},
+        {oddMap, {"--bits", "8"}, "gba.map: 7 bytes is not a whole number of 2-byte entries"},
+        {sixteen, {"--bits", "8", "--width", "2"}, "gba.map holds 3 entries, not a multiple of the width of 2 cells"},
+        {sixteen, {"--bits", "8"}, "gba.map holds 3 entries, not a multiple of the width of 32 cells"},
+        {sixteen, {"--affine"},
+         "gba.map: 6 bytes is not an affine map the Game Boy Advance has: 16 x 16, 32 x 32, 64 x 64 or 128 x 128 "
+         "cells (256, 1024, 4096 or 16384 bytes); --width tells the width of another"},
+        {pastTheTiles, {"--bits", "8", "--width", "3"}, "cell 1 (column 1, row 0) names tile 3, but gba.raw holds 3 tiles"},
+        {sixteen, {"--bits", "8", "--width", "3", "--tile-base", "1022"},
+         "gba.raw holds 3 tiles: from tile base 1022 only 2 fit"},
+        {sixteen, {"--bits", "8", "--width", "3", "--palettes", "1"},
+         "the tiles' colours need 2 palettes by the best packing found, more than the 1 allowed: tile 2, shown at "
+         "cell 2 (column 2, row 0), of 10 colours, has no room"},
+        {manyPalettes, {"--width", "8", "--palette-base", "10"}, "the map uses 8 palettes, more than the 6 allowed"},
+        {manyPalettes, {"--tile-base", "1023", "--blocks"},
+         "gba.map holds 8 entries, not whole rows of screen blocks: at a width of 32 cells a row is 1 block of "
+         "32 x 32 cells, 1024 entries"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        for (const char* suffix : {".map", ".raw", ".pal"})
+            std::filesystem::remove(folder.path() / (std::string("gba") + suffix));
+        writeGroup("gba", c.group);
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"gba", "wsc"});
+        const RunResult result = conv(arguments);
+        EXPECT_EQ(result.errors, "tileconv: " + c.message + "\n");
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba.map", "gba.pal", "gba.raw"}));
+    }
+}
+
+TEST_F(Tileconv, TileBasePastTheLastTileIsRefusedNamingTheCell)
+{
+    Group gba;
+    gba.tiles.assign(32, 0);
+    gba.palettes.assign(32, 0);
+    gba.map = wordBytes({0x0000, 0x0001});
+    writeGroup("gba", gba);
+    folder.write("wsc.raw", {1, 2, 3});
+    const RunResult result = conv({"--tile-base", "1023", "--width", "1", "gba", "wsc"});
+    EXPECT_EQ(result.errors, "tileconv: cell 1 (column 0, row 1) names tile 1: at tile base 1023 that is tile 1024, "
+                             "past 1023\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba.map", "gba.pal", "gba.raw", "wsc.raw"}));
+    EXPECT_EQ(folder.read("wsc.raw"), (Bytes{1, 2, 3}));
+}
+
+// An output that is an input under another name is refused before anything is written.
+TEST_F(Tileconv, OutputThatIsAnInputIsRefused)
+{
+    copyExampleGroup(folder.path());
+    std::filesystem::create_hard_link(folder.path() / "demo.pal", folder.path() / "copy.pal");
+    const RunResult result = conv({"demo", "copy"});
+    EXPECT_EQ(result.errors, "tileconv: cannot write copy.pal: it is demo.pal, one of the group's files\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"copy.pal", "demo.map", "demo.pal", "demo.raw"}));
+    EXPECT_EQ(folder.read("demo.pal"), readFile(std::filesystem::path(TILEPORT_SOURCE_DIR) / "examples/demo.pal"));
+}
+
+TEST_F(Tileconv, MalformedCommandLinesAreRefused)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"a"}, "expected a gba group and a wsc group, got 1 operand"},
+        {{"--bits", "6", "a", "b"}, "--bits takes 4 or 8, not '6'"},
+        {{"--tiles=linear", "a", "b"}, "--tiles takes packed or planar, not 'linear'"},
+        {{"--tile-base", "1024", "a", "b"}, "--tile-base takes a number from 0 to 1023, not '1024'"},
+        {{"--palette-base", "16", "a", "b"}, "--palette-base takes a number from 0 to 15, not '16'"},
+        {{"--palettes", "0", "a", "b"}, "--palettes takes a number from 1 to 16, not '0'"},
+        {{"--palettes", "5", "--palette-base", "12", "a", "b"},
+         "--palettes 5 from --palette-base 12 passes palette 15: at most 4 fit"},
+        {{"--affine", "--bits", "4", "a", "b"}, "--affine maps have 8-bit tiles: --bits 4 does not go with it"},
+        {{"--affine", "--blocks", "a", "b"}, "--blocks does not go with --affine: an affine map is stored in rows"},
+        {{"--blocks", "--width", "40", "a", "b"},
+         "--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple of 32, not 40"},
+        {{"--width"}, "option '--width' needs a value"},
+        {{"--affine=1", "a", "b"}, "option '--affine' takes no value"},
+        {{"--scale", "2", "a", "b"}, "unrecognised option '--scale'"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(message);
+        const RunResult result = conv(arguments);
+        EXPECT_EQ(result.errors, "tileconv: " + message + "\nTry 'tileconv --help' for more information.\n");
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 2);
+    }
+    const RunResult help = conv({"--bits", "6", "--help"});
+    EXPECT_EQ(help.output.rfind("Usage: tileconv [--bits 4|8] [--affine]", 0), 0u) << help.output;
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_EQ(conv({"--version"}).output, "tileconv " TILEPORT_VERSION "\n");
+}
+
+} // namespace
+
+} // namespace tileport

@@ -1,0 +1,100 @@
+#include "convert/background.hpp"
+#include "convert/rewrite/arguments.hpp"
+#include "convert/rewrite/platform.hpp"
+#include "convert/rewrite/signals.hpp"
+#include "tileconv/options.hpp"
+#include "view/distinctOutput.hpp"
+#include "view/groupFiles.hpp"
+#include "view/outputFile.hpp"
+#include "view/viewError.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <new>
+#include <span>
+#include <string>
+
+namespace tileport {
+
+namespace {
+
+constexpr std::array<const char*, 3> suffixes{".map", ".raw", ".pal"};
+
+void say(std::FILE* stream, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// The whole file: the conversion needs every entry, tile and colour.
+LoadedFile loadWholeFile(const std::string& name)
+{
+    const ReadableFile file(name);
+    LoadedFile loaded{name, std::vector<std::uint8_t>(static_cast<std::size_t>(file.size()))};
+    file.read(loaded.bytes);
+    return loaded;
+}
+
+// Everything is read and converted, and every output name checked, before the first write.
+int convert(const ConvOptions& options)
+{
+    for (const char* suffix : suffixes)
+        refuseOutputAmongInputs(options.wscGroup + suffix, options.gbaGroup);
+    std::array<LoadedFile, 3> inputs;
+    for (std::size_t i = 0; i < suffixes.size(); ++i)
+        inputs[i] = loadWholeFile(options.gbaGroup + suffixes[i]);
+    auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes}; };
+    const ConvertedBackground converted =
+        convertBackground(fileOf(inputs[0]), fileOf(inputs[1]), fileOf(inputs[2]), options.background);
+    if (!converted.ok())
+        throw ViewError(converted.error);
+    const std::array<const std::vector<std::uint8_t>*, 3> outputs{&converted.map, &converted.tiles,
+                                                                  &converted.palettes};
+    for (std::size_t i = 0; i < suffixes.size(); ++i)
+        writeOutputFile(options.wscGroup + suffixes[i], *outputs[i]);
+    return 0;
+}
+
+int flushed(int status)
+{
+    if (std::fflush(stdout) == 0)
+        return status;
+    say(stderr, "tileconv: cannot write standard output: " + platform::errorText(errno) + "\n");
+    return 1;
+}
+
+} // namespace
+
+} // namespace tileport
+
+int main(int argc, char* argv[])
+{
+    using namespace tileport;
+    // A stopped run leaves no temporary file beside the outputs.
+    platform::setUpTextOutput();
+    setUpSignals();
+    const Utf8Arguments arguments(argc, argv);
+    const std::span<const char* const> all = arguments.all();
+    const std::string name = all.empty() ? "tileconv" : all.front();
+    const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));
+    if (std::holds_alternative<ConvHelp>(command)) {
+        say(stdout, convHelp(name));
+        return flushed(0);
+    }
+    if (std::holds_alternative<ConvVersion>(command)) {
+        say(stdout, std::string("tileconv ") + TILECONV_VERSION + "\n");
+        return flushed(0);
+    }
+    if (const auto* error = std::get_if<ConvUsageError>(&command)) {
+        say(stderr, "tileconv: " + error->message + "\nTry '" + name + " --help' for more information.\n");
+        return 2;
+    }
+    try {
+        return convert(std::get<ConvOptions>(command));
+    } catch (const ViewError& error) {
+        say(stderr, "tileconv: " + std::string(error.what()) + "\n");
+    } catch (const std::bad_alloc&) {
+        say(stderr, "tileconv: not enough memory for the conversion\n");
+    }
+    return 1;
+}

@@ -1,0 +1,170 @@
+#include "tileconv/options.hpp"
+
+#include <charconv>
+#include <optional>
+#include <vector>
+
+namespace tileport {
+
+namespace {
+
+constexpr unsigned long largestWidth = 1 << 16;
+
+std::optional<unsigned long> readNumber(std::string_view text, unsigned long smallest, unsigned long largest)
+{
+    unsigned long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < smallest || value > largest)
+        return std::nullopt;
+    return value;
+}
+
+struct Parser {
+    std::span<const char* const> arguments;
+    std::size_t next = 0;
+    ConvOptions options;
+    bool bitsGiven = false;
+    std::vector<std::string> operands;
+
+    // The option's value: after '=' in the same argument, or the next argument.
+    std::optional<std::string_view> valueOf(std::string_view argument, std::string_view name)
+    {
+        if (argument.size() > name.size())
+            return argument.substr(name.size() + 1);
+        if (next == arguments.size())
+            return std::nullopt;
+        return std::string_view(arguments[next++]);
+    }
+
+    static ConvUsageError outOfRange(std::string_view name, std::string_view what, std::string_view value)
+    {
+        return {std::string(name) + " takes " + std::string(what) + ", not '" + std::string(value) + "'"};
+    }
+
+    std::optional<ConvUsageError> readOption(std::string_view argument)
+    {
+        BackgroundOptions& background = options.background;
+        const std::string_view name = argument.substr(0, argument.find('='));
+        if (name == "--affine" || name == "--blocks") {
+            if (name.size() != argument.size())
+                return ConvUsageError{"option '" + std::string(name) + "' takes no value"};
+            (name == "--affine" ? background.affine : background.shape.screenBlocks) = true;
+            return std::nullopt;
+        }
+        if (name != "--bits" && name != "--width" && name != "--tiles" && name != "--tile-base" &&
+            name != "--palette-base" && name != "--palettes")
+            return ConvUsageError{"unrecognised option '" + std::string(argument) + "'"};
+        const auto value = valueOf(argument, name);
+        if (!value)
+            return ConvUsageError{"option '" + std::string(name) + "' needs a value"};
+        if (name == "--bits") {
+            if (*value != "4" && *value != "8")
+                return outOfRange(name, "4 or 8", *value);
+            background.bits = *value == "4" ? 4 : 8;
+            bitsGiven = true;
+        } else if (name == "--tiles") {
+            if (*value != "packed" && *value != "planar")
+                return outOfRange(name, "packed or planar", *value);
+            background.tiles = *value == "packed" ? TileLayout::packed : TileLayout::planar;
+        } else if (name == "--width") {
+            const auto width = readNumber(*value, 1, largestWidth);
+            if (!width)
+                return outOfRange(name, "a number of cells from 1 to " + std::to_string(largestWidth), *value);
+            background.shape.widthCells = *width;
+            background.widthGiven = true;
+        } else {
+            const unsigned long smallest = name == "--palettes" ? 1 : 0;
+            const unsigned long largest = name == "--tile-base" ? 1023 : name == "--palettes" ? 16 : 15;
+            const auto number = readNumber(*value, smallest, largest);
+            if (!number)
+                return outOfRange(name, "a number from " + std::to_string(smallest) + " to " + std::to_string(largest),
+                                  *value);
+            (name == "--tile-base"      ? background.tileBase
+             : name == "--palette-base" ? background.paletteBase
+                                        : background.palettes) = static_cast<unsigned>(*number);
+        }
+        return std::nullopt;
+    }
+
+    ConvCommand command()
+    {
+        BackgroundOptions& background = options.background;
+        if (background.affine) {
+            if (bitsGiven && background.bits != 8)
+                return ConvUsageError{"--affine maps have 8-bit tiles: --bits 4 does not go with it"};
+            if (background.shape.screenBlocks)
+                return ConvUsageError{"--blocks does not go with --affine: an affine map is stored in rows"};
+            background.bits = 8;
+        }
+        if (background.shape.screenBlocks && background.shape.widthCells % blockSide != 0)
+            return ConvUsageError{"--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple "
+                                  "of 32, not " + std::to_string(background.shape.widthCells)};
+        if (background.paletteBase + background.palettes > 16)
+            return ConvUsageError{"--palettes " + std::to_string(background.palettes) + " from --palette-base " +
+                                  std::to_string(background.paletteBase) + " passes palette 15: at most " +
+                                  std::to_string(16 - background.paletteBase) + " fit"};
+        if (operands.size() != 2)
+            return ConvUsageError{"expected a gba group and a wsc group, got " + std::to_string(operands.size()) +
+                                  " operand" + (operands.size() == 1 ? "" : "s")};
+        options.gbaGroup = operands[0];
+        options.wscGroup = operands[1];
+        return options;
+    }
+};
+
+} // namespace
+
+ConvCommand readConvOptions(std::span<const char* const> arguments)
+{
+    // Asking for help wins over any mistake elsewhere on the line.
+    for (const std::string_view argument : arguments) {
+        if (argument == "--")
+            break;
+        if (argument == "--help" || argument == "-h")
+            return ConvHelp{};
+        if (argument == "--version")
+            return ConvVersion{};
+    }
+    Parser parser;
+    parser.arguments = arguments;
+    bool optionsEnded = false;
+    while (parser.next < arguments.size()) {
+        const std::string_view argument = arguments[parser.next++];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            parser.operands.emplace_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (auto error = parser.readOption(argument)) {
+            return *error;
+        }
+    }
+    return parser.command();
+}
+
+std::string convHelp(std::string_view invocationName)
+{
+    const std::string name(invocationName);
+    return "Usage: " + name + " [--bits 4|8] [--affine] [--width CELLS] [--blocks] [--tiles packed|planar]\n"
+           "       " + std::string(name.size(), ' ') + " [--tile-base N] [--palette-base N] [--palettes N] GBA_GROUP WSC_GROUP\n"
+           "Converts the Game Boy Advance background GBA_GROUP.map, .raw and .pal into new files\n"
+           "WSC_GROUP.map, .raw and .pal in the WonderSwan Color layouts, that a program loads as\n"
+           "they are. The inputs are left as they are; nothing is written when anything fails.\n"
+           "\n"
+           "  --bits 4|8          the tiles are 4-bit (default) or 8-bit: 64 bytes a tile and one\n"
+           "                      palette of up to 256 colours, packed into palettes of 16\n"
+           "  --affine            the map is affine: one byte a cell, a tile number (8-bit tiles)\n"
+           "  --width CELLS       map cells in a row (default 32; an affine map's is told by its size)\n"
+           "  --blocks            the map is stored as 32 x 32-cell screen blocks of 2048 bytes\n"
+           "                      (CELLS a multiple of 32); the output keeps the order\n"
+           "  --tiles packed|planar  the output tiles packed (default) or planar (display mode 0xC0)\n"
+           "  --tile-base N       entries name tiles from N on (0-1023); the tile file holds them\n"
+           "  --palette-base N    entries name palettes from N on (0-15); the palette file holds them\n"
+           "  --palettes N        use at most N palettes (1-16, default 16 minus the palette base)\n"
+           "  --help              show this help and exit\n"
+           "  --version           show the version and exit\n"
+           "\n"
+           "Exit status: 0 when the three files were written, 1 when the background cannot be\n"
+           "converted or a file cannot be read or written, 2 on a malformed command line.\n";
+}
+
+} // namespace tileport

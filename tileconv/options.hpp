@@ -1,0 +1,32 @@
+#pragma once
+
+#include "convert/background.hpp"
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tileport {
+
+struct ConvOptions {
+    BackgroundOptions background;
+    std::string gbaGroup;
+    std::string wscGroup;
+};
+
+struct ConvHelp {};
+struct ConvVersion {};
+struct ConvUsageError {
+    std::string message;
+};
+
+using ConvCommand = std::variant<ConvOptions, ConvHelp, ConvVersion, ConvUsageError>;
+
+// Reads the arguments after the program name. Options take their value as the next
+// argument or after '='; "--" ends the options.
+[[nodiscard]] ConvCommand readConvOptions(std::span<const char* const> arguments);
+
+[[nodiscard]] std::string convHelp(std::string_view invocationName);
+
+} // namespace tileport
