@@ -15,6 +15,8 @@ namespace tileport {
 
 namespace {
 
+constexpr std::size_t wholeFiles = std::numeric_limits<std::size_t>::max();
+
 [[noreturn]] void cannotRead(const std::string& name, int error)
 {
     throw ViewError("cannot read " + name + ": " + platform::errorText(error));
@@ -53,6 +55,8 @@ LoadedFile loadFile(const std::string& name, std::size_t usable, bool compressed
 {
     if (compressed)
         return usablePart(name, decoded(name, wholeFile(name)), usable);
+    if (usable == wholeFiles)
+        return usablePart(name, wholeFile(name), usable);
     const ReadableFile file(name);
     const auto read = static_cast<std::size_t>(std::min<std::uintmax_t>(file.size(), usable));
     LoadedFile loaded{name, std::vector<std::uint8_t>(read), file.size()};
@@ -68,7 +72,13 @@ LoadedFile arrayFile(const std::string& file, ByteArray array, std::size_t usabl
     return usablePart(std::move(name), std::move(array.bytes), usable);
 }
 
-GroupFiles loadArraySource(const ArraySourceName& source, const CompressedFiles& compressed)
+struct Limits {
+    std::size_t map;
+    std::size_t tiles;
+    std::size_t palettes;
+};
+
+GroupFiles loadArraySource(const ArraySourceName& source, const CompressedFiles& compressed, const Limits& usable)
 {
     const std::vector<std::uint8_t> bytes = wholeFile(source.file);
     ArrayBackground background;
@@ -80,10 +90,10 @@ GroupFiles loadArraySource(const ArraySourceName& source, const CompressedFiles&
     }
     // An array the header calls compressed is decoded already.
     const ArrayHeader& header = background.header;
-    return {arrayFile(source.file, std::move(background.map), usableMapBytes, compressed.map && !header.mapCompressed),
-            arrayFile(source.file, std::move(background.tiles), usableTileBytes,
+    return {arrayFile(source.file, std::move(background.map), usable.map, compressed.map && !header.mapCompressed),
+            arrayFile(source.file, std::move(background.tiles), usable.tiles,
                       compressed.tiles && !header.tilesCompressed),
-            arrayFile(source.file, std::move(background.palette), usablePaletteBytes,
+            arrayFile(source.file, std::move(background.palette), usable.palettes,
                       compressed.palettes && !header.paletteCompressed),
             header};
 }
@@ -112,18 +122,46 @@ void ReadableFile::read(std::span<unsigned char> bytes) const
         cannotRead(name_, errno != 0 ? errno : EIO);
 }
 
+namespace {
+
+GroupFiles loadGroupWithin(const std::string& group, const CompressedFiles& compressed, const Limits& usable)
+{
+    if (const auto source = arraySourceName(group))
+        return loadArraySource(*source, compressed, usable);
+    return {loadFile(group + ".map", usable.map, compressed.map),
+            loadFile(group + ".raw", usable.tiles, compressed.tiles),
+            loadFile(group + ".pal", usable.palettes, compressed.palettes), std::nullopt};
+}
+
+} // namespace
+
 bool isArraySource(const std::string& group)
 {
     return arraySourceName(group).has_value();
 }
 
+std::optional<CompressedFiles> readCompressedParts(std::string_view list)
+{
+    CompressedFiles parts;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string_view part = list.substr(start, end - start);
+        if (part != "map" && part != "tiles" && part != "palette")
+            return std::nullopt;
+        (part == "map" ? parts.map : part == "tiles" ? parts.tiles : parts.palettes) = true;
+        start = end + 1;
+    }
+    return parts;
+}
+
 GroupFiles loadGroup(const std::string& group, const CompressedFiles& compressed)
 {
-    if (const auto source = arraySourceName(group))
-        return loadArraySource(*source, compressed);
-    return {loadFile(group + ".map", usableMapBytes, compressed.map),
-            loadFile(group + ".raw", usableTileBytes, compressed.tiles),
-            loadFile(group + ".pal", usablePaletteBytes, compressed.palettes), std::nullopt};
+    return loadGroupWithin(group, compressed, {usableMapBytes, usableTileBytes, usablePaletteBytes});
+}
+
+GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed)
+{
+    return loadGroupWithin(group, compressed, {wholeFiles, wholeFiles, wholeFiles});
 }
 
 } // namespace tileport

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,11 +75,17 @@ private:
     std::uintmax_t size_ = 0;
 };
 
+// "map,tiles,palette", or any of them: the files named; nothing for any other text.
+[[nodiscard]] std::optional<CompressedFiles> readCompressedParts(std::string_view list);
+
 // Reads of GROUP.map, GROUP.raw and GROUP.pal what a picture can use, so that memory is bounded
 // by the picture whatever the files' sizes; a ViewError names a file that cannot be read.
 // GROUP may be an array source (FILE.c, FILE.h or FILE.s, with :NAME to choose a background);
 // its arrays are named FILE:LABEL. A compressed file is read whole and decoded first.
 [[nodiscard]] GroupFiles loadGroup(const std::string& group, const CompressedFiles& compressed = {});
+
+// The same with every byte of each file, for a conversion that needs them all.
+[[nodiscard]] GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed = {});
 
 // Whether a group is given as an array source rather than as three files.
 [[nodiscard]] bool isArraySource(const std::string& group);

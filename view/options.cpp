@@ -99,38 +99,19 @@ struct Parser {
     // the files it names.
     std::optional<UsageError> readCompressed(std::string_view argument)
     {
-        std::string_view list;
-        if (argument.size() > std::string_view("--compressed").size())
-            list = argument.substr(argument.find('=') + 1);
-        else if (next < arguments.size() && isPartList(arguments[next]))
-            list = arguments[next++];
-        else {
-            source.compressed = {true, true, true};
+        if (argument.size() == std::string_view("--compressed").size()) {
+            const auto listed = next < arguments.size() ? readCompressedParts(arguments[next]) : std::nullopt;
+            next += listed ? 1 : 0;
+            source.compressed = listed.value_or(CompressedFiles{true, true, true});
             return std::nullopt;
         }
-        if (!isPartList(list))
+        const std::string_view list = argument.substr(argument.find('=') + 1);
+        const auto listed = readCompressedParts(list);
+        if (!listed)
             return UsageError{"--compressed takes map, tiles and palette, separated by commas, not '" +
                               std::string(list) + "'"};
-        for (std::size_t start = 0; start <= list.size();) {
-            const std::size_t end = std::min(list.find(',', start), list.size());
-            const std::string_view part = list.substr(start, end - start);
-            (part == "map" ? source.compressed.map : part == "tiles" ? source.compressed.tiles
-                                                                      : source.compressed.palettes) = true;
-            start = end + 1;
-        }
+        source.compressed = *listed;
         return std::nullopt;
-    }
-
-    static bool isPartList(std::string_view list)
-    {
-        for (std::size_t start = 0; start <= list.size();) {
-            const std::size_t end = std::min(list.find(',', start), list.size());
-            const std::string_view part = list.substr(start, end - start);
-            if (part != "map" && part != "tiles" && part != "palette")
-                return false;
-            start = end + 1;
-        }
-        return true;
     }
 
     ViewCommand infoCommand() const
