@@ -224,6 +224,8 @@ TEST_F(Arrays, InfoSaysWhatTheGroupIs)
                                 "4-bit tiles\n"),
               std::string::npos)
         << eight.output;
+    writeGroup("eight", {wordBytes({0x0001, 0x0004, 0x0003, 0x0000}), Bytes(8 * 32, 0x11), Bytes(512, 0)});
+    EXPECT_NE(view({"--info", "eight"}).output.find("\ntiles look 8-bit: no\n"), std::string::npos);
     EXPECT_EQ(view({"--info", "nothing"}).errors, "tileview: cannot read nothing.map: No such file or directory\n");
 }
 
