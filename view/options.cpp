@@ -230,10 +230,14 @@ std::string viewHelp(std::string_view invocationName)
     return "Usage: " + name + " --layout gba|wsc [--width CELLS] [--blocks] [--scale N] [--backdrop] GROUP OUT.png\n"
            "  or:  " + name + " --rom [--layout gba|wsc] [--width CELLS] [--blocks] GROUP OUT.wsc\n"
            "  or:  " + name + " --compare [--width CELLS] [--blocks] [-v] GBA_GROUP WSC_GROUP\n"
+           "  or:  " + name + " --info [--width CELLS] [--blocks] GROUP\n"
            "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture\n"
            "or as a WonderSwan Color ROM image that shows it (OUT '-' is standard output), or\n"
            "checks that a group converted to the WonderSwan Color layouts shows the screen its\n"
-           "Game Boy Advance sources show.\n"
+           "Game Boy Advance sources show, or says what a group is.\n"
+           "GROUP may be a C or assembler source (FILE.c, FILE.h, FILE.s) holding the arrays\n"
+           "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several. What its header\n"
+           "comment says of the map's size and screen blocks is the default.\n"
            "\n"
            "  --layout gba|wsc  the files are in the Game Boy Advance or WonderSwan Color layout\n"
            "                    (with --rom, wsc unless given; gba files are converted in memory)\n"
@@ -248,12 +252,15 @@ std::string viewHelp(std::string_view invocationName)
            "  --compare         compare every pixel of the two screens, each channel to the four\n"
            "                    bits the WonderSwan Color keeps; say where they differ\n"
            "  -v, --verbose     with --compare, also say when the screens are the same\n"
+           "  --info            say what the group's files are, one fact a line\n"
+           "  --compressed[=map,tiles,palette]  the files named (all three when none is) are\n"
+           "                    compressed as the GBA BIOS decompresses them\n"
            "  --help            show this help and exit\n"
            "  --version         show the version and exit\n"
            "\n"
-           "Exit status: 0 when the output was written or the screens are the same, 1 when the\n"
-           "screens differ, the files cannot be drawn or shown on the console or the output cannot\n"
-           "be written, 2 on a malformed command line.\n";
+           "Exit status: 0 when the output was written, the screens are the same or --info read\n"
+           "the files, 1 when the screens differ, the files cannot be read, drawn or shown on the\n"
+           "console or the output cannot be written, 2 on a malformed command line.\n";
 }
 
 } // namespace tileport
