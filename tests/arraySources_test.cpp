@@ -89,6 +89,12 @@ TEST_F(Arrays, HeaderSaysTheShape)
     folder.write("wide.s", textBytes(arraySource(SourceSyntax::assembler, "wide", blocksHeader, arraysOf("wide", group, 4, 2))));
     expectSamePicture("wide.s", {}, {"--layout", "gba", "--width", "64", "--blocks"});
     expectSamePicture("wide.s", {"--width", "64", "--blocks"}, {"--layout", "gba", "--width", "64", "--blocks"});
+    // The ROM image too, in one command from the build's output.
+    const RunResult fromArrays = view({"--rom", "--layout", "gba", "wide.s", "wide.wsc"});
+    const RunResult fromFiles = view({"--rom", "--layout", "gba", "--width", "64", "--blocks", "gba", "gba.wsc"});
+    EXPECT_EQ(fromArrays.exitStatus, 0) << fromArrays.errors;
+    EXPECT_EQ(fromFiles.exitStatus, 0) << fromFiles.errors;
+    EXPECT_EQ(folder.read("wide.wsc"), folder.read("gba.wsc"));
     expectRefused({"--layout", "gba", "--width", "32", "wide.s", "out.png"},
                   "tileview: --width 32 contradicts the header of wide.s, which says a map of 64 x 32 cells\n");
 
