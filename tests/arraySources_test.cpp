@@ -67,11 +67,19 @@ TEST_F(Arrays, EveryWidthAndBaseOfElementDrawsTheGroup)
     } cases[] = {
         {SourceSyntax::c, "ints.c", 4, 2, true},      {SourceSyntax::c, "chars.h", 1, 1, false},
         {SourceSyntax::assembler, "words.s", 4, 4, true}, {SourceSyntax::assembler, "bytes.s", 1, 2, false},
+        {SourceSyntax::c, "lines.c", 4, 2, true},
     };
     for (const auto& each : cases) {
-        folder.write(each.file, textBytes(arraySource(each.syntax, "bg", {},
-                                                      arraysOf("bg", gbaGroup(), each.tileWidth, each.entryWidth,
-                                                               each.hexadecimal))));
+        std::string text = arraySource(each.syntax, "bg", flatHeader,
+                                       arraysOf("bg", gbaGroup(), each.tileWidth, each.entryWidth, each.hexadecimal));
+        // As a Windows editor saves it.
+        if (std::string(each.file) == "lines.c") {
+            std::string crlf;
+            for (const char c : text)
+                crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            text = crlf;
+        }
+        folder.write(each.file, textBytes(text));
         expectSamePicture(each.file, {"--width", "2"}, {"--layout", "gba", "--width", "2"});
     }
 }
