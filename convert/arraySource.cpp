@@ -447,7 +447,7 @@ ArrayHeader readHeader(const std::vector<std::string>& lines)
                 header.widthCells = cells->first;
                 header.heightCells = cells->second;
             }
-        } else if (contains(line, "tiles")) {
+        } else if (contains(line, " tile")) {
             header.tilesCompressed = compressed;
         } else if (contains(line, "palette")) {
             header.paletteCompressed = compressed;
