@@ -240,6 +240,11 @@ TEST_F(Arrays, InfoSaysWhatTheGroupIs)
         << eight.output;
     writeGroup("eight", {wordBytes({0x0001, 0x0004, 0x0003, 0x0000}), Bytes(8 * 32, 0x11), Bytes(512, 0)});
     EXPECT_NE(view({"--info", "eight"}).output.find("\ntiles look 8-bit: no\n"), std::string::npos);
+    // A width the map is not whole rows of does not hide which layout it reads as.
+    EXPECT_NE(view({"--info", "gba"}).output.find("\nshape read: 32 cells wide, in rows (gba.map holds 4 entries, "
+                                                 "not a multiple of the width of 32 cells)\n"
+                                                 "layout: reads as gba, not as wsc\n"),
+              std::string::npos);
     EXPECT_EQ(view({"--info", "nothing"}).errors, "tileview: cannot read nothing.map: No such file or directory\n");
 }
 

@@ -64,12 +64,14 @@ bool reads(const GroupFiles& files, Layout layout, const MapShape& shape)
     return true;
 }
 
-std::string layoutLine(const GroupFiles& files, const MapShape& shape)
+// Which tiles and palettes the entries name does not depend on where they lie, so a map that
+// is not whole rows of the shape is read in rows of one cell.
+std::string layoutLine(const GroupFiles& files, MapShape shape)
 {
     try {
         static_cast<void>(drawableCells(files, shape));
-    } catch (const ViewError& error) {
-        return std::string("layout: neither, in this shape (") + error.what() + ")\n";
+    } catch (const ViewError&) {
+        shape = MapShape{1, false};
     }
     const bool gba = reads(files, Layout::gba, shape);
     const bool wsc = reads(files, Layout::wsc, shape);
@@ -125,8 +127,14 @@ std::string groupInfo(const GroupFiles& files, const MapShape& shape)
     info += entries != 0 && entries % (blockSide * blockSide) == 0
                 ? "whole 32 x 32-cell screen blocks: " + std::to_string(entries / (blockSide * blockSide)) + "\n"
                 : std::string("whole 32 x 32-cell screen blocks: no\n");
+    std::string fits;
+    try {
+        static_cast<void>(drawableCells(files, shape));
+    } catch (const ViewError& error) {
+        fits = std::string(" (") + error.what() + ")";
+    }
     info += "shape read: " + std::to_string(shape.widthCells) + " cells wide" +
-            (shape.screenBlocks ? ", in screen blocks\n" : ", in rows\n");
+            (shape.screenBlocks ? ", in screen blocks" : ", in rows") + fits + "\n";
     info += layoutLine(files, shape);
     if (files.header) {
         const ArrayHeader& header = *files.header;
