@@ -13,6 +13,11 @@ namespace {
 // it tries to empty: enough for hundreds of sets in well under a second.
 constexpr int shuffledOrders = 200;
 constexpr int searchSteps = 4000;
+// Palettes, the fewest colours first, that the search tries to empty before it gives up.
+constexpr std::size_t palettesToTryEmptying = 4;
+// A screen holds 16 palettes: sets that first fit spreads over more than twice that are reported
+// by its count, not worked on at a cost that grows with the square of the palettes.
+constexpr std::size_t mostPalettesImproved = 32;
 
 // Fisher-Yates by hand: std::shuffle may differ between standard libraries.
 void shuffle(std::vector<std::size_t>& order, std::mt19937& random)
@@ -78,17 +83,14 @@ ColourSet coloursOf(const std::vector<ColourSet>& sets, const std::vector<std::s
     return colours;
 }
 
-// One fewer palette: the smallest is emptied and its sets placed in the others; a set that fits
-// nowhere goes into the palette it shares most colours with, and those of that palette's sets
-// that no longer fit wait their turn. Empty when the steps run out first.
-std::vector<Palette> emptyOnePalette(const std::vector<ColourSet>& sets, std::vector<Palette> palettes,
-                                     std::size_t capacity, std::mt19937& random)
+// One fewer palette: palette emptied is emptied and its sets placed in the others; a set that
+// fits nowhere goes into the palette it shares most colours with, and those of that palette's
+// sets that no longer fit wait their turn. Empty when the steps run out first.
+std::vector<Palette> emptyPalette(const std::vector<ColourSet>& sets, std::vector<Palette> palettes,
+                                  std::size_t emptied, std::size_t capacity, std::mt19937& random)
 {
-    const auto smallest = std::min_element(palettes.begin(), palettes.end(), [](const Palette& a, const Palette& b) {
-        return a.colours.count() < b.colours.count();
-    });
-    std::vector<std::size_t> waiting = smallest->sets;
-    palettes.erase(smallest);
+    std::vector<std::size_t> waiting = palettes[emptied].sets;
+    palettes.erase(palettes.begin() + static_cast<std::ptrdiff_t>(emptied));
     std::vector<std::size_t> lastMoved(sets.size(), palettes.size());
     for (int step = 0; step < searchSteps && !waiting.empty(); ++step) {
         const auto largest = std::max_element(waiting.begin(), waiting.end(), [&](std::size_t a, std::size_t b) {
@@ -143,6 +145,29 @@ std::vector<Palette> emptyOnePalette(const std::vector<ColourSet>& sets, std::ve
     return palettes;
 }
 
+// One fewer palette, emptying the smallest first and, when that fails, the next smallest.
+std::vector<Palette> emptyOnePalette(const std::vector<ColourSet>& sets, const std::vector<Palette>& palettes,
+                                     std::size_t capacity, std::mt19937& random)
+{
+    std::vector<std::size_t> order(palettes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return palettes[a].colours.count() < palettes[b].colours.count();
+    });
+    for (std::size_t i = 0; i < std::min(order.size(), palettesToTryEmptying); ++i)
+        if (std::vector<Palette> fewer = emptyPalette(sets, palettes, order[i], capacity, random); !fewer.empty())
+            return fewer;
+    return {};
+}
+
+PalettePacking coloursOfPalettes(const std::vector<Palette>& found)
+{
+    PalettePacking palettes;
+    for (const Palette& palette : found)
+        palettes.push_back(palette.colours);
+    return palettes;
+}
+
 } // namespace
 
 PalettePacking packColourSets(std::span<const ColourSet> given, std::size_t capacity)
@@ -158,6 +183,8 @@ PalettePacking packColourSets(std::span<const ColourSet> given, std::size_t capa
         if (found.size() < best.size())
             best = std::move(found);
     };
+    if (best.size() > mostPalettesImproved)
+        return coloursOfPalettes(best);
     tryOrder(true);
     for (int i = 0; i < shuffledOrders && best.size() > 1; ++i) {
         shuffle(order, random);
@@ -169,10 +196,7 @@ PalettePacking packColourSets(std::span<const ColourSet> given, std::size_t capa
             break;
         best = std::move(fewer);
     }
-    PalettePacking palettes;
-    for (const Palette& palette : best)
-        palettes.push_back(palette.colours);
-    return palettes;
+    return coloursOfPalettes(best);
 }
 
 } // namespace tileport

@@ -247,8 +247,13 @@ TEST_F(Tileconv, EightBitTilesAcrossBanksArePackedIntoPalettes)
     // Colours spread over the banks, overlapping from tile to tile; one tile shown twice.
     Group gba = eightBitGroup({{1, 17, 33, 200}, {17, 250, 3}, {1, 17}, indicesFrom(100, 15), {5, 6, 7, 8, 9, 16}});
     gba.map.insert(gba.map.end(), {1, 0});
+    // A tile the map does not use, of colours no palette has: written blank.
+    appendEightBitTile(gba.tiles, indicesFrom(230, 15));
     const Group wsc = convertsShowingTheSame(gba, {"--bits", "8"}, {.eightBit = true});
     EXPECT_EQ(palettesUsed(wsc.map), 2u);
+    EXPECT_EQ(wsc.palettes.size(), 2u * 32);
+    ASSERT_EQ(wsc.tiles.size(), 6u * 32);
+    EXPECT_EQ(Bytes(wsc.tiles.begin() + 5 * 32, wsc.tiles.end()), Bytes(32, 0));
 }
 
 // Six tiles of disjoint colours, 7, 6, 5, 4, 4 and 4 of them: first-fit decreasing puts 7 and 6
@@ -260,14 +265,19 @@ TEST_F(Tileconv, PackingFitsWhereFirstFitDecreasingDoesNot)
     EXPECT_EQ(palettesUsed(wsc.map), 2u);
 }
 
+// At the bases' limits: the last two tiles, the last palette, which both tiles share: indices
+// 20-28 show the colours of 1-9.
 TEST_F(Tileconv, AffineMapComesOutAsEntriesInRows)
 {
     Group gba = eightBitGroup({indicesFrom(1, 15), indicesFrom(20, 9)});
+    std::copy(gba.palettes.begin() + 2, gba.palettes.begin() + 20, gba.palettes.begin() + 40);
     gba.map.assign(16 * 16, 0);
     gba.map[17] = 1;
     gba.map[255] = 1;
-    const Group wsc = convertsShowingTheSame(gba, {"--affine", "--tiles=planar"}, {.affine = true}, {.planar = true});
+    const Group wsc = convertsShowingTheSame(gba, {"--affine", "--tiles=planar", "--tile-base=1022", "--palette-base=15"},
+                                             {.affine = true}, {.planar = true}, 1022, 15);
     EXPECT_EQ(wsc.map.size(), 512u);
+    EXPECT_EQ(wordAt(wsc.map, 255), 0x3FFF);
 }
 
 // Indices 1-16 of sixteen colours: one too many. With indices 1 and 2 the same once cut to
@@ -296,6 +306,8 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     notWholeTiles.tiles.pop_back();
     Group oddPalette = sixteen;
     oddPalette.palettes.push_back(0);
+    Group tooManyColours = sixteen;
+    tooManyColours.palettes.insert(tooManyColours.palettes.end(), {0, 0});
     Group oddMap = sixteen;
     oddMap.map.push_back(0);
     Group pastTheTiles = sixteen;
@@ -304,6 +316,12 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     manyPalettes.tiles.assign(32, 0);
     manyPalettes.map = wordBytes({0x0000, 0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000});
     manyPalettes.palettes.assign(512, 0);
+    // Two screen blocks side by side, the second one's first entry naming a tile not there.
+    Group blocks;
+    blocks.tiles.assign(64, 0);
+    blocks.palettes.assign(32, 0);
+    blocks.map.assign(2 * 2048, 0);
+    blocks.map[2048] = 1;
     struct Case {
         Group group;
         std::vector<std::string> options;
@@ -314,6 +332,7 @@ TEST_F(Tileconv, RefusalsWriteNothing)
         {notWholeTiles, {"--bits", "8", "--width", "3"}, "gba.raw: 191 bytes is not a whole number of 64-byte tiles"},
         {oddPalette, {"--bits", "8", "--width", "3"}, "gba.pal: 513 bytes is not a whole number of 2-byte colours"},
         {oddMap, {"--bits", "8"}, "gba.map: 7 bytes is not a whole number of 2-byte entries"},
+        {tooManyColours, {"--bits", "8", "--width", "3"}, "gba.pal holds 257 colours, more than the 256 of an 8-bit palette"},
         {sixteen, {"--bits", "8", "--width", "2"}, "gba.map holds 3 entries, not a multiple of the width of 2 cells"},
         {sixteen, {"--bits", "8"}, "gba.map holds 3 entries, not a multiple of the width of 32 cells"},
         {sixteen, {"--affine"},
@@ -326,6 +345,8 @@ TEST_F(Tileconv, RefusalsWriteNothing)
          "the tiles' colours need 2 palettes by the best packing found, more than the 1 allowed: tile 2, shown at "
          "cell 2 (column 2, row 0), of 10 colours, has no room"},
         {manyPalettes, {"--width", "8", "--palette-base", "10"}, "the map uses 8 palettes, more than the 6 allowed"},
+        {blocks, {"--bits", "8", "--width", "64", "--blocks"},
+         "the cell at column 32, row 0 (map entry 1024) names tile 1, but gba.raw holds 1 tile"},
         {manyPalettes, {"--tile-base", "1023", "--blocks"},
          "gba.map holds 8 entries, not whole rows of screen blocks: at a width of 32 cells a row is 1 block of "
          "32 x 32 cells, 1024 entries"},
@@ -343,6 +364,11 @@ TEST_F(Tileconv, RefusalsWriteNothing)
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba.map", "gba.pal", "gba.raw"}));
     }
+    std::filesystem::remove(folder.path() / "gba.pal");
+    const RunResult missing = conv({"gba", "wsc"});
+    EXPECT_EQ(missing.errors, "tileconv: cannot read gba.pal: No such file or directory\n");
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba.map", "gba.raw"}));
 }
 
 TEST_F(Tileconv, TileBasePastTheLastTileIsRefusedNamingTheCell)

@@ -2,7 +2,7 @@
 // once, from copies, checked with tileview --compare, then used by a rule of its own (a ROM
 // image); a missing or out-of-date output has its group made again; a failed or killed make
 // leaves nothing that a later make takes as done; groups of other widths, in screen blocks, or
-// kept read-only build too.
+// kept read-only build too, and groups given tileconv's settings are made by tileconv.
 #include "tests/support/romGroups.hpp"
 #include "tests/support/toolTest.hpp"
 
@@ -125,6 +125,7 @@ protected:
         EXPECT_EQ(again.exitStatus, 0) << again.errors;
         EXPECT_EQ(occurrences(again.output, "tileport"), 0u) << again.output;
         EXPECT_EQ(occurrences(again.output, "tileview"), 0u) << again.output;
+        EXPECT_EQ(occurrences(again.output, "tileconv"), 0u) << again.output;
         EXPECT_EQ(occurrences(again.output, "rm "), 0u) << again.output;
         EXPECT_EQ(runMake({"-q"}).exitStatus, 0) << "make -q: not up to date";
     }
@@ -253,6 +254,23 @@ TEST_F(BuildRecipe, GroupsOfTheirOwnShapeFromReadOnlySources)
     const RunResult again = runMake(variables, true);
     EXPECT_EQ(again.exitStatus, 0) << again.errors;
     EXPECT_EQ(occurrences(again.output, "tileport"), 0u) << again.output;
+}
+
+// A group given one of tileconv's settings is written by tileconv from the sources themselves,
+// which it never changes; with no base, 4-bit and all 16 palettes, the same files tileport makes.
+TEST_F(BuildRecipe, GroupWithTileconvSettingsIsMadeByTileconv)
+{
+    for (const char* suffix : suffixes)
+        fs::permissions(folder.path() / "src" / (std::string("demo") + suffix), fs::perms(0444));
+    const RunResult built = runMake({"PALETTES.demo=16"});
+    EXPECT_EQ(built.exitStatus, 0) << built.output << built.errors;
+    EXPECT_EQ(built.errors, "");
+    EXPECT_EQ(occurrences(built.output, "--palettes 16 demo " + (folder.path() / "out").string() + "/demo.tmp/demo\n"),
+              1u)
+        << built.output;
+    EXPECT_EQ(occurrences(built.output, "Converting"), 0u) << built.output;
+    expectConvertedOnce();
+    expectNothingToDo();
 }
 
 // A game's build output: the arrays are converted by tileconv as they are, with the header's

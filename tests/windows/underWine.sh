@@ -1,9 +1,9 @@
 #!/bin/sh
-# The Windows build's tileport.exe and tileview.exe run under Wine on real files, against the
-# Linux build's tools: the example converted byte for byte as on Linux, a file with a second
-# link written in place, a read-only file and a file another program holds open for writing
-# refused and left as they were, a name beyond ASCII, tileview's picture and ROM image on
-# standard output, in a new file and over an old one.
+# The Windows build's tileport.exe, tileview.exe and tileconv.exe run under Wine on real files,
+# against the Linux build's tools: the example converted byte for byte as on Linux, a file with
+# a second link written in place, a read-only file and a file another program holds open for
+# writing refused and left as they were, a name beyond ASCII, tileview's picture and ROM image
+# on standard output, in a new file and over an old one, tileconv's copy and its refusal.
 #
 #   tests/windows/underWine.sh WINDOWS_BUILD LINUX_BUILD
 #
@@ -158,6 +158,23 @@ if tileview --layout gba demo NUL && tileview --compare demo linux/demo; then
     pass "tileview writes through NUL and finds the converted group the same screen"
 else
     fail "tileview on NUL or --compare"
+fi
+
+# tileconv: a planar copy at a base is Linux's bytes; a refusal is Linux's message and writes nothing.
+mkdir conv
+"$linuxBuild/tileconv" --tiles planar --tile-base 300 demo linux/planar 2>&1 || true
+wine "$windowsBuild/tileconv.exe" --tiles planar --tile-base 300 demo conv/planar
+head -c 256 demo.raw > affine.map
+cp demo.raw affine.raw
+cp demo.pal affine.pal
+"$linuxBuild/tileconv" --affine affine conv/refused > linuxRefusal.txt 2>&1 || true
+run wine "$windowsBuild/tileconv.exe" --affine affine conv/refused
+if cmp -s linux/planar.map conv/planar.map && cmp -s linux/planar.raw conv/planar.raw &&
+    cmp -s linux/planar.pal conv/planar.pal && [ "$said" = "$(cat linuxRefusal.txt)" ] && [ "$status" = 1 ] &&
+    [ "$(ls conv | tr '\n' ' ')" = "planar.map planar.pal planar.raw " ]; then
+    pass "tileconv writes Linux's bytes, and refuses with Linux's message, writing nothing"
+else
+    fail "tileconv: status $status, said '$said', folder holds '$(ls conv | tr '\n' ' ')'"
 fi
 
 [ "$failures" = 0 ] && echo "all passed" || { echo "$failures failed"; exit 1; }

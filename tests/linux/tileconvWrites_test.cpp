@@ -1,0 +1,49 @@
+// tileconv's three writes one after another: when the second cannot be made whole (here for the
+// file-size limit), the first output is the new one, the others are as they were, and the same
+// command run again writes all three.
+#include "tests/support/toolTest.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tileport {
+
+namespace {
+
+using TileconvWrites = ToolTest;
+
+TEST_F(TileconvWrites, SecondWriteCutShortLeavesTheFirstNewAndTheRestAsTheyWere)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(conv({"--tiles", "planar", "demo", "out"}).exitStatus, 0);
+    ASSERT_EQ(conv({"demo", "new"}).exitStatus, 0);
+    const Bytes oldTiles = folder.read("out.raw");
+    const Bytes oldPalettes = folder.read("out.pal");
+    ASSERT_NE(oldTiles, folder.read("new.raw"));
+    ASSERT_EQ(oldPalettes, folder.read("new.pal"));
+    // The palettes of the old output told apart from the new ones.
+    folder.write("out.pal", {1, 2, 3});
+    // The map (1280 bytes) fits under the limit, the tiles (16512) do not.
+    RunOptions limited;
+    limited.fileSizeLimit = 4096;
+    limited.ignoreFileSizeSignal = true;
+
+    const RunResult cut = conv({"demo", "out"}, limited);
+
+    EXPECT_EQ(cut.errors, "tileconv: cannot write out.raw: " + std::string(std::strerror(EFBIG)) + "\n");
+    EXPECT_EQ(cut.exitStatus, 1);
+    EXPECT_EQ(folder.read("out.map"), folder.read("new.map"));
+    EXPECT_EQ(folder.read("out.raw"), oldTiles);
+    EXPECT_EQ(folder.read("out.pal"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "new.map", "new.pal",
+                                                         "new.raw", "out.map", "out.pal", "out.raw"}));
+
+    const RunResult again = conv({"demo", "out"});
+    EXPECT_EQ(again.exitStatus, 0) << again.errors;
+    for (const char* suffix : {".map", ".raw", ".pal"})
+        EXPECT_EQ(folder.read(std::string("out") + suffix), folder.read(std::string("new") + suffix)) << suffix;
+}
+
+} // namespace
+
+} // namespace tileport
