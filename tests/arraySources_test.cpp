@@ -304,7 +304,17 @@ TEST_F(Arrays, TileconvConvertsArraysAsTheirFiles)
         for (const char* suffix : {".map", ".raw", ".pal"})
             EXPECT_EQ(folder.read("out/" + each.name + suffix), folder.read(std::string("out/plain") + suffix)) << suffix;
     }
+    // Compressed files, decoded first: the same files again; a broken one, nothing written.
+    writeGroup("packed", {lz77Compressed(regular.map), runLengthCompressed(regular.tiles), regular.palettes});
+    const RunResult packed = conv({"--bits", "8", "--width", "2", "--compressed", "map,tiles", "packed", "out/packed"});
+    EXPECT_EQ(packed.output + packed.errors, "");
+    for (const char* suffix : {".map", ".raw", ".pal"})
+        EXPECT_EQ(folder.read(std::string("out/packed") + suffix), folder.read(std::string("out/eight") + suffix))
+            << suffix;
     const std::vector<std::pair<std::vector<std::string>, std::string>> refusals{
+        {{"--bits", "8", "--compressed=palette", "packed", "out/x"},
+         "cannot decode packed.pal at byte 0: no compression of type 0x1F (0x10 LZ77, 0x24 or 0x28 Huffman, 0x30 run "
+         "length)"},
         {{"--bits", "4", "eight.s", "out/x"}, "--bits 4 contradicts the header of eight.s, which says 8-bit tiles"},
         {{"--affine", "eight.s", "out/x"}, "--affine contradicts the header of eight.s, which says a regular map (flat)"},
         {{"--width", "4", "affine.s", "out/x"}, "--width 4 contradicts the header of affine.s, which says a map of 16 x 16 cells"},
