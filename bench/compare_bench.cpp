@@ -41,7 +41,8 @@ void compare(benchmark::State& state, const GroupFiles& gba, std::size_t widthCe
 {
     const GroupFiles wsc = converted(gba);
     for (auto _ : state) {
-        const ScreenComparison result = compareScreens(gba, wsc, MapShape{widthCells});
+        const ScreenComparison result =
+            compareScreens(gba, GroupFormat{Layout::gba}, wsc, GroupFormat{Layout::wsc}, MapShape{widthCells});
         if (result.differingCells != 0)
             state.SkipWithError("the converted group does not compare equal");
         benchmark::DoNotOptimize(result);

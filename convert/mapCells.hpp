@@ -13,6 +13,8 @@ inline constexpr std::size_t blockSide = 32;
 struct MapShape {
     std::size_t widthCells = 32;
     bool screenBlocks = false;
+    // Whether the width was asked for, rather than left at 32.
+    bool widthGiven = false;
 };
 
 // The map entry that shows cell index of the screen, counted row by row.

@@ -154,7 +154,7 @@ TEST_F(RomImage, GroupsTooLargeForAnImage)
     }
     // A map larger than tileview reads of it is counted whole.
     fs::resize_file(folder.path() / "g.map", std::uintmax_t{16} << 20);
-    const RunResult huge = view({"--rom", "g", "g.wsc"});
+    const RunResult huge = view({"--rom", "--width", "32", "g", "g.wsc"});
     EXPECT_EQ(huge.errors, "tileview: g.map holds 8388608 entries, more than the 374528 a ROM image holds\n");
     EXPECT_EQ(huge.exitStatus, 1);
 }

@@ -8,8 +8,9 @@ namespace tileport {
 
 namespace {
 
-// A map of known cells, each different from every other (romGroups.hpp), and a cell in its
-// last block: where it is on the screen and which entry of the file holds it.
+// A map of known cells, each different from every other (romGroups.hpp), and a cell of a block
+// that a wrong order of blocks moves (the right one of a row of two; the bottom-left of four):
+// where it is on the screen and which entry of the file holds it, as the test counts them.
 struct BlockMap {
     std::size_t width;
     std::size_t height;
@@ -95,7 +96,7 @@ TEST_P(ScreenBlocks, ComparedCellByCellOnTheScreen)
 }
 
 INSTANTIATE_TEST_SUITE_P(WideAndSquare, ScreenBlocks,
-                         ::testing::Values(BlockMap{64, 32, 40, 3, 1128}, BlockMap{64, 64, 33, 40, 3329}),
+                         ::testing::Values(BlockMap{64, 32, 40, 3, 1128}, BlockMap{64, 64, 3, 40, 2307}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

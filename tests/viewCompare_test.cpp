@@ -206,6 +206,15 @@ TEST_F(Compare, EachWayOfGoingWrongIsFoundAtItsFirstCell)
         {"GBA files given as WSC", [](const Compare&) {}, {},
          differ(640, "0 (column 0, row 0)", "tile pixels, palette colours",
                 {mapUnconverted, tilesUnconverted, palettesUnconverted})},
+        // The converted copy first: the sources are not to blame.
+        {"groups swapped", [](const Compare& t) { t.convert({"-x", "gba/demo"}); }, {},
+         differ(640, "0 (column 0, row 0)", "palette colours", {}) +
+             "tileview: the groups look swapped: gba/demo is wsc/demo converted once; give the GBA group first\n"},
+        // Only a whole group converted once reads as converted.
+        {"first group converted but for its palettes",
+         [](const Compare& t) { t.convert({"-m", "gba/demo.map", "-t", "gba/demo.raw"}); }, {},
+         differ(640, "0 (column 0, row 0)", "palette colours",
+                {".map is its source converted 6 times", palettesUnconverted})},
         // Colour 0 of palette 15, blue 2 -> 3.
         {"one colour one step off",
          [&](const Compare& t) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "view/groupFiles.hpp"
+#include "view/groupFormat.hpp"
 #include "view/mapShape.hpp"
 
 #include <cstddef>
@@ -18,9 +19,11 @@ struct ScreenComparison {
 };
 
 // Draws the first group in the Game Boy Advance layouts and the second in the WonderSwan
-// Color layouts, both in that shape, and compares every pixel, each channel to the
-// four bits the WonderSwan Color keeps. A ViewError when either cannot be drawn or the two
-// maps do not hold the same number of cells.
-[[nodiscard]] ScreenComparison compareScreens(const GroupFiles& gba, const GroupFiles& wsc, const MapShape& shape);
+// Color layouts, each stored as its format says, both in that shape, and compares every
+// pixel, each channel to the four bits the WonderSwan Color keeps. A ViewError when either
+// cannot be drawn or the two maps do not hold the same number of cells.
+[[nodiscard]] ScreenComparison compareScreens(const GroupFiles& gba, const GroupFormat& gbaFormat,
+                                              const GroupFiles& wsc, const GroupFormat& wscFormat,
+                                              const MapShape& shape);
 
 } // namespace tileport

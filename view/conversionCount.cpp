@@ -73,6 +73,16 @@ std::string countLine(FileKind kind, const std::string& name, std::optional<unsi
 
 } // namespace
 
+bool convertedOnce(const std::string& sourceGroup, const std::string& group)
+{
+    for (const FileKind kind : {FileKind::map, FileKind::tiles, FileKind::palettes}) {
+        const std::string suffix = facts(kind).suffix;
+        if (conversionsOfSource(kind, sourceGroup + suffix, group + suffix) != 1)
+            return false;
+    }
+    return true;
+}
+
 std::optional<unsigned> conversionsOfSource(FileKind kind, const std::string& source, const std::string& file)
 {
     const KindFacts& kindFacts = facts(kind);
@@ -118,7 +128,11 @@ std::string conversionReport(const std::string& sourceGroup, const std::string& 
         if (count != 1)
             report += "tileview: " + countLine(kind, group + suffix, count) + "\n";
     }
-    return report;
+    if (report.empty() || !convertedOnce(group, sourceGroup))
+        return report;
+    // The lines would blame the sources for what the order of the operands did.
+    return "tileview: the groups look swapped: " + sourceGroup + " is " + group +
+           " converted once; give the GBA group first\n";
 }
 
 } // namespace tileport

@@ -14,8 +14,12 @@ enum class FileKind { map, tiles, palettes };
 [[nodiscard]] std::optional<unsigned> conversionsOfSource(FileKind kind, const std::string& source,
                                                           const std::string& file);
 
+// Whether each of the second group's files is its source in the first group converted once.
+[[nodiscard]] bool convertedOnce(const std::string& sourceGroup, const std::string& group);
+
 // What a second group's file is of its source in the first group, one "tileview: " line for
-// each of the three that is not its source converted once, map first.
+// each of the three that is not its source converted once, map first; or, when instead the
+// first group is the second converted once, one line that says the groups look swapped.
 [[nodiscard]] std::string conversionReport(const std::string& sourceGroup, const std::string& group);
 
 } // namespace tileport

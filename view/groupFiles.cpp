@@ -17,9 +17,9 @@ namespace {
 
 constexpr std::size_t wholeFiles = std::numeric_limits<std::size_t>::max();
 
-[[noreturn]] void cannotRead(const std::string& name, int error)
+[[noreturn]] void cannotRead(const std::string& name, int error, const std::string& advice = {})
 {
-    throw ViewError("cannot read " + name + ": " + platform::errorText(error));
+    throw ViewError("cannot read " + name + ": " + platform::errorText(error) + advice);
 }
 
 // The decoded bytes, or a ViewError naming the file and the offset where the stream breaks.
@@ -41,9 +41,9 @@ LoadedFile usablePart(std::string name, std::vector<std::uint8_t> bytes, std::si
     return {std::move(name), std::move(bytes), size};
 }
 
-std::vector<std::uint8_t> wholeFile(const std::string& name)
+std::vector<std::uint8_t> wholeFile(const std::string& name, const std::string& whenMissing = {})
 {
-    const ReadableFile file(name);
+    const ReadableFile file(name, whenMissing);
     if (file.size() > std::numeric_limits<std::size_t>::max())
         throw std::bad_alloc();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
@@ -51,13 +51,13 @@ std::vector<std::uint8_t> wholeFile(const std::string& name)
     return bytes;
 }
 
-LoadedFile loadFile(const std::string& name, std::size_t usable, bool compressed)
+LoadedFile loadFile(const std::string& name, std::size_t usable, bool compressed, const std::string& whenMissing = {})
 {
     if (compressed)
-        return usablePart(name, decoded(name, wholeFile(name)), usable);
+        return usablePart(name, decoded(name, wholeFile(name, whenMissing)), usable);
     if (usable == wholeFiles)
-        return usablePart(name, wholeFile(name), usable);
-    const ReadableFile file(name);
+        return usablePart(name, wholeFile(name, whenMissing), usable);
+    const ReadableFile file(name, whenMissing);
     const auto read = static_cast<std::size_t>(std::min<std::uintmax_t>(file.size(), usable));
     LoadedFile loaded{name, std::vector<std::uint8_t>(read), file.size()};
     file.read(loaded.bytes);
@@ -100,12 +100,12 @@ GroupFiles loadArraySource(const ArraySourceName& source, const CompressedFiles&
 
 } // namespace
 
-ReadableFile::ReadableFile(const std::string& name)
+ReadableFile::ReadableFile(const std::string& name, const std::string& whenMissing)
     : name_(name)
 {
     platform::Native fd = platform::noHandle;
     if (const platform::Answer opened = platform::openToRead(name, fd); !opened.ok())
-        cannotRead(name_, opened.error);
+        cannotRead(name_, opened.error, opened.error == ENOENT ? whenMissing : std::string());
     fd_ = FileDescriptor(fd);
     platform::FileStatus status;
     if (const platform::Answer found = platform::statusOf(fd, status); !found.ok())
@@ -128,7 +128,12 @@ GroupFiles loadGroupWithin(const std::string& group, const CompressedFiles& comp
 {
     if (const auto source = arraySourceName(group))
         return loadArraySource(*source, compressed, usable);
-    return {loadFile(group + ".map", usable.map, compressed.map),
+    // A group named as one of its files has its map sought under a doubled suffix.
+    std::string whenMissing;
+    for (const std::string_view suffix : {".map", ".raw", ".pal"})
+        if (group.size() > suffix.size() && group.ends_with(suffix))
+            whenMissing = "; a group is named without its suffix: " + group.substr(0, group.size() - suffix.size());
+    return {loadFile(group + ".map", usable.map, compressed.map, whenMissing),
             loadFile(group + ".raw", usable.tiles, compressed.tiles),
             loadFile(group + ".pal", usable.palettes, compressed.palettes), std::nullopt};
 }
@@ -154,9 +159,10 @@ std::optional<CompressedFiles> readCompressedParts(std::string_view list)
     return parts;
 }
 
-GroupFiles loadGroup(const std::string& group, const CompressedFiles& compressed)
+GroupFiles loadGroup(const std::string& group, std::size_t tileBytes, const CompressedFiles& compressed)
 {
-    return loadGroupWithin(group, compressed, {usableMapBytes, usableTileBytes, usablePaletteBytes});
+    return loadGroupWithin(group, compressed,
+                           {usableMapBytes, usableTileBytes / tileport::tileBytes * tileBytes, usablePaletteBytes});
 }
 
 GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed)

@@ -59,11 +59,12 @@ struct CompressedFiles {
     bool palettes = false;
 };
 
-// A group file open for reading from its start. A ViewError ("cannot read NAME: reason") when
-// it cannot be opened, is not a regular file, or ends before the bytes asked for.
+// A group file open for reading from its start. A ViewError ("cannot read NAME: reason", and
+// whenMissing after it when there is no such file) when it cannot be opened, is not a regular
+// file, or ends before the bytes asked for.
 class ReadableFile {
 public:
-    explicit ReadableFile(const std::string& name);
+    explicit ReadableFile(const std::string& name, const std::string& whenMissing = {});
 
     [[nodiscard]] std::uintmax_t size() const { return size_; }
     // The next bytes.size() bytes.
@@ -79,10 +80,12 @@ private:
 [[nodiscard]] std::optional<CompressedFiles> readCompressedParts(std::string_view list);
 
 // Reads of GROUP.map, GROUP.raw and GROUP.pal what a picture can use, so that memory is bounded
-// by the picture whatever the files' sizes; a ViewError names a file that cannot be read.
-// GROUP may be an array source (FILE.c, FILE.h or FILE.s, with :NAME to choose a background);
-// its arrays are named FILE:LABEL. A compressed file is read whole and decoded first.
-[[nodiscard]] GroupFiles loadGroup(const std::string& group, const CompressedFiles& compressed = {});
+// by the picture whatever the files' sizes; tiles of tileBytes each. A ViewError names a file
+// that cannot be read. GROUP may be an array source (FILE.c, FILE.h or FILE.s, with :NAME to
+// choose a background); its arrays are named FILE:LABEL. A compressed file is read whole and
+// decoded first.
+[[nodiscard]] GroupFiles loadGroup(const std::string& group, std::size_t tileBytes = tileport::tileBytes,
+                                   const CompressedFiles& compressed = {});
 
 // The same with every byte of each file, for a conversion that needs them all.
 [[nodiscard]] GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed = {});

@@ -57,7 +57,7 @@ std::string paletteList(const std::bitset<16>& palettes)
 bool reads(const GroupFiles& files, Layout layout, const MapShape& shape)
 {
     try {
-        checkCells(files, layout, shape);
+        checkCells(files, GroupFormat{layout}, shape);
     } catch (const ViewError&) {
         return false;
     }
@@ -69,7 +69,7 @@ bool reads(const GroupFiles& files, Layout layout, const MapShape& shape)
 std::string layoutLine(const GroupFiles& files, MapShape shape)
 {
     try {
-        static_cast<void>(drawableCells(files, shape));
+        static_cast<void>(drawableCells(files, GroupFormat{}, shape));
     } catch (const ViewError&) {
         shape = MapShape{1, false};
     }
@@ -129,7 +129,7 @@ std::string groupInfo(const GroupFiles& files, const MapShape& shape)
                 : std::string("whole 32 x 32-cell screen blocks: no\n");
     std::string fits;
     try {
-        static_cast<void>(drawableCells(files, shape));
+        static_cast<void>(drawableCells(files, GroupFormat{}, shape));
     } catch (const ViewError& error) {
         fits = std::string(" (") + error.what() + ")";
     }

@@ -36,6 +36,7 @@ MapShape shapeWithHeader(const MapShape& given, const SourceOptions& source, con
                             sourceOf(files) + ", which says a map of " + std::to_string(*header.widthCells) + " x " +
                             std::to_string(header.heightCells.value_or(0)) + " cells");
         shape.widthCells = *header.widthCells;
+        shape.widthGiven = true;
     }
     if (source.blocksGiven && header.map == ArrayHeader::MapKind::flat)
         throw ViewError("--blocks contradicts the header of " + sourceOf(files) + ", which says a " +

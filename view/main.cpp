@@ -4,6 +4,7 @@
 #include "view/compareScreens.hpp"
 #include "view/conversionCount.hpp"
 #include "view/distinctOutput.hpp"
+#include "view/eightBitNote.hpp"
 #include "view/groupFiles.hpp"
 #include "view/groupInfo.hpp"
 #include "view/headerDefaults.hpp"
@@ -13,6 +14,7 @@
 #include "view/render.hpp"
 #include "view/romImage.hpp"
 #include "view/viewError.hpp"
+#include "view/widthNote.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -32,17 +34,21 @@ void say(std::FILE* stream, const std::string& text)
 }
 
 // When the files cannot be drawn in the layout given but can in the other, a line that says so.
-std::string layoutAdvice(const std::string& group, const GroupFiles& files, Layout layout, const MapShape& shape)
+std::string layoutAdvice(const std::string& group, const GroupFiles& files, const GroupFormat& format,
+                         const MapShape& shape)
 {
+    if (!isPlain(format))
+        return {};
+    const Layout layout = format.layout;
     const Layout other = layout == Layout::gba ? Layout::wsc : Layout::gba;
     try {
-        static_cast<void>(drawableCells(files, shape));
-        checkCells(files, other, shape);
+        static_cast<void>(drawableCells(files, format, shape));
+        checkCells(files, GroupFormat{other}, shape);
     } catch (const ViewError&) {
         return {};
     }
     try {
-        checkCells(files, layout, shape);
+        checkCells(files, format, shape);
     } catch (const ViewError&) {
         return "tileview: --layout " + std::string(other == Layout::gba ? "gba" : "wsc") + " would draw " + group +
                (other == Layout::gba ? ": are its files not converted yet?\n" : ": are its files converted already?\n");
@@ -53,12 +59,12 @@ std::string layoutAdvice(const std::string& group, const GroupFiles& files, Layo
 void drawOrWrite(const ViewOptions& options, const GroupFiles& files, const MapShape& shape)
 {
     if (options.rom) {
-        writeOutputFile(options.output, buildRomImage(files, options.layout, shape));
+        writeOutputFile(options.output, buildRomImage(files, options.format, shape));
         return;
     }
     const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
     // At scale 1 the drawn picture is not copied; at any scale it is freed before encoding.
-    Picture picture = drawScreen(files, options.layout, shape, indexZero);
+    Picture picture = drawScreen(files, options.format, shape, indexZero);
     picture = enlarge(std::move(picture), options.scale);
     writePng(options.output, picture);
 }
@@ -66,28 +72,33 @@ void drawOrWrite(const ViewOptions& options, const GroupFiles& files, const MapS
 int draw(const ViewOptions& options)
 {
     refuseOutputAmongInputs(options.output, options.group);
-    const GroupFiles files = loadGroup(options.group, options.source.compressed);
+    const GroupFiles files = loadGroup(options.group, tileBytesOf(options.format), options.source.compressed);
     refuseUndrawableHeader(files);
     const MapShape shape = shapeWithHeader(options.shape, options.source, files);
+    const std::string note = eightBitNote(options.group, files, options.format);
+    // An affine map's size tells its width.
+    if (!options.format.affine)
+        say(stderr, widthNote(shape, files.map.name, files.map.size));
     try {
-        drawOrWrite(options, files, shape);
+        drawOrWrite(options, files, affineShape(files.map, shape));
     } catch (const ViewError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n" +
-                        layoutAdvice(options.group, files, options.layout, shape));
+                        layoutAdvice(options.group, files, options.format, shape) + note);
         return 1;
     }
+    say(stderr, note);
     return 0;
 }
 
 int describe(const InfoOptions& options)
 {
-    const GroupFiles files = loadGroup(options.group, options.source.compressed);
+    const GroupFiles files = loadGroup(options.group, tileBytes, options.source.compressed);
     say(stdout, groupInfo(files, shapeWithHeader(options.shape, options.source, files)));
     return 0;
 }
 
 // How many cells differ, the first of them, and what disagrees in it.
-std::string differenceReport(const MapShape& shape, const CompareOptions& options, const ScreenComparison& result)
+std::string differenceReport(const CompareOptions& options, const MapShape& shape, const ScreenComparison& result)
 {
     std::string report = "tileview: " + options.wscGroup + ": " + std::to_string(result.differingCells) + " of " +
                          std::to_string(result.cells) + " cells differ; first at " +
@@ -100,8 +111,6 @@ std::string differenceReport(const MapShape& shape, const CompareOptions& option
     return report + "\n";
 }
 
-// 0 when the screens are the same, 1 when they differ or cannot be drawn; then what each file of
-// the second group is of its source, which needs no drawing.
 // Only three files of each side can be each other's conversions.
 std::string conversionReportOf(const CompareOptions& options)
 {
@@ -112,26 +121,43 @@ std::string conversionReportOf(const CompareOptions& options)
     return conversionReport(options.gbaGroup, options.wscGroup);
 }
 
+// 0 when the screens are the same, 1 when they differ or cannot be drawn; then what each file of
+// the second group is of its source, which needs no drawing.
 int compare(const CompareOptions& options)
 {
-    const GroupFiles gba = loadGroup(options.gbaGroup, options.source.compressed);
-    const GroupFiles wsc = loadGroup(options.wscGroup, options.source.compressed);
+    const GroupFiles gba = loadGroup(options.gbaGroup, tileBytesOf(options.gbaFormat), options.source.compressed);
+    const GroupFiles wsc = loadGroup(options.wscGroup, tileBytesOf(options.wscFormat), options.source.compressed);
     refuseUndrawableHeader(gba);
     refuseUndrawableHeader(wsc);
-    const MapShape shape = shapeWithHeader(options.shape, options.source, gba.header ? gba : wsc);
+    const MapShape given = shapeWithHeader(options.shape, options.source, gba.header ? gba : wsc);
+    const std::string note = eightBitNote(options.gbaGroup, gba, options.gbaFormat);
+    // Only tileport's own conversion can be told by how many times it was made.
+    const bool tileportFiles = isPlain(options.gbaFormat) && isPlain(options.wscFormat);
     ScreenComparison result;
+    MapShape shape = given;
     try {
-        result = compareScreens(gba, wsc, shape);
+        shape = affineShape(gba.map, given);
+        result = compareScreens(gba, options.gbaFormat, wsc, options.wscFormat, shape);
     } catch (const ViewError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n");
-        say(stderr, conversionReportOf(options));
+        if (tileportFiles)
+            say(stderr, conversionReportOf(options));
+        if (!options.gbaFormat.affine)
+            say(stderr, widthNote(given, gba.map.name, gba.map.size));
+        say(stderr, note);
         return 1;
     }
+    // Screens that are the same are the same at any width.
     if (result.differingCells != 0) {
-        say(stderr, differenceReport(shape, options, result));
-        say(stderr, conversionReportOf(options));
+        say(stderr, differenceReport(options, shape, result));
+        if (tileportFiles)
+            say(stderr, conversionReportOf(options));
+        if (!options.gbaFormat.affine)
+            say(stderr, widthNote(given, gba.map.name, gba.map.size));
+        say(stderr, note);
         return 1;
     }
+    say(stderr, note);
     if (options.verbose)
         say(stdout, options.gbaGroup + " and " + options.wscGroup + " show the same screen (" +
                         std::to_string(result.cells) + " cells)\n");

@@ -4,15 +4,28 @@
 
 namespace tileport {
 
-void checkMapShape(const GroupFiles& files, const MapShape& shape)
+MapShape affineShape(const LoadedFile& map, MapShape shape)
+{
+    if (shape.widthCells != 0 || map.size == 0)
+        return shape.widthCells != 0 ? shape : MapShape{blockSide, false};
+    for (const std::size_t side : {16, 32, 64, 128})
+        if (map.size == side * side) {
+            shape.widthCells = side;
+            return shape;
+        }
+    throw ViewError(map.name + " holds " + std::to_string(map.size) +
+                    " entries, not a square affine screen of 16, 32, 64 or 128 cells a side: give its --width");
+}
+
+void checkMapShape(const GroupFiles& files, const MapShape& shape, std::size_t entryBytes)
 {
     const std::uintmax_t bytes = files.map.size;
-    if (bytes % bytesPerWord != 0)
+    if (bytes % entryBytes != 0)
         throw ViewError(files.map.name + ": " + std::to_string(bytes) +
                         " bytes is not a whole number of 2-byte entries");
     if (bytes == 0)
         throw ViewError(files.map.name + " holds no map entries");
-    const std::uintmax_t entries = bytes / bytesPerWord;
+    const std::uintmax_t entries = bytes / entryBytes;
     if (shape.screenBlocks && entries % (shape.widthCells * blockSide) != 0) {
         const std::size_t blocks = shape.widthCells / blockSide;
         throw ViewError(files.map.name + " holds " + std::to_string(entries) +

@@ -1,5 +1,7 @@
 #include "view/options.hpp"
 
+#include "view/storageOptions.hpp"
+
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -33,6 +35,10 @@ struct Parser {
     bool blocks = false;
     bool info = false;
     SourceOptions source;
+    bool widthGiven = false;
+    bool palettesGiven = false;
+    Layout layout = Layout::gba;
+    StorageOptions storage;
     std::vector<std::string> operands;
 
     // The option's value: after '=' in the same argument, or the next argument.
@@ -48,6 +54,13 @@ struct Parser {
     std::optional<UsageError> readOption(std::string_view argument)
     {
         const std::string_view name = argument.substr(0, argument.find('='));
+        if (name == "--affine") {
+            if (name.size() != argument.size())
+                return UsageError{"option '" + std::string(name) + "' takes no value"};
+            storage.affine = true;
+            storage.gbaOption = "--affine";
+            return std::nullopt;
+        }
         if (name == "--compare" || name == "--verbose" || name == "-v" || name == "--rom" || name == "--backdrop" ||
             name == "--blocks") {
             if (name.size() != argument.size())
@@ -67,15 +80,30 @@ struct Parser {
         }
         if (name == "--compressed")
             return readCompressed(argument);
-        if (name != "--layout" && name != "--width" && name != "--scale")
+        const bool storageOption = isStorageOption(name);
+        if (name != "--layout" && name != "--width" && name != "--scale" && name != "--palettes" && !storageOption)
             return UsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
             return UsageError{"option '" + std::string(name) + "' needs a value"};
+        if (storageOption) {
+            if (auto error = storage.read(name, *value))
+                return UsageError{*error};
+            return std::nullopt;
+        }
+        // The conversion's limit, taken so that --compare takes the conversion's own options;
+        // the files say what they hold.
+        if (name == "--palettes") {
+            if (!readPositive(*value, 16))
+                return UsageError{"--palettes takes a number of palettes from 1 to 16, not '" + std::string(*value) +
+                                  "'"};
+            palettesGiven = true;
+            return std::nullopt;
+        }
         if (name == "--layout") {
             if (*value != "gba" && *value != "wsc")
                 return UsageError{"--layout takes gba or wsc, not '" + std::string(*value) + "'"};
-            options.layout = *value == "gba" ? Layout::gba : Layout::wsc;
+            layout = *value == "gba" ? Layout::gba : Layout::wsc;
             layoutGiven = true;
         } else if (name == "--width") {
             const auto width = readPositive(*value, largestWidth);
@@ -83,6 +111,8 @@ struct Parser {
                 return UsageError{"--width takes a number of cells from 1 to " + std::to_string(largestWidth) +
                                   ", not '" + std::string(*value) + "'"};
             options.shape.widthCells = *width;
+            options.shape.widthGiven = true;
+            widthGiven = true;
             source.widthGiven = true;
         } else {
             const auto scale = readPositive(*value, largestScale);
@@ -123,6 +153,12 @@ struct Parser {
         if (scaleGiven || rom || backdrop || verbose)
             return UsageError{std::string(scaleGiven ? "--scale" : rom ? "--rom" : backdrop ? "--backdrop" : "--verbose") +
                               " does not go with --info"};
+        // The facts are told for both layouts as tileport reads and writes them.
+        if (storage.gbaOption || storage.wscOption || palettesGiven)
+            return UsageError{std::string(storage.gbaOption   ? *storage.gbaOption
+                                          : storage.wscOption ? *storage.wscOption
+                                                              : "--palettes") +
+                              " does not go with --info"};
         if (operands.size() != 1)
             return UsageError{"expected a group name, got " + operandCount()};
         return InfoOptions{options.shape, source, operands[0]};
@@ -141,21 +177,56 @@ struct Parser {
             return UsageError{"--backdrop does not go with --compare: no picture is written"};
         if (operands.size() != 2)
             return UsageError{"expected a gba group and a wsc group, got " + operandCount()};
-        return CompareOptions{options.shape, source, verbose, operands[0], operands[1]};
+        return CompareOptions{storage.gbaFormat(), storage.wscFormat(), shapeFor(storage.affine), sourceGiven(),
+                              verbose, operands[0], operands[1]};
+    }
+
+    SourceOptions sourceGiven() const
+    {
+        SourceOptions given = source;
+        given.bitsGiven = storage.bits.has_value();
+        given.affineGiven = storage.affine;
+        return given;
+    }
+
+    MapShape shapeFor(bool affine) const
+    {
+        MapShape shape = options.shape;
+        if (affine && !widthGiven)
+            shape.widthCells = 0;
+        return shape;
+    }
+
+    // Each storage option goes with the layout whose files it describes.
+    std::optional<UsageError> checkStorage(Layout given)
+    {
+        if (given == Layout::wsc && storage.gbaOption)
+            return UsageError{std::string(*storage.gbaOption) +
+                              " describes Game Boy Advance files: it goes with --layout gba or --compare"};
+        if (given == Layout::gba && storage.wscOption)
+            return UsageError{std::string(*storage.wscOption) +
+                              " describes WonderSwan Color files: it goes with --layout wsc or --compare"};
+        options.format = given == Layout::gba ? storage.gbaFormat() : storage.wscFormat();
+        options.shape = shapeFor(given == Layout::gba && storage.affine);
+        return std::nullopt;
     }
 
     ViewCommand drawCommand()
     {
         if (verbose)
             return UsageError{"--verbose goes only with --compare"};
+        if (palettesGiven)
+            return UsageError{"--palettes goes only with --compare, which takes the options of the conversion"};
         if (rom)
             return romCommand();
         if (!layoutGiven)
             return UsageError{"--layout gba or --layout wsc is required"};
+        if (auto error = checkStorage(layout))
+            return *error;
         if (operands.size() != 2)
             return UsageError{"expected a group name and an output file, got " + operandCount()};
         options.backdrop = backdrop;
-        options.source = source;
+        options.source = sourceGiven();
         options.group = operands[0];
         options.output = operands[1];
         return options;
@@ -168,12 +239,12 @@ struct Parser {
             return UsageError{"--scale does not go with --rom: the console shows every pixel once"};
         if (backdrop)
             return UsageError{"--backdrop does not go with --rom: the console always shows the backdrop"};
+        if (auto error = checkStorage(layoutGiven ? layout : Layout::wsc))
+            return *error;
         if (operands.size() != 2)
             return UsageError{"expected a group name and an image file, got " + operandCount()};
-        if (!layoutGiven)
-            options.layout = Layout::wsc;
         options.rom = true;
-        options.source = source;
+        options.source = sourceGiven();
         options.group = operands[0];
         options.output = operands[1];
         return options;
@@ -219,6 +290,8 @@ ViewCommand readViewOptions(std::span<const char* const> arguments)
         parser.options.shape.screenBlocks = true;
         parser.source.blocksGiven = true;
     }
+    if (auto error = parser.storage.check(parser.blocks))
+        return UsageError{*error};
     if (parser.info)
         return parser.infoCommand();
     return parser.compare ? parser.compareCommand() : parser.drawCommand();
@@ -231,6 +304,10 @@ std::string viewHelp(std::string_view invocationName)
            "  or:  " + name + " --rom [--layout gba|wsc] [--width CELLS] [--blocks] GROUP OUT.wsc\n"
            "  or:  " + name + " --compare [--width CELLS] [--blocks] [-v] GBA_GROUP WSC_GROUP\n"
            "  or:  " + name + " --info [--width CELLS] [--blocks] GROUP\n"
+           "Game Boy Advance files (--layout gba, the first group of --compare) may also take\n"
+           "[--bits 4|8] [--affine]; WonderSwan Color files (--layout wsc, --rom, the second\n"
+           "group of --compare) [--tiles packed|planar] [--tile-base N] [--palette-base N];\n"
+           "--compare also takes the conversion's [--palettes N], which changes nothing here.\n"
            "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture\n"
            "or as a WonderSwan Color ROM image that shows it (OUT '-' is standard output), or\n"
            "checks that a group converted to the WonderSwan Color layouts shows the screen its\n"
@@ -244,6 +321,14 @@ std::string viewHelp(std::string_view invocationName)
            "  --width CELLS     map cells in a row (default 32); the rows follow from the map\n"
            "  --blocks          the map is stored as 32 x 32-cell screen blocks of 2048 bytes,\n"
            "                    CELLS / 32 blocks to a row from the top-left (CELLS a multiple of 32)\n"
+           "  --bits 4|8        gba tiles of 4 bits a pixel (default) or 8, with one palette\n"
+           "                    of 256 colours\n"
+           "  --affine          a gba affine map: one byte a cell, 8-bit tiles; without --width,\n"
+           "                    a square told by its size\n"
+           "  --tiles packed|planar\n"
+           "                    wsc tiles packed (default) or in bit planes (display mode 0xC0)\n"
+           "  --tile-base N     wsc entries name tiles from N (0-1023) on, the first in the file\n"
+           "  --palette-base N  wsc entries name palettes from N (0-15) on, the first in the file\n"
            "  --scale N         draw every pixel as N x N pixels (default 1, at most 64)\n"
            "  --backdrop        draw colour index 0 with colour 0 of palette 0, as the console\n"
            "                    shows it, instead of colour 0 of the cell's palette\n"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/layout.hpp"
+#include "view/groupFormat.hpp"
 #include "view/mapShape.hpp"
 
 #include <cstddef>
@@ -11,16 +11,19 @@
 
 namespace tileport {
 
-// How the groups' files are read, and which of the shape's parts the command line gave, so
-// that an array source's header supplies the rest.
+// How the groups' files are read, and which of the shape's and format's parts the command line
+// gave, so that an array source's header supplies the rest.
 struct SourceOptions {
     CompressedFiles compressed;
     bool widthGiven = false;
     bool blocksGiven = false;
+    bool bitsGiven = false;
+    bool affineGiven = false;
 };
 
+// With an affine map and no --width, the shape's width is 0: the map's size tells it.
 struct ViewOptions {
-    Layout layout = Layout::gba;
+    GroupFormat format;
     MapShape shape;
     SourceOptions source;
     unsigned scale = 1;
@@ -32,6 +35,8 @@ struct ViewOptions {
 
 // Both groups drawn in the same shape and compared.
 struct CompareOptions {
+    GroupFormat gbaFormat{Layout::gba};
+    GroupFormat wscFormat{Layout::wsc};
     MapShape shape;
     SourceOptions source;
     bool verbose = false;

@@ -1,5 +1,6 @@
 #include "view/romImage.hpp"
 
+#include "convert/background.hpp"
 #include "convert/bufferConversions.hpp"
 #include "convert/littleEndian.hpp"
 #include "view/render.hpp"
@@ -51,7 +52,13 @@ enum Parameter : std::size_t {
     shownWidth,
     shownHeight,
     blankEntry,
+    displayMode,
+    backdropColour,
 };
+
+// Port 0x60: colour, 4 bits a pixel, packed or planar.
+constexpr std::size_t packedMode = 0xE0;
+constexpr std::size_t planarMode = 0xC0;
 
 // The first byte of the image the program reads: the image's last 768 KiB at most.
 constexpr std::size_t dataStart(std::size_t imageSize)
@@ -92,13 +99,23 @@ bool isBlank(const std::vector<unsigned char>& tiles, std::size_t tile)
     return std::all_of(first, first + tileBytes, [](unsigned char byte) { return byte == 0; });
 }
 
-// A tile every pixel of which is colour 0, for the cells beyond a map smaller than the screen:
-// one of the file's, or a slot no cell uses, which is then cleared in the image's copy.
-std::optional<std::size_t> blankTile(const GroupFiles& files, std::vector<unsigned char>& tiles, std::size_t cells)
+// The tiles of the file the image holds, from the tile base on.
+std::size_t heldTiles(const GroupFiles& files, std::size_t tileBase)
 {
-    const std::size_t held = std::min(files.tiles.bytes.size() / tileBytes, romTiles);
-    if (held < romTiles)
+    return std::min(files.tiles.bytes.size() / tileBytes, romTiles - tileBase);
+}
+
+// A tile every pixel of which is colour 0, for the cells beyond a map smaller than the screen:
+// a slot the file does not fill, one of the file's, or a slot no cell uses, which is then
+// cleared in the image's copy.
+std::optional<std::size_t> blankTile(const GroupFiles& files, std::vector<unsigned char>& tiles, std::size_t cells,
+                                     std::size_t tileBase)
+{
+    const std::size_t held = heldTiles(files, tileBase);
+    if (tileBase + held < romTiles)
         return romTiles - 1; // never filled from the file
+    if (tileBase > 0)
+        return tileBase - 1;
     std::array<bool, romTiles> used{};
     for (std::size_t index = 0; index < cells; ++index)
         used[readWscMapEntry(readWord(files.map.bytes.data(), index)).tile] = true;
@@ -153,30 +170,53 @@ void writeFooter(std::vector<unsigned char>& image)
     putWord(image, size - 2, sum);
 }
 
+// 8-bit tiles, and an affine map, converted in this copy as tileconv converts them: 4-bit
+// packed tiles, palettes packed from the tiles' colours, 16-bit entries in the map's order.
+void convertEightBitGroup(GroupFiles& files, const GroupFormat& format, const MapShape& shape)
+{
+    BackgroundOptions options;
+    options.bits = 8;
+    options.affine = format.affine;
+    options.shape = shape;
+    options.widthGiven = true;
+    ConvertedBackground converted =
+        convertBackground({files.map.name, files.map.bytes}, {files.tiles.name, files.tiles.bytes},
+                          {files.palettes.name, files.palettes.bytes}, options);
+    if (!converted.ok())
+        throw ViewError(converted.error);
+    files.map = LoadedFile(files.map.name, std::move(converted.map));
+    files.tiles = LoadedFile(files.tiles.name, std::move(converted.tiles));
+    files.palettes = LoadedFile(files.palettes.name, std::move(converted.palettes));
+}
+
 } // namespace
 
-std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const MapShape& shape)
+std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& format, const MapShape& shape)
 {
     const std::size_t widthCells = shape.widthCells;
-    checkMapShape(files, shape);
-    checkRomShape(files, files.map.size / bytesPerWord, widthCells);
-    checkCells(files, layout, shape); // within the limits the whole map has been read
-    if (layout == Layout::gba) {
+    checkMapShape(files, shape, mapEntryBytesOf(format));
+    checkRomShape(files, files.map.size / mapEntryBytesOf(format), widthCells);
+    checkCells(files, format, shape); // within the limits the whole map has been read
+    if (format.eightBit) {
+        convertEightBitGroup(files, format, shape);
+    } else if (format.layout == Layout::gba) {
         convertMapBuffer(files.map.bytes);
         convertTileBuffer(files.tiles.bytes);
         convertPaletteBuffer(files.palettes.bytes);
     }
+    // From here on the files are in the WonderSwan Color layouts.
+    const GroupFormat shown = format.layout == Layout::gba ? GroupFormat{Layout::wsc} : format;
     const std::size_t cells = files.map.bytes.size() / bytesPerWord;
     const std::size_t rows = cells / widthCells;
     const std::size_t shownWidth = std::min(widthCells, screenColumns);
     const std::size_t shownHeight = std::min(rows, screenRows);
 
     std::vector<unsigned char> tiles(tileArea, 0);
-    std::copy_n(files.tiles.bytes.begin(), std::min(files.tiles.bytes.size() / tileBytes, romTiles) * tileBytes,
-                tiles.begin());
+    std::copy_n(files.tiles.bytes.begin(), heldTiles(files, shown.tileBase) * tileBytes,
+                tiles.begin() + static_cast<std::ptrdiff_t>(shown.tileBase * tileBytes));
     std::uint16_t blank = 0;
     if (shownWidth < screenColumns || shownHeight < screenRows) {
-        const std::optional<std::size_t> tile = blankTile(files, tiles, cells);
+        const std::optional<std::size_t> tile = blankTile(files, tiles, cells, shown.tileBase);
         if (!tile)
             throw ViewError(files.map.name + " uses all 1024 tiles and " + files.tiles.name +
                             " has none of colour 0 alone: a ROM image needs one to show the backdrop "
@@ -194,7 +234,8 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const 
     std::copy(tiles.begin(), tiles.end(), at(tileOffset));
     std::fill_n(at(paletteOffset), paletteArea, 0);
     std::copy_n(files.palettes.bytes.begin(),
-                std::min(files.palettes.bytes.size() / paletteBytes, romPalettes) * paletteBytes, at(paletteOffset));
+                std::min(files.palettes.bytes.size() / paletteBytes, romPalettes - shown.paletteBase) * paletteBytes,
+                at(paletteOffset + shown.paletteBase * paletteBytes));
     // The program reads the map row by row across the whole screen, screen blocks or not.
     for (std::size_t index = 0; index < cells; ++index)
         std::copy_n(files.map.bytes.begin() + static_cast<std::ptrdiff_t>(entryOfCell(shape, index) * bytesPerWord),
@@ -203,7 +244,7 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const 
     const std::size_t programOffset = size - programSlot;
     std::copy(std::begin(showMapProgram), std::end(showMapProgram), at(programOffset));
     const std::size_t mapAddress = physicalAddress(size, mapOffset);
-    const std::array<std::size_t, blankEntry + 1> parameters{
+    const std::array<std::size_t, backdropColour + 1> parameters{
         physicalAddress(size, tileOffset) >> 4,
         physicalAddress(size, paletteOffset) >> 4,
         mapAddress & 0xFFFF,
@@ -214,6 +255,8 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const 
         shownWidth,
         shownHeight,
         blank,
+        shown.planar ? planarMode : packedMode,
+        shown.paletteBase * coloursPerPalette,
     };
     for (std::size_t i = 0; i < parameters.size(); ++i)
         putWord(image, programOffset + i * bytesPerWord, parameters[i]);

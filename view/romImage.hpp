@@ -1,7 +1,7 @@
 #pragma once
 
-#include "convert/layout.hpp"
 #include "view/groupFiles.hpp"
+#include "view/groupFormat.hpp"
 #include "view/mapShape.hpp"
 
 #include <cstddef>
@@ -17,8 +17,11 @@ inline constexpr std::size_t largestRomSide = 65535;
 
 // A WonderSwan Color ROM image that shows the map of files, laid on the screen as the shape
 // says, and scrolls it with the X pad. Files in the Game Boy Advance layouts are converted (in this copy)
-// as tileport converts them. A ViewError when the files cannot be drawn (with a picture's
-// message, naming what they hold before conversion) or the image cannot hold them.
-[[nodiscard]] std::vector<unsigned char> buildRomImage(GroupFiles files, Layout layout, const MapShape& shape);
+// as tileport converts them. Planar tiles are shown in the planar display mode; tiles and
+// palettes from a base on are placed where the entries name them, and the backdrop is colour 0
+// of the first palette the file holds. A ViewError when the files cannot be drawn (with a
+// picture's message, naming what they hold before conversion) or the image cannot hold them.
+[[nodiscard]] std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& format,
+                                                       const MapShape& shape);
 
 } // namespace tileport

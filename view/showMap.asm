@@ -11,7 +11,7 @@ cpu 186
 org 0
 
 ; Parameter block, filled in by tileview (fixed offsets: view/romImage.cpp writes them).
-tilesSegment:   dw 0        ; 0x00: 32 KiB of tiles 0-1023, packed 4 bits a pixel
+tilesSegment:   dw 0        ; 0x00: 32 KiB of tiles 0-1023, 4 bits a pixel as displayMode lays them
 paletteSegment: dw 0        ; 0x02: 512 bytes, 16 palettes of 16 colours
 mapLow:         dw 0        ; 0x04: physical address of map entry (0, 0), low word
 mapHigh:        dw 0        ; 0x06: and its top four bits
@@ -21,6 +21,8 @@ lastY:          dw 0        ; 0x0C: largest view row, height - 18 or 0
 shownWidth:     dw 0        ; 0x0E: map columns on screen, min(width, 28)
 shownHeight:    dw 0        ; 0x10: map rows on screen, min(height, 18)
 blankEntry:     dw 0        ; 0x12: plane entry for cells beyond the map: a tile of colour 0
+displayMode:    dw 0        ; 0x14: port 0x60, 0xE0 for packed tiles or 0xC0 for planar ones
+backdrop:       dw 0        ; 0x16: port 0x01, colour 0 of the first palette the group holds
 
     times 0x20 - ($ - $$) db 0
 
@@ -54,8 +56,8 @@ start:
     out 0x00, al            ; nothing shown while loading
     mov al, 0xFF
     out 0xC0, al            ; linear window 0x40000-0xFFFFF: the image's last 1 MiB bank
-    mov al, 0xE0
-    out 0x60, al            ; colour, 4 bits a pixel, packed; opens RAM above 0x4000
+    mov al, [cs:displayMode]
+    out 0x60, al            ; colour, 4 bits a pixel; opens RAM above 0x4000
 
     mov ds, [cs:tilesSegment]
     xor si, si
@@ -91,7 +93,8 @@ start:
     xor al, al
     out 0x10, al            ; scroll x
     out 0x11, al            ; scroll y
-    out 0x01, al            ; backdrop: palette 0, colour 0
+    mov al, [cs:backdrop]
+    out 0x01, al            ; backdrop: palette * 16 + colour
     mov al, 1
     out 0x00, al            ; screen 1 on
 

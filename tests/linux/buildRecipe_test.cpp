@@ -1,4 +1,4 @@
-// examples/Makefile, the recipe the README gives for a build: each file converted exactly
+// examples/Makefile, the recipe docs/build-recipe.md gives for a build: each file converted exactly
 // once, from copies, checked with tileview --compare, then used by a rule of its own (a ROM
 // image); a missing or out-of-date output has its group made again; a failed or killed make
 // leaves nothing that a later make takes as done; groups of other widths, in screen blocks, or
@@ -99,6 +99,9 @@ protected:
         for (const std::string& group : groups) {
             for (const char* suffix : suffixes) {
                 fs::copy_file(folder.path() / "src" / (group + suffix), folder.path() / "once" / (group + suffix));
+                // Sources kept read-only give read-only copies, which only root could convert.
+                fs::permissions(folder.path() / "once" / (group + suffix), fs::perms::owner_write,
+                                fs::perm_options::add);
                 names.push_back(group + suffix);
             }
             names.push_back(group + ".wsc");
@@ -254,6 +257,25 @@ TEST_F(BuildRecipe, GroupsOfTheirOwnShapeFromReadOnlySources)
     const RunResult again = runMake(variables, true);
     EXPECT_EQ(again.exitStatus, 0) << again.errors;
     EXPECT_EQ(occurrences(again.output, "tileport"), 0u) << again.output;
+}
+
+// A map of more than one screen whose width was forgotten still builds, with one note in the
+// recipe's own names, from the ROM image (the comparison finds the same screen at any width).
+TEST_F(BuildRecipe, ForgottenWidthIsNotedInTheRecipesNames)
+{
+    inScreenBlocks(randomRomGroup(64, 64)).writeTo(folder, "src/world");
+    const RunResult built = runMake({"GROUPS=world"});
+    EXPECT_EQ(built.exitStatus, 0) << built.output << built.errors;
+    EXPECT_EQ(built.errors, "tileview: note: " + (folder.path() / "out").string() +
+                                "/world.map holds 4096 entries, not the 1024 of one 32 x 32-cell screen, and is "
+                                "read 32 cells wide; its size allows WIDTH.world=8, 16, 32, 64, 128, 256, 512 or "
+                                "1024, or a map stored in screen blocks BLOCKS.world=yes with WIDTH.world=32, 64 "
+                                "or 128\n");
+    // A failing tileview still fails the make.
+    fs::remove_all(folder.path() / "out");
+    const RunResult refused = runMake({"GROUPS=world", "WIDTH.world=7"});
+    EXPECT_NE(refused.exitStatus, 0);
+    EXPECT_FALSE(fs::exists(folder.path() / "out" / "world.map"));
 }
 
 // A group given one of tileconv's settings is written by tileconv from the sources themselves,

@@ -77,15 +77,15 @@ TEST_F(NearlyFullBtrfs, MapWithASecondLinkKeepsItsOldContentWhenTheWriteFails)
 TEST_F(NearlyFullBtrfs, LinkedPictureKeepsItsOldContentWhenTheWriteFails)
 {
     writeGroup(randomRomGroup(256, 256), image.path() / "big");
-    ASSERT_EQ(view({"--layout", "gba", "btrfs/work/big", "btrfs/work/old.png"}).exitStatus, 0);
-    ASSERT_EQ(view({"--layout", "wsc", "btrfs/work/big", "new.png"}).exitStatus, 0);
+    ASSERT_EQ(view({"--layout", "gba", "--width", "256", "btrfs/work/big", "btrfs/work/old.png"}).exitStatus, 0);
+    ASSERT_EQ(view({"--layout", "wsc", "--width", "256", "btrfs/work/big", "new.png"}).exitStatus, 0);
     const std::uintmax_t newSize = fs::file_size(folder.path() / "new.png");
     ASSERT_GT(newSize, std::uintmax_t{4} << 20) << "a picture this small may fit in what is left";
     const Bytes oldPicture = readFile(image.path() / "old.png");
     fs::create_hard_link(image.path() / "old.png", image.path() / "second.png");
     leaveFree(image.path() / "filler", newSize / 4);
 
-    const RunResult result = view({"--layout", "wsc", "btrfs/work/big", "btrfs/work/old.png"});
+    const RunResult result = view({"--layout", "wsc", "--width", "256", "btrfs/work/big", "btrfs/work/old.png"});
 
     EXPECT_EQ(result.errors, "tileview: cannot write btrfs/work/old.png: " + std::string(std::strerror(ENOSPC)) + "\n");
     EXPECT_EQ(result.exitStatus, 1);

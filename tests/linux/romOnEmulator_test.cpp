@@ -1,8 +1,10 @@
 // ROM images from tileview --rom running in Mednafen: at start and after moving with the X pad,
 // the emulated screen is, pixel for pixel, the window of tileview's own --backdrop picture.
+#include "convert/mapEntry.hpp"
 #include "tests/support/linux/emulator.hpp"
 #include "tests/support/romGroups.hpp"
 #include "tests/support/toolTest.hpp"
+#include "tests/support/wideGroups.hpp"
 
 #include <array>
 #include <optional>
@@ -26,28 +28,36 @@ protected:
 
     // g.wsc and the --backdrop picture of the group g; of its first pictureRows rows alone, when
     // given, so that a large map's picture is quick to draw.
-    void makeImageAndPicture(const RomGroup& group, std::size_t pictureRows = 0)
+    // The options say how the files are stored (planar tiles, bases); the picture is drawn with them.
+    void makeImageAndPicture(const RomGroup& group, std::size_t pictureRows = 0,
+                             const std::vector<std::string>& options = {})
     {
         group.writeTo(folder, "g");
         width_ = std::to_string(group.width);
-        const RunResult rom = view({"--rom", "--width", width_, "g", "g.wsc"});
+        std::vector<std::string> arguments{"--rom", "--width", width_};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {"g", "g.wsc"});
+        const RunResult rom = view(arguments);
         ASSERT_EQ(rom.exitStatus, 0) << rom.errors;
         if (pictureRows == 0) {
-            usePicture("g");
+            usePicture("g", options);
             return;
         }
         RomGroup top = group;
         top.map.resize(group.width * pictureRows * 2);
         top.writeTo(folder, "top");
-        usePicture("top");
+        usePicture("top", options);
     }
 
-    void usePicture(const std::string& name)
+    void usePicture(const std::string& name, const std::vector<std::string>& options = {})
     {
-        const RunResult drawn = view({"--backdrop", "--layout", "wsc", "--width", width_, name, name + ".png"});
+        std::vector<std::string> arguments{"--backdrop", "--layout", "wsc", "--width", width_};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.insert(arguments.end(), {name, name + ".png"});
+        const RunResult drawn = view(arguments);
         ASSERT_EQ(drawn.exitStatus, 0) << drawn.errors;
         picture_ = readPng(folder.path() / (name + ".png"));
-        // Colour 0 of palette 0 is what a cell draws for index 0, so the first such pixel shows it.
+        // Colour 0 of the file's first palette is the backdrop, from a palette base too.
         const Bytes palettes = folder.read(name + ".pal");
         const auto channel = [&](int shift) {
             return static_cast<std::uint8_t>(((palettes[0] | (palettes[1] << 8)) >> shift & 0x0F) * 17);
@@ -136,9 +146,8 @@ TEST_F(RomOnEmulator, MapLargerThanThePlaneScrollsToItsEdges)
 // A key held through the emulated machine's own frames (75.47 a second), stepped one at a time,
 // so that the host's load does not change how long the program sees it held. For 11 frames
 // (150 ms) the view moves one cell; for 75 (1 s) it moves at the press, 19 frames later (1/4 s)
-// and every 4 frames after: at frames 1, 20, 24, ..., 72, 15 cells, as many if the emulator
-// missed up to three of the steps. 64 x 20 cells: 36 columns to go, so that a quicker repeat
-// shows too.
+// and every 4 frames after: at frames 1, 20, 24, ..., 72, 15 cells. 64 x 20 cells: 36 columns
+// to go, so that a quicker repeat shows too.
 TEST_F(RomOnEmulator, HeldKeyRepeatsAfterAQuarterSecondThenEveryFourFrames)
 {
     using Cell = std::pair<std::size_t, std::size_t>;
@@ -223,8 +232,9 @@ INSTANTIATE_TEST_SUITE_P(ScreenPlaneAndLongestSide, RomOnEmulatorEdges,
 
 class RomOnEmulatorBlocks : public RomOnEmulator, public ::testing::WithParamInterface<std::pair<std::size_t, std::size_t>> {};
 
-// A map stored in screen blocks, shown with --blocks: the game's screen, from its top-left
-// corner to the far one, held keys carrying the view to the last column and row.
+// A map stored in screen blocks, shown with --blocks: the game's screen, row by row as the test
+// laid it before storing it in blocks, from its top-left corner across the top to the far one
+// and back along the bottom, so that every block is seen where it belongs.
 TEST_P(RomOnEmulatorBlocks, ShowsTheScreenAcrossItsBlocks)
 {
     const auto [width, height] = GetParam();
@@ -242,8 +252,11 @@ TEST_P(RomOnEmulatorBlocks, ShowsTheScreenAcrossItsBlocks)
     emulator.press(xPad::down, 2);
     expectShows(emulator.snapshot(), 2, 2);
     emulator.hold(xPad::right, 3);
+    expectShows(emulator.snapshot(), width - 28, 2);
     emulator.hold(xPad::down, 4);
     expectShows(emulator.snapshot(), width - 28, height - 18);
+    emulator.hold(xPad::left, 3);
+    expectShows(emulator.snapshot(), 0, height - 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(WideAndSquare, RomOnEmulatorBlocks,
@@ -252,6 +265,111 @@ INSTANTIATE_TEST_SUITE_P(WideAndSquare, RomOnEmulatorBlocks,
                          [](const auto& info) {
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });
+
+struct StoredAs {
+    std::string name;
+    std::vector<std::string> options;
+    std::size_t tileBase;
+    std::size_t paletteBase;
+};
+
+void PrintTo(const StoredAs& stored, std::ostream* out)
+{
+    *out << stored.name;
+}
+
+class RomOnEmulatorStorage : public RomOnEmulator, public ::testing::WithParamInterface<StoredAs> {};
+
+// Planar tiles, shown in the planar display mode, and tiles and palettes from a base, placed
+// where the entries name them: the screen at the map's top-left corner and at its far one.
+TEST_P(RomOnEmulatorStorage, ShowsTheScreenAtBothFarCorners)
+{
+    const auto& [name, options, tileBase, paletteBase] = GetParam();
+    RomGroup group = randomRomGroup(40, 36, 300, 4, 11);
+    for (std::size_t i = 0; i < group.map.size(); i += 2) {
+        MapCell cell = readWscMapEntry(static_cast<std::uint16_t>(group.map[i] | (group.map[i + 1] << 8)));
+        cell.tile = static_cast<std::uint16_t>(cell.tile + tileBase);
+        cell.palette = static_cast<std::uint8_t>(cell.palette + paletteBase);
+        const std::uint16_t entry = writeWscMapEntry(cell);
+        group.map[i] = static_cast<std::uint8_t>(entry & 0xFF);
+        group.map[i + 1] = static_cast<std::uint8_t>(entry >> 8);
+    }
+    makeImageAndPicture(group, 0, options);
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.hold(xPad::right, 1.2);
+    emulator.hold(xPad::down, 1.2);
+    expectShows(emulator.snapshot(), 40 - 28, 36 - 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlanarAndBased, RomOnEmulatorStorage,
+                         ::testing::Values(StoredAs{"Planar", {"--tiles", "planar"}, 0, 0},
+                                           StoredAs{"TileAndPaletteBase", {"--tile-base", "700", "--palette-base", "12"},
+                                                    700, 12}),
+                         [](const auto& info) { return info.param.name; });
+
+class RomOnEmulatorEightBit : public RomOnEmulator, public ::testing::WithParamInterface<bool> {};
+
+// 8-bit tiles under a regular map (40 x 36 cells) and an affine one (32 x 32, a square told by
+// its size), converted in memory: the screen at both far corners shows the colours the test
+// knows each pixel to have, cut to the console's four bits a channel.
+TEST_P(RomOnEmulatorEightBit, ConvertedInMemoryShowsItsScreenAtBothFarCorners)
+{
+    const bool affine = GetParam();
+    const WideScreen screen(affine ? 32 : 40, affine ? 32 : 36);
+    if (affine)
+        screen.writeGbaAffine(folder, "g");
+    else
+        screen.writeGbaEightBit(folder, "g");
+    const RunResult rom = affine ? view({"--rom", "--layout", "gba", "--affine", "g", "g.wsc"})
+                                 : view({"--rom", "--layout", "gba", "--bits", "8", "--width", "40", "g", "g.wsc"});
+    ASSERT_EQ(rom.exitStatus, 0) << rom.errors;
+    EXPECT_EQ(rom.errors, "");
+    picture_ = {screen.width * 8, screen.height * 8, screen.expectedPicture(true, affine)};
+    const ColourChannels zero = readGbaColour(screen.colours[0]);
+    backdrop_ = {widenFourBits(static_cast<std::uint8_t>(zero.red >> 1)),
+                 widenFourBits(static_cast<std::uint8_t>(zero.green >> 1)),
+                 widenFourBits(static_cast<std::uint8_t>(zero.blue >> 1))};
+
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.hold(xPad::right, 1.2);
+    emulator.hold(xPad::down, 1.2);
+    expectShows(emulator.snapshot(), screen.width - 28, screen.height - 18);
+}
+
+// An 8-bit group converted by tileconv into planar tiles from tile 512 and palette 12, as a
+// program that keeps its font and sprites below them loads it: the image made of the files it
+// wrote, read with the same options, shows at both far corners tileview's backdrop picture of
+// them, which is the colours the test gave.
+TEST_F(RomOnEmulator, TileconvPlanarGroupFromBasesShowsItsScreen)
+{
+    const WideScreen screen(40, 36);
+    screen.writeGbaEightBit(folder, "gba");
+    const std::vector<std::string> storage{"--tiles", "planar", "--tile-base", "512", "--palette-base", "12"};
+    std::vector<std::string> convert{"--bits", "8", "--width", "40"};
+    convert.insert(convert.end(), storage.begin(), storage.end());
+    convert.insert(convert.end(), {"gba", "g"});
+    const RunResult converted = conv(convert);
+    ASSERT_EQ(converted.exitStatus, 0) << converted.errors;
+    std::vector<std::string> rom{"--rom", "--width", "40"};
+    rom.insert(rom.end(), storage.begin(), storage.end());
+    rom.insert(rom.end(), {"g", "g.wsc"});
+    const RunResult made = view(rom);
+    ASSERT_EQ(made.exitStatus, 0) << made.errors;
+    width_ = "40";
+    usePicture("g", storage);
+    EXPECT_EQ(picture_.rgb, screen.expectedPicture(true, false));
+
+    EmulatorRun emulator = start();
+    expectShows(emulator.snapshot(), 0, 0);
+    emulator.hold(xPad::right, 1.2);
+    emulator.hold(xPad::down, 1.2);
+    expectShows(emulator.snapshot(), 40 - 28, 36 - 18);
+}
+
+INSTANTIATE_TEST_SUITE_P(RegularAndAffine, RomOnEmulatorEightBit, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Affine" : "Regular"); });
 
 // Game Boy Advance files made into an image in memory: the same bytes as the image of the
 // files tileport converted, and on screen what the converted files' picture shows. 30 x 12

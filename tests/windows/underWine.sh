@@ -3,7 +3,9 @@
 # against the Linux build's tools: the example converted byte for byte as on Linux, a file with
 # a second link written in place, a read-only file and a file another program holds open for
 # writing refused and left as they were, a name beyond ASCII, tileview's picture and ROM image
-# on standard output, in a new file and over an old one, tileconv's copy and its refusal.
+# on standard output, in a new file and over an old one; devices refused, a new picture past
+# MAX_PATH, new names ending in dots or spaces made as Win32 makes them; tileconv's copy and its
+# refusal.
 #
 #   tests/windows/underWine.sh WINDOWS_BUILD LINUX_BUILD
 #
@@ -158,6 +160,49 @@ if tileview --layout gba demo NUL && tileview --compare demo linux/demo; then
     pass "tileview writes through NUL and finds the converted group the same screen"
 else
     fail "tileview on NUL or --compare"
+fi
+
+# A device is no file: refused as Linux refuses a device it cannot convert, whatever the folder.
+devices=
+for arguments in "-x NUL" "-x aux" "-m COM1"; do
+    # shellcheck disable=SC2086
+    run tileport $arguments
+    devices="$devices$status $said
+"
+done
+expected="1 Converting map file NUL.map...   Error opening file
+1 Converting map file aux.map...   Error opening file
+1 Converting map file COM1...   Error opening file
+"
+if [ "$devices" = "$expected" ]; then
+    pass "NUL, AUX and COM1 are refused with the opening message"
+else
+    fail "devices: said '$devices'"
+fi
+
+# A new picture and ROM image where the folder's path is longer than MAX_PATH.
+part=$(printf 'long%.0s' $(seq 1 30))
+deep="$part/$part/$part"
+mkdir -p "$deep"
+if tileview --layout gba demo "$deep/new.png" && tileview --rom --layout gba demo "$deep/new.wsc" &&
+    cmp -s linux.png "$deep/new.png" && cmp -s linux.wsc "$deep/new.wsc"; then
+    pass "a new picture and ROM image are written in a folder whose path passes MAX_PATH"
+else
+    fail "a new picture or ROM image past MAX_PATH: $(ls -A "$deep" | tr '\n' ' ')"
+fi
+
+# Trailing dots and spaces are dropped from a new name, as from a name opened.
+mkdir trailing
+tileview --layout gba demo "trailing/pic.png."
+tileview --rom --layout gba demo "trailing/pic.wsc. "
+tileview --layout gba demo "trailing/pic.png.."
+cp demo.map trailing/
+tileport -m "trailing/demo.map. " > /dev/null
+if [ "$(ls -A trailing | tr '\n' ' ')" = "demo.map pic.png pic.wsc " ] && cmp -s linux.png trailing/pic.png &&
+    cmp -s linux.wsc trailing/pic.wsc && cmp -s linux/demo.map trailing/demo.map; then
+    pass "a new name ending in dots or spaces is made without them"
+else
+    fail "names ending in dots or spaces: $(ls -A trailing | tr '\n' '|')"
 fi
 
 # tileconv: a planar copy at a base is Linux's bytes; a refusal is Linux's message and writes nothing.

@@ -207,6 +207,11 @@ Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause
         if (opened == INVALID_HANDLE_VALUE)
             return {Step::failed, openError(path)};
     }
+    // A device (NUL, AUX, COM1 in any folder) is no file to convert, and has no size to read.
+    if (!onDisk(opened)) {
+        ::CloseHandle(opened);
+        return {Step::failed, ENODEV};
+    }
     file = nativeOf(opened);
     return answered;
 }

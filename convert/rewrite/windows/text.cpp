@@ -2,6 +2,8 @@
 
 #include "convert/rewrite/windows/errors.hpp"
 
+#include <cerrno>
+#include <vector>
 #include <windows.h>
 
 namespace tileport::platform::windows {
@@ -14,6 +16,42 @@ constexpr std::size_t longPath = MAX_PATH - 12;
 bool prefixed(const std::wstring& path)
 {
     return path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\");
+}
+
+// The path of the open file from its place on its volume, on the drive where that path opens
+// this very file (the same volume and file index): the other way to its path. Empty when none.
+std::wstring pathOnItsDrive(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION identity {};
+    if (::GetFileInformationByHandle(file, &identity) == 0)
+        return {};
+    // The longest path Windows takes, in UTF-16 units, after the length.
+    std::vector<unsigned char> space(sizeof(FILE_NAME_INFO) + 32768 * sizeof(wchar_t));
+    auto* named = reinterpret_cast<FILE_NAME_INFO*>(space.data());
+    if (::GetFileInformationByHandleEx(file, FileNameInfo, named, static_cast<DWORD>(space.size())) == 0)
+        return {};
+    const std::wstring onVolume(named->FileName, named->FileNameLength / sizeof(wchar_t));
+    const DWORD drives = ::GetLogicalDrives();
+    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+        if ((drives & (DWORD{1} << (letter - L'A'))) == 0)
+            continue;
+        const std::wstring candidate = std::wstring(L"\\\\?\\") + letter + L':' + onVolume;
+        const HANDLE other = ::CreateFileW(candidate.c_str(), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
+                                           nullptr);
+        if (other == INVALID_HANDLE_VALUE)
+            continue;
+        BY_HANDLE_FILE_INFORMATION found {};
+        const bool same = ::GetFileInformationByHandle(other, &found) != 0 &&
+                          found.dwVolumeSerialNumber == identity.dwVolumeSerialNumber &&
+                          found.nFileIndexHigh == identity.nFileIndexHigh &&
+                          found.nFileIndexLow == identity.nFileIndexLow;
+        ::CloseHandle(other);
+        if (same)
+            return candidate;
+    }
+    return {};
 }
 
 } // namespace
@@ -66,8 +104,13 @@ std::wstring finalPathOf(Native handle)
         const DWORD length =
             ::GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), VOLUME_NAME_DOS);
         if (length == 0) {
+            // Wine answers ERROR_MORE_DATA for a path past MAX_PATH, whatever the buffer.
+            const bool tooLong = ::GetLastError() == ERROR_MORE_DATA;
             setErrnoFromLastError();
-            return {};
+            std::wstring found = pathOnItsDrive(file);
+            if (found.empty() && tooLong)
+                errno = ENAMETOOLONG;
+            return found;
         }
         if (length < path.size()) {
             path.resize(length);
@@ -79,12 +122,21 @@ std::wstring finalPathOf(Native handle)
 
 std::wstring pathIn(Native folder, const std::string& name)
 {
+    // The \\?\ prefix would keep what Win32 drops from a name (its trailing dots and spaces),
+    // making a file that other programs cannot open: the name is taken as they take it.
+    std::wstring wide = wideOf(name);
+    while (!wide.empty() && (wide.back() == L'.' || wide.back() == L' '))
+        wide.pop_back();
+    if (wide.empty()) {
+        errno = EINVAL;
+        return {};
+    }
     std::wstring path = finalPathOf(folder);
     if (path.empty())
         return path;
     if (!path.ends_with(L"\\"))
         path += L'\\';
-    return path + wideOf(name);
+    return path + wide;
 }
 
 } // namespace tileport::platform::windows

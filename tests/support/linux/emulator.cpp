@@ -195,40 +195,92 @@ void EmulatorRun::hold(const char* key, double seconds) const
 
 void EmulatorRun::holdFrames(const char* key, int frames)
 {
-    // The first press stops the emulation; each after it runs one frame. Mednafen keeps one
-    // pending frame, so the presses are spaced for it to take each before the next.
+    // The first press stops the emulation; each after it runs one frame.
+    const auto step = [this] {
+        seen("keydown", frameAdvanceKey);
+        seen("keyup", frameAdvanceKey);
+    };
     if (!stepping_)
-        xdotool(std::string("key ") + frameAdvanceKey);
+        step();
     stepping_ = true;
-    xdotool(std::string("keydown ") + key);
-    xdotool("key --repeat " + std::to_string(frames) + " --repeat-delay 30 " + frameAdvanceKey);
-    xdotool(std::string("keyup ") + key);
+    seen("keydown", key);
+    for (int i = 0; i < frames; ++i)
+        step();
+    seen("keyup", key);
     // Frames for the program to see the key let go and to show where it moved.
-    xdotool("key --repeat 2 --repeat-delay 30 " + std::string(frameAdvanceKey));
+    step();
+    step();
+    letGoOfF9();
+}
+
+void EmulatorRun::seen(const std::string& change, const char* key)
+{
+    static_cast<void>(takeSnapshot(change + " " + key));
+}
+
+void EmulatorRun::letGoOfF9()
+{
+    if (f9Down_)
+        xdotool("keyup F9");
+    f9Down_ = false;
+}
+
+fs::path EmulatorRun::takeSnapshot(const std::string& changesBefore)
+{
+    // Mednafen numbers its snapshots from 0000 in the order taken.
+    const auto numbered = [this](int number) -> fs::path {
+        char name[16];
+        std::snprintf(name, sizeof name, "-%04d.png", number);
+        std::error_code noFolderYet;
+        for (const auto& entry : fs::directory_iterator(home_ / "snaps", noFolderYet)) {
+            const std::string file = entry.path().filename().string();
+            if (file.size() > std::char_traits<char>::length(name) && file.ends_with(name))
+                return entry.path();
+        }
+        return {};
+    };
+    std::string changes = changesBefore;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        // One xdotool for all, since each takes a while to start. A key up of F9 that came just
+        // before may not have been read yet: then this press is no press, and it is made again.
+        xdotool((f9Down_ ? "keyup F9 " : "") + changes + " keydown F9");
+        f9Down_ = true;
+        changes.clear();
+        fs::path taken;
+        const auto until = std::chrono::steady_clock::now() + 4s;
+        while (taken.empty() && std::chrono::steady_clock::now() < until) {
+            taken = numbered(snapshots_);
+            if (taken.empty())
+                std::this_thread::sleep_for(5ms);
+        }
+        if (!taken.empty()) {
+            // A press seen late as well as its repetition leaves two.
+            while (!numbered(snapshots_ + 1).empty())
+                ++snapshots_;
+            ++snapshots_;
+            return taken;
+        }
+        letGoOfF9();
+        std::this_thread::sleep_for(100ms);
+    }
+    throw std::runtime_error("Mednafen took no snapshot " + std::to_string(snapshots_));
 }
 
 PngPixels EmulatorRun::snapshot()
 {
-    // Mednafen numbers its snapshots from 0000 in the order taken.
-    char name[16];
-    std::snprintf(name, sizeof name, "-%04d.png", snapshots_++);
-    xdotool("key F9");
+    const fs::path taken = takeSnapshot();
+    letGoOfF9();
     const auto until = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < until) {
-        std::error_code noFolderYet;
-        for (const auto& entry : fs::directory_iterator(home_ / "snaps", noFolderYet)) {
-            const std::string file = entry.path().filename().string();
-            if (file.size() > std::char_traits<char>::length(name) && file.ends_with(name)) {
-                try {
-                    return readPng(entry.path());
-                } catch (const std::runtime_error&) {
-                    // still being written
-                }
-            }
+    for (;;) {
+        try {
+            return readPng(taken);
+        } catch (const std::runtime_error&) {
+            // still being written
+            if (std::chrono::steady_clock::now() > until)
+                throw;
         }
         std::this_thread::sleep_for(20ms);
     }
-    throw std::runtime_error("Mednafen wrote no snapshot" + std::string(name));
 }
 
 } // namespace tileport

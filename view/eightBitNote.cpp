@@ -1,0 +1,22 @@
+#include "view/eightBitNote.hpp"
+
+namespace tileport {
+
+std::string eightBitNote(const std::string& group, const GroupFiles& files, const GroupFormat& format)
+{
+    const std::uintmax_t size = files.tiles.size;
+    if (!isPlain(format) || format.layout != Layout::gba || size == 0 || size % eightBitTileBytes != 0 ||
+        size > usableTileBytes / tileBytes * eightBitTileBytes)
+        return {};
+    const std::size_t entries = files.map.bytes.size() / bytesPerWord;
+    if (entries == 0)
+        return {};
+    for (std::size_t index = 0; index < entries; ++index)
+        if (readGbaMapEntry(readWord(files.map.bytes.data(), index)).tile >= size / eightBitTileBytes)
+            return {};
+    return "tileview: note: " + files.tiles.name + " looks like 8-bit tiles: whole 64-byte tiles, of which " +
+           files.map.name + " uses only the first half read as 4-bit; if so, draw " + group +
+           " with --bits 8 and convert it with tileconv --bits 8\n";
+}
+
+} // namespace tileport
