@@ -112,11 +112,6 @@ TEST_F(Arrays, HeaderSaysTheShape)
     expectSamePicture("flat.c", {}, {"--layout", "gba", "--width", "64"});
     expectRefused({"--layout", "gba", "--blocks", "--width", "64", "flat.c", "out.png"},
                   "tileview: --blocks contradicts the header of flat.c, which says a regular map (flat)\n");
-
-    flat[0] = "flat, 512x256@8, ";
-    folder.write("eight.c", textBytes(arraySource(SourceSyntax::c, "eight", flat, arraysOf("eight", group, 4, 2))));
-    expectRefused({"--layout", "gba", "eight.c", "out.png"},
-                  "tileview: the header of eight.c says 8-bit tiles: tileview draws 4-bit tiles\n");
 }
 
 TEST_F(Arrays, CompressedArraysAndFilesAreDecodedFirst)
@@ -261,39 +256,62 @@ TEST_F(Arrays, InfoCommandLinesAreChecked)
     });
 }
 
-// tileconv writes from arrays what it writes from the same background's files, with the
-// header's bit depth and map kind as its defaults.
-TEST_F(Arrays, TileconvConvertsArraysAsTheirFiles)
+// A background of each tile depth and map kind, as an assembler source whose header says which,
+// and as three files with the options that say it.
+struct StoredBackground {
+    std::string name;
+    HandMadeGroup group;
+    std::vector<std::string> header;
+    std::vector<std::string> options; // for the plain files
+};
+
+std::vector<StoredBackground> storedBackgrounds()
 {
-    Bytes eightBitTiles(2 * 64, 0);
-    for (std::size_t i = 0; i < 64; ++i)
+    // 8-bit tiles up to tile 600: past what 4-bit tiles of the same bytes would be.
+    Bytes eightBitTiles(601 * 64, 0);
+    for (std::size_t i = 0; i < 64; ++i) {
         eightBitTiles[64 + i] = static_cast<std::uint8_t>(1 + i % 5);
+        eightBitTiles[600 * 64 + i] = static_cast<std::uint8_t>(i % 3 == 0 ? 2 : 5);
+    }
     Bytes palette(256 * 2, 0);
     for (std::size_t i = 0; i < 6; ++i)
         palette[2 * i] = static_cast<std::uint8_t>(0x1F - 3 * i);
     Bytes affineMap(16 * 16, 0);
     affineMap[17] = 1;
-    const HandMadeGroup regular{wordBytes({0x0001, 0x0400, 0x0001, 0x0000}), eightBitTiles, palette};
-    const HandMadeGroup affine{affineMap, eightBitTiles, palette};
-    const struct {
-        std::string name;
-        HandMadeGroup group;
-        std::vector<std::string> header;
-        std::vector<std::string> options; // for the plain files
-    } cases[] = {
+    affineMap[40] = 200;
+    Bytes affineTiles(201 * 64, 0);
+    std::copy(eightBitTiles.begin(), eightBitTiles.begin() + 2 * 64, affineTiles.begin());
+    for (std::size_t i = 0; i < 64; i += 3)
+        affineTiles[200 * 64 + i] = 4;
+    return {
         {"four", gbaGroup(), flatHeader, {"--width", "2"}},
-        {"eight", regular, {"eight, 16x16@8, ", "+ regular map (flat), not compressed, 2x2"}, {"--bits", "8", "--width", "2"}},
-        {"affine", affine, {"affine, 128x128@8, ", "+ affine map, not compressed, 16x16"}, {"--affine"}},
+        {"eight", {wordBytes({0x0001, 0x0400, 0x2258, 0x0000}), eightBitTiles, palette},
+         {"eight, 16x16@8, ", "+ regular map (flat), not compressed, 2x2"}, {"--bits", "8", "--width", "2"}},
+        {"affine", {affineMap, affineTiles, palette}, {"affine, 128x128@8, ", "+ affine map, not compressed, 16x16"},
+         {"--affine"}},
     };
+}
+
+void writeSource(const ScratchFolder& folder, const StoredBackground& each)
+{
+    const unsigned entryWidth = each.name == "affine" ? 1 : 2;
+    folder.write(each.name + ".s", textBytes(arraySource(SourceSyntax::assembler, each.name, each.header,
+                                                         {{each.name + "Tiles", each.group.tiles, 4},
+                                                          {each.name + "Map", each.group.map, entryWidth},
+                                                          {each.name + "Pal", each.group.palettes, 2}})));
+}
+
+// tileconv writes from arrays what it writes from the same background's files, with the
+// header's bit depth and map kind as its defaults.
+TEST_F(Arrays, TileconvConvertsArraysAsTheirFiles)
+{
+    const std::vector<StoredBackground> cases = storedBackgrounds();
+    const HandMadeGroup& regular = cases[1].group;
     std::filesystem::create_directory(folder.path() / "out");
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name);
         writeGroup(each.name, each.group);
-        const unsigned entryWidth = each.name == "affine" ? 1 : 2;
-        folder.write(each.name + ".s", textBytes(arraySource(SourceSyntax::assembler, each.name, each.header,
-                                                             {{each.name + "Tiles", each.group.tiles, 4},
-                                                              {each.name + "Map", each.group.map, entryWidth},
-                                                              {each.name + "Pal", each.group.palettes, 2}})));
+        writeSource(folder, each);
         std::vector<std::string> plain = each.options;
         plain.insert(plain.end(), {each.name, "out/plain"});
         const RunResult fromFiles = conv(plain);
@@ -327,6 +345,58 @@ TEST_F(Arrays, TileconvConvertsArraysAsTheirFiles)
         EXPECT_EQ(refused.exitStatus, 1);
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "out/x.map"));
     }
+}
+
+// tileview reads an 8-bit or affine source as its header says, with no --bits or --affine: the
+// picture and ROM image of its files given those options, the screen of tileconv's conversion.
+TEST_F(Arrays, TileviewReadsTheHeadersTileDepthAndMapKind)
+{
+    std::filesystem::create_directory(folder.path() / "out");
+    for (const StoredBackground& each : storedBackgrounds()) {
+        writeSource(folder, each);
+        if (each.name == "four")
+            continue;
+        SCOPED_TRACE(each.name);
+        writeGroup(each.name, each.group);
+        writeGroup("gba", each.group);
+        expectSamePicture(each.name + ".s", {}, [&] {
+            std::vector<std::string> plain{"--layout", "gba"};
+            plain.insert(plain.end(), each.options.begin(), each.options.end());
+            return plain;
+        }());
+        const RunResult converted = conv({each.name + ".s", "out/" + each.name});
+        ASSERT_EQ(converted.exitStatus, 0) << converted.errors;
+        const RunResult compared = view({"--compare", "-v", each.name + ".s", "out/" + each.name});
+        EXPECT_EQ(compared.output, each.name + ".s and out/" + each.name + " show the same screen (" +
+                                       (each.name == "affine" ? "256" : "4") + " cells)\n");
+        EXPECT_EQ(compared.errors, "");
+        EXPECT_EQ(compared.exitStatus, 0);
+
+        const RunResult fromSource = view({"--rom", "--layout", "gba", each.name + ".s", "source.wsc"});
+        std::vector<std::string> plain{"--rom", "--layout", "gba"};
+        plain.insert(plain.end(), each.options.begin(), each.options.end());
+        plain.insert(plain.end(), {each.name, "files.wsc"});
+        const RunResult fromFiles = view(plain);
+        const RunResult fromConversion =
+            view({"--rom", "--width", each.name == "affine" ? "16" : "2", "out/" + each.name, "converted.wsc"});
+        for (const RunResult* result : {&fromSource, &fromFiles, &fromConversion}) {
+            EXPECT_EQ(result->output + result->errors, "");
+            EXPECT_EQ(result->exitStatus, 0);
+        }
+        EXPECT_EQ(folder.read("source.wsc"), folder.read("files.wsc"));
+        EXPECT_EQ(folder.read("source.wsc"), folder.read("converted.wsc"));
+    }
+    expectRefused({"--layout", "gba", "--bits", "4", "eight.s", "out.png"},
+                  "tileview: --bits 4 contradicts the header of eight.s, which says 8-bit tiles\n");
+    expectRefused({"--layout", "gba", "--affine", "eight.s", "out.png"},
+                  "tileview: --affine contradicts the header of eight.s, which says a regular map (flat)\n");
+    expectRefused({"--layout", "gba", "--affine", "four.s", "out.png"},
+                  "tileview: --affine contradicts the header of four.s, which says 4-bit tiles\n");
+    expectRefused({"--compare", "--bits", "4", "affine.s", "out/affine"},
+                  "tileview: --bits 4 contradicts the header of affine.s, which says 8-bit tiles\n");
+    expectRefused({"--rom", "eight.s", "out.wsc"},
+                  "tileview: the header of eight.s says 8-bit tiles, of Game Boy Advance files, not WonderSwan "
+                  "Color ones\n");
 }
 
 } // namespace

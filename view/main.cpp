@@ -56,34 +56,40 @@ std::string layoutAdvice(const std::string& group, const GroupFiles& files, cons
     return {};
 }
 
-void drawOrWrite(const ViewOptions& options, const GroupFiles& files, const MapShape& shape)
+void drawOrWrite(const ViewOptions& options, const GroupFiles& files, const GroupFormat& format, const MapShape& shape)
 {
     if (options.rom) {
-        writeOutputFile(options.output, buildRomImage(files, options.format, shape));
+        writeOutputFile(options.output, buildRomImage(files, format, shape));
         return;
     }
     const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
     // At scale 1 the drawn picture is not copied; at any scale it is freed before encoding.
-    Picture picture = drawScreen(files, options.format, shape, indexZero);
+    Picture picture = drawScreen(files, format, shape, indexZero);
     picture = enlarge(std::move(picture), options.scale);
     writePng(options.output, picture);
+}
+
+// An array source's header may say 8-bit tiles, so all that entries can name of them is kept.
+std::size_t tileBytesRead(const std::string& group, const GroupFormat& format)
+{
+    return isArraySource(group) ? eightBitTileBytes : tileBytesOf(format);
 }
 
 int draw(const ViewOptions& options)
 {
     refuseOutputAmongInputs(options.output, options.group);
-    const GroupFiles files = loadGroup(options.group, tileBytesOf(options.format), options.source.compressed);
-    refuseUndrawableHeader(files);
-    const MapShape shape = shapeWithHeader(options.shape, options.source, files);
-    const std::string note = eightBitNote(options.group, files, options.format);
+    const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, options.format),
+                                       options.source.compressed);
+    const auto [format, shape] = formatWithHeader(options.format, options.shape, options.source, files);
+    const std::string note = eightBitNote(options.group, files, format);
     // An affine map's size tells its width.
-    if (!options.format.affine)
+    if (!format.affine)
         say(stderr, widthNote(shape, files.map.name, files.map.size));
     try {
-        drawOrWrite(options, files, affineShape(files.map, shape));
+        drawOrWrite(options, files, format, affineShape(files.map, shape));
     } catch (const ViewError& error) {
-        say(stderr, "tileview: " + std::string(error.what()) + "\n" +
-                        layoutAdvice(options.group, files, options.format, shape) + note);
+        say(stderr, "tileview: " + std::string(error.what()) + "\n" + layoutAdvice(options.group, files, format, shape) +
+                        note);
         return 1;
     }
     say(stderr, note);
@@ -93,7 +99,7 @@ int draw(const ViewOptions& options)
 int describe(const InfoOptions& options)
 {
     const GroupFiles files = loadGroup(options.group, tileBytes, options.source.compressed);
-    say(stdout, groupInfo(files, shapeWithHeader(options.shape, options.source, files)));
+    say(stdout, groupInfo(files, formatWithHeader(GroupFormat{}, options.shape, options.source, files).shape));
     return 0;
 }
 
@@ -125,24 +131,28 @@ std::string conversionReportOf(const CompareOptions& options)
 // the second group is of its source, which needs no drawing.
 int compare(const CompareOptions& options)
 {
-    const GroupFiles gba = loadGroup(options.gbaGroup, tileBytesOf(options.gbaFormat), options.source.compressed);
-    const GroupFiles wsc = loadGroup(options.wscGroup, tileBytesOf(options.wscFormat), options.source.compressed);
-    refuseUndrawableHeader(gba);
-    refuseUndrawableHeader(wsc);
-    const MapShape given = shapeWithHeader(options.shape, options.source, gba.header ? gba : wsc);
-    const std::string note = eightBitNote(options.gbaGroup, gba, options.gbaFormat);
+    const GroupFiles gba = loadGroup(options.gbaGroup, tileBytesRead(options.gbaGroup, options.gbaFormat),
+                                     options.source.compressed);
+    const GroupFiles wsc = loadGroup(options.wscGroup, tileBytesRead(options.wscGroup, options.wscFormat),
+                                     options.source.compressed);
+    const ReadFormat gbaRead = formatWithHeader(options.gbaFormat, options.shape, options.source, gba);
+    const ReadFormat wscRead = formatWithHeader(options.wscFormat, options.shape, options.source, wsc);
+    const GroupFormat& gbaFormat = gbaRead.format;
+    const GroupFormat& wscFormat = wscRead.format;
+    const MapShape given = gba.header ? gbaRead.shape : wscRead.shape;
+    const std::string note = eightBitNote(options.gbaGroup, gba, gbaFormat);
     // Only tileport's own conversion can be told by how many times it was made.
-    const bool tileportFiles = isPlain(options.gbaFormat) && isPlain(options.wscFormat);
+    const bool tileportFiles = isPlain(gbaFormat) && isPlain(wscFormat);
     ScreenComparison result;
     MapShape shape = given;
     try {
         shape = affineShape(gba.map, given);
-        result = compareScreens(gba, options.gbaFormat, wsc, options.wscFormat, shape);
+        result = compareScreens(gba, gbaFormat, wsc, wscFormat, shape);
     } catch (const ViewError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n");
         if (tileportFiles)
             say(stderr, conversionReportOf(options));
-        if (!options.gbaFormat.affine)
+        if (!gbaFormat.affine)
             say(stderr, widthNote(given, gba.map.name, gba.map.size));
         say(stderr, note);
         return 1;
@@ -152,7 +162,7 @@ int compare(const CompareOptions& options)
         say(stderr, differenceReport(options, shape, result));
         if (tileportFiles)
             say(stderr, conversionReportOf(options));
-        if (!options.gbaFormat.affine)
+        if (!gbaFormat.affine)
             say(stderr, widthNote(given, gba.map.name, gba.map.size));
         say(stderr, note);
         return 1;
