@@ -235,6 +235,9 @@ TEST_F(Arrays, InfoSaysWhatTheGroupIs)
         << eight.output;
     writeGroup("eight", {wordBytes({0x0001, 0x0004, 0x0003, 0x0000}), Bytes(8 * 32, 0x11), Bytes(512, 0)});
     EXPECT_NE(view({"--info", "eight"}).output.find("\ntiles look 8-bit: no\n"), std::string::npos);
+    // Not whole 64-byte tiles: not 8-bit, as a picture's note says.
+    writeGroup("eight", {wordBytes({0x0001, 0x0002, 0x0003, 0x0000}), Bytes(9 * 32, 0x11), Bytes(512, 0)});
+    EXPECT_NE(view({"--info", "eight"}).output.find("\ntiles look 8-bit: no\n"), std::string::npos);
     // A width the map is not whole rows of does not hide which layout it reads as.
     EXPECT_NE(view({"--info", "gba"}).output.find("\nshape read: 32 cells wide, in rows (gba.map holds 4 entries, "
                                                  "not a multiple of the width of 32 cells)\n"
@@ -251,6 +254,8 @@ TEST_F(Arrays, InfoCommandLinesAreChecked)
         {{"--info", "--layout", "gba", "a"}, "--layout does not go with --info: both layouts are tried"},
         {{"--info", "--rom", "a"}, "--rom does not go with --info"},
         {{"--info=x", "a"}, "option '--info' takes no value"},
+        {{"--info", "--bits", "8", "a"}, "--bits does not go with --info"},
+        {{"--info", "--tile-base", "512", "a"}, "--tile-base does not go with --info"},
         {{"--compressed=map,pal", "--layout", "gba", "a", "b.png"},
          "--compressed takes map, tiles and palette, separated by commas, not 'map,pal'"},
     });
@@ -397,6 +402,37 @@ TEST_F(Arrays, TileviewReadsTheHeadersTileDepthAndMapKind)
     expectRefused({"--rom", "eight.s", "out.wsc"},
                   "tileview: the header of eight.s says 8-bit tiles, of Game Boy Advance files, not WonderSwan "
                   "Color ones\n");
+}
+
+// --info reads an 8-bit or affine source as its header says.
+TEST_F(Arrays, InfoReadsTheHeadersTileDepthAndMapKind)
+{
+    for (const StoredBackground& each : storedBackgrounds())
+        writeSource(folder, each);
+    const RunResult affine = view({"--info", "affine.s"});
+    EXPECT_EQ(affine.output.substr(0, affine.output.find("header bit depth")),
+              "map file: affine.s:affineMap, 256 bytes, 256 entries of one byte (an affine map)\n"
+              "tile file: affine.s:affineTiles, 12864 bytes, 402 tiles read as 4-bit, 201 tiles read as 8-bit\n"
+              "palette file: affine.s:affinePal, 512 bytes, 256 colours, 16 palettes of 16\n"
+              "highest tile named: 200 read as an affine map\n"
+              "tiles past 511 named: no, an affine map names tiles 0 to 255\n"
+              "palettes named: none, an affine map's 8-bit tiles take one palette of 256 colours\n"
+              "widths the map allows: 1, 2, 4, 8, 16, 32, 64, 128, 256\n"
+              "whole 32 x 32-cell screen blocks: no, an affine map is stored in rows\n"
+              "shape read: 16 cells wide, in rows\n"
+              "layout: an affine map, of Game Boy Advance files: reads as gba\n");
+    EXPECT_EQ(affine.exitStatus, 0);
+    // 8-bit tiles ignore the entries' palette bits: palette 5 of a file of one palette is drawn.
+    folder.write("eight.c", textBytes(arraySource(SourceSyntax::c, "eight", {"eight, 16x8@8, "},
+                                                  {{"eightTiles", Bytes(128, 0), 4},
+                                                   {"eightMap", wordBytes({0x5001, 0x0000}), 2},
+                                                   {"eightPal", Bytes(32, 0), 2}})));
+    const RunResult eight = view({"--info", "--width", "2", "eight.c"});
+    EXPECT_NE(eight.output.find("\ntiles look 8-bit: yes, read as gba the map names only the first half of the "
+                                "4-bit tiles\n"),
+              std::string::npos)
+        << eight.output;
+    EXPECT_NE(eight.output.find("\nlayout: reads as gba, not as wsc\n"), std::string::npos) << eight.output;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "convert/layout.hpp"
 #include "convert/littleEndian.hpp"
+#include "view/eightBitNote.hpp"
 #include "view/headerDefaults.hpp"
+#include "view/mapShape.hpp"
 #include "view/render.hpp"
 #include "view/viewError.hpp"
 
@@ -54,10 +56,10 @@ std::string paletteList(const std::bitset<16>& palettes)
     return list;
 }
 
-bool reads(const GroupFiles& files, Layout layout, const MapShape& shape)
+bool reads(const GroupFiles& files, const GroupFormat& format, const MapShape& shape)
 {
     try {
-        checkCells(files, GroupFormat{layout}, shape);
+        checkCells(files, format, shape);
     } catch (const ViewError&) {
         return false;
     }
@@ -66,15 +68,19 @@ bool reads(const GroupFiles& files, Layout layout, const MapShape& shape)
 
 // Which tiles and palettes the entries name does not depend on where they lie, so a map that
 // is not whole rows of the shape is read in rows of one cell.
-std::string layoutLine(const GroupFiles& files, MapShape shape)
+std::string layoutLine(const GroupFiles& files, const GroupFormat& gbaFormat, MapShape shape)
 {
     try {
-        static_cast<void>(drawableCells(files, GroupFormat{}, shape));
+        static_cast<void>(drawableCells(files, gbaFormat, shape));
     } catch (const ViewError&) {
         shape = MapShape{1, false};
     }
-    const bool gba = reads(files, Layout::gba, shape);
-    const bool wsc = reads(files, Layout::wsc, shape);
+    if (gbaFormat.affine)
+        return std::string("layout: an affine map, of Game Boy Advance files: ") +
+               (reads(files, gbaFormat, shape) ? "reads as gba\n"
+                                               : "reads as neither: the map names tiles the file does not hold\n");
+    const bool gba = reads(files, gbaFormat, shape);
+    const bool wsc = reads(files, GroupFormat{Layout::wsc}, shape);
     return std::string("layout: ") +
            (gba && wsc ? "reads as gba and as wsc"
             : gba      ? "reads as gba, not as wsc"
@@ -92,24 +98,39 @@ std::string widthsLine(std::size_t entries)
     return "widths the map allows: " + (widths.empty() ? std::string("none") : widths) + "\n";
 }
 
+// The tiles an affine map names: one byte a cell, 8-bit tiles, no palette numbers.
+std::string affineLines(const GroupFiles& files)
+{
+    std::size_t highest = 0;
+    for (const std::uint8_t entry : files.map.bytes)
+        highest = std::max<std::size_t>(highest, readAffineMapEntry(entry).tile);
+    return "highest tile named: " + std::to_string(highest) + " read as an affine map\n"
+           "tiles past 511 named: no, an affine map names tiles 0 to 255\n"
+           "palettes named: none, an affine map's 8-bit tiles take one palette of 256 colours\n";
+}
+
 } // namespace
 
-std::string groupInfo(const GroupFiles& files, const MapShape& shape)
+std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, const MapShape& given)
 {
-    const std::uintmax_t entries = files.map.size / bytesPerWord;
+    const std::size_t entryBytes = mapEntryBytesOf(gbaFormat);
+    const std::uintmax_t entries = files.map.size / entryBytes;
     const std::uintmax_t tiles4 = files.tiles.size / tileBytes;
     const std::uintmax_t colours = files.palettes.size / bytesPerWord;
     std::string info = "map file: " + files.map.name + ", " + plural(files.map.size, "byte", "bytes") + ", " +
-                       plural(entries, "entry", "entries") + "\n";
+                       plural(entries, "entry", "entries") + (gbaFormat.affine ? " of one byte (an affine map)" : "") +
+                       "\n";
     info += "tile file: " + files.tiles.name + ", " + plural(files.tiles.size, "byte", "bytes") + ", " +
             plural(tiles4, "tile", "tiles") + " read as 4-bit, " +
-            plural(files.tiles.size / (2 * tileBytes), "tile", "tiles") + " read as 8-bit\n";
+            plural(files.tiles.size / eightBitTileBytes, "tile", "tiles") + " read as 8-bit\n";
     info += "palette file: " + files.palettes.name + ", " + plural(files.palettes.size, "byte", "bytes") + ", " +
             plural(colours, "colour", "colours") + ", " +
             plural(files.palettes.size / paletteBytes, "palette", "palettes") + " of 16\n";
-    const Named gba = namedBy(files, Layout::gba);
-    const Named wsc = namedBy(files, Layout::wsc);
-    if (entries != 0) {
+    if (entries != 0 && gbaFormat.affine)
+        info += affineLines(files);
+    if (entries != 0 && !gbaFormat.affine) {
+        const Named gba = namedBy(files, Layout::gba);
+        const Named wsc = namedBy(files, Layout::wsc);
         info += "highest tile named: " + std::to_string(gba.highestTile) + " read as gba, " +
                 std::to_string(wsc.highestTile) + " read as wsc\n";
         info += "highest palette named: " + std::to_string(gba.highestPalette) + " read as gba, " +
@@ -119,23 +140,25 @@ std::string groupInfo(const GroupFiles& files, const MapShape& shape)
         info += "palettes named read as gba: " + paletteList(gba.palettes) + "\n";
         info += "palettes named read as wsc: " + paletteList(wsc.palettes) + "\n";
         info += std::string("tiles look 8-bit: ") +
-                (tiles4 != 0 && 2 * gba.highestTile < tiles4
-                     ? "yes, read as gba the map names only the first half of the 4-bit tiles\n"
-                     : "no\n");
+                (looksEightBit(files) ? "yes, read as gba the map names only the first half of the 4-bit tiles\n"
+                                      : "no\n");
     }
     info += widthsLine(static_cast<std::size_t>(entries));
-    info += entries != 0 && entries % (blockSide * blockSide) == 0
+    info += gbaFormat.affine ? std::string("whole 32 x 32-cell screen blocks: no, an affine map is stored in rows\n")
+            : entries != 0 && entries % (blockSide * blockSide) == 0
                 ? "whole 32 x 32-cell screen blocks: " + std::to_string(entries / (blockSide * blockSide)) + "\n"
                 : std::string("whole 32 x 32-cell screen blocks: no\n");
     std::string fits;
+    MapShape shape = given;
     try {
-        static_cast<void>(drawableCells(files, GroupFormat{}, shape));
+        shape = gbaFormat.affine ? affineShape(files.map, given) : given;
+        static_cast<void>(drawableCells(files, gbaFormat, shape));
     } catch (const ViewError& error) {
         fits = std::string(" (") + error.what() + ")";
     }
     info += "shape read: " + std::to_string(shape.widthCells) + " cells wide" +
             (shape.screenBlocks ? ", in screen blocks" : ", in rows") + fits + "\n";
-    info += layoutLine(files, shape);
+    info += layoutLine(files, gbaFormat, shape);
     if (files.header) {
         const ArrayHeader& header = *files.header;
         if (header.bits)

@@ -98,8 +98,10 @@ int draw(const ViewOptions& options)
 
 int describe(const InfoOptions& options)
 {
-    const GroupFiles files = loadGroup(options.group, tileBytes, options.source.compressed);
-    say(stdout, groupInfo(files, formatWithHeader(GroupFormat{}, options.shape, options.source, files).shape));
+    const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, GroupFormat{}),
+                                       options.source.compressed);
+    const auto [format, shape] = formatWithHeader(GroupFormat{}, options.shape, options.source, files);
+    say(stdout, groupInfo(files, format, shape));
     return 0;
 }
 
