@@ -422,6 +422,18 @@ TEST_F(Arrays, InfoReadsTheHeadersTileDepthAndMapKind)
               "shape read: 16 cells wide, in rows\n"
               "layout: an affine map, of Game Boy Advance files: reads as gba\n");
     EXPECT_EQ(affine.exitStatus, 0);
+    // Of no square's size and with no size in the header, an affine map has no shape to read.
+    folder.write("odd.s", textBytes(arraySource(SourceSyntax::assembler, "odd", {"odd, 8x8@8, ", "+ affine map"},
+                                                {{"oddTiles", Bytes(128, 0), 4},
+                                                 {"oddMap", Bytes{1, 0, 0, 0, 0}, 1},
+                                                 {"oddPal", Bytes(32, 0), 2}})));
+    const RunResult odd = view({"--info", "odd.s"});
+    EXPECT_NE(odd.output.find("\nshape read: none (odd.s:oddMap holds 5 entries, not a square affine screen of 16, "
+                              "32, 64 or 128 cells a side: give its --width)\n"
+                              "layout: an affine map, of Game Boy Advance files: reads as gba\n"),
+              std::string::npos)
+        << odd.output;
+    EXPECT_EQ(odd.exitStatus, 0);
     // 8-bit tiles ignore the entries' palette bits: palette 5 of a file of one palette is drawn.
     folder.write("eight.c", textBytes(arraySource(SourceSyntax::c, "eight", {"eight, 16x8@8, "},
                                                   {{"eightTiles", Bytes(128, 0), 4},

@@ -156,9 +156,13 @@ std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, con
     } catch (const ViewError& error) {
         fits = std::string(" (") + error.what() + ")";
     }
-    info += "shape read: " + std::to_string(shape.widthCells) + " cells wide" +
-            (shape.screenBlocks ? ", in screen blocks" : ", in rows") + fits + "\n";
-    info += layoutLine(files, gbaFormat, shape);
+    // An affine map of no square's size and no width given has no shape.
+    info += "shape read: " +
+            (shape.widthCells == 0 ? std::string("none")
+                                   : std::to_string(shape.widthCells) + " cells wide" +
+                                         (shape.screenBlocks ? ", in screen blocks" : ", in rows")) +
+            fits + "\n";
+    info += layoutLine(files, gbaFormat, shape.widthCells == 0 ? MapShape{1, false} : shape);
     if (files.header) {
         const ArrayHeader& header = *files.header;
         if (header.bits)
