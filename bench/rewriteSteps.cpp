@@ -1,6 +1,6 @@
 #include "bench/rewriteSteps.hpp"
 
-#include "convert/rewrite/descriptors.hpp"
+#include "convert/rewrite/transfers.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -58,8 +58,10 @@ FloorCopy::~FloorCopy()
 
 void FloorCopy::write(const unsigned char* data, std::size_t size)
 {
-    if (!writeAll(fd_.get(), data, size))
+    if (const platform::Answer written = writeAll(fd_.get(), data, size); !written.ok()) {
+        errno = written.error;
         fail("writing", path_);
+    }
 }
 
 void FloorCopy::placeOver(const struct stat& original)
@@ -67,8 +69,10 @@ void FloorCopy::placeOver(const struct stat& original)
     if (::fchown(fd_.get(), original.st_uid, original.st_gid) != 0 ||
         ::fchmod(fd_.get(), original.st_mode & 07777) != 0)
         fail("giving the identity to", path_);
-    if (!fd_.close())
+    if (const platform::Answer closed = fd_.close(); !closed.ok()) {
+        errno = closed.error;
         fail("closing", path_);
+    }
     if (::rename(path_.c_str(), original_.c_str()) != 0)
         fail("renaming over", original_);
     placed_ = true;

@@ -1,7 +1,7 @@
 // The least a safe rewrite that holds the whole file in memory can cost: read it into a plain
 // buffer of its size, write a new file in its folder, give it the old identity, rename it over.
 #include "bench/rewriteSteps.hpp"
-#include "convert/rewrite/descriptors.hpp"
+#include "convert/rewrite/transfers.hpp"
 
 #include <memory>
 #include <stdexcept>
@@ -15,7 +15,7 @@ void rewriteWhole(const std::string& path)
     OriginalFile original = openOriginal(path);
     const auto size = static_cast<std::size_t>(original.status.st_size);
     const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(size == 0 ? 1 : size);
-    if (!readExactly(original.fd.get(), buffer.get(), size))
+    if (!readExactly(original.fd.get(), buffer.get(), size).ok())
         throw std::runtime_error("reading " + path + ": the file ended early or could not be read");
     FloorCopy copy(path);
     copy.write(buffer.get(), size);

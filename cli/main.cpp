@@ -1,17 +1,16 @@
 #include "cli/commandLine.hpp"
 #include "cli/stages.hpp"
 #include "cli/usage.hpp"
-#include "convert/rewrite/arguments.hpp"
-#include "convert/rewrite/platform.hpp"
 #include "convert/rewrite/signals.hpp"
+#include "startup/startup.hpp"
 
 #include <span>
 
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    platform::reserveStandardDescriptors();
-    platform::setUpTextOutput();
+    reserveStandardDescriptors();
+    setUpTextOutput();
     setUpSignals();
     const Utf8Arguments arguments(argc, argv);
     const std::span<const char* const> all = arguments.all();

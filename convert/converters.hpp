@@ -7,11 +7,8 @@
 
 namespace tileport {
 
-// Each rewrites the named file in place, or ends the process through errorOut. A batch passes
-// the folders it keeps open from one file to the next.
-void fixMap(const std::string& name);
-void fixTiles(const std::string& name);
-void fixPalette(const std::string& name);
+// Each rewrites the named file in place, or ends the process through errorOut, with the folders a
+// batch keeps open from one file to the next.
 void fixMap(const std::string& name, FolderCache& folders);
 void fixTiles(const std::string& name, FolderCache& folders);
 void fixPalette(const std::string& name, FolderCache& folders);

@@ -13,13 +13,7 @@ void convertMapBuffer(std::span<unsigned char> bytes)
 
 void fixMap(const std::string& name, FolderCache& folders)
 {
-    convertInPlace(name, wordFileMessages, convertMapBuffer, folders);
-}
-
-void fixMap(const std::string& name)
-{
-    FolderCache folders;
-    fixMap(name, folders);
+    convertFile(name, wordFileMessages, convertMapBuffer, folders);
 }
 
 } // namespace tileport

@@ -13,13 +13,7 @@ void convertPaletteBuffer(std::span<unsigned char> bytes)
 
 void fixPalette(const std::string& name, FolderCache& folders)
 {
-    convertInPlace(name, wordFileMessages, convertPaletteBuffer, folders);
-}
-
-void fixPalette(const std::string& name)
-{
-    FolderCache folders;
-    fixPalette(name, folders);
+    convertFile(name, wordFileMessages, convertPaletteBuffer, folders);
 }
 
 } // namespace tileport

@@ -13,13 +13,7 @@ void convertTileBuffer(std::span<unsigned char> bytes)
 
 void fixTiles(const std::string& name, FolderCache& folders)
 {
-    convertInPlace(name, tileFileMessages, convertTileBuffer, folders);
-}
-
-void fixTiles(const std::string& name)
-{
-    FolderCache folders;
-    fixTiles(name, folders);
+    convertFile(name, tileFileMessages, convertTileBuffer, folders);
 }
 
 } // namespace tileport

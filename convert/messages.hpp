@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/inPlace.hpp"
+#include "convert/convertFile.hpp"
 
 namespace tileport {
 

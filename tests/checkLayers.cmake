@@ -1,13 +1,14 @@
 cmake_minimum_required(VERSION 3.20)
 # Headers are all reached from the source root, so nothing in the build keeps a layer from
-# including one it must not: convert/ stands alone, cli/ and view/ each use only convert/, and
-# tileconv/ uses convert/ and view/.
+# including one it must not: convert/ and startup/ stand alone, cli/ and view/ each use only
+# convert/ and startup/, and tileconv/ uses convert/, startup/ and view/.
 set(uses_convert convert)
-set(uses_cli cli convert)
-set(uses_view view convert)
-set(uses_tileconv tileconv convert view)
+set(uses_startup startup)
+set(uses_cli cli convert startup)
+set(uses_view view convert startup)
+set(uses_tileconv tileconv convert startup view)
 set(faults)
-foreach(layer convert cli view tileconv)
+foreach(layer convert startup cli view tileconv)
   file(GLOB_RECURSE files ${SOURCE}/${layer}/*.cpp ${SOURCE}/${layer}/*.hpp)
   foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^#include \"")

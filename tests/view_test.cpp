@@ -363,13 +363,17 @@ TEST_F(View, HelpAndVersion)
     EXPECT_EQ(version.exitStatus, 0);
 }
 
-// Operands may begin with a dash after "--".
+// Operands may begin with a dash after "--", even the spelling of a request for help.
 TEST_F(View, OperandsAfterDoubleDash)
 {
     writeGroup("-g", gbaGroup());
-    const RunResult result = view({"--layout", "gba", "--width", "2", "--", "-g", "-out.png"});
-    EXPECT_EQ(result.exitStatus, 0) << result.errors;
-    EXPECT_EQ(readPng(folder.path() / "-out.png").width, 16u);
+    for (const std::string output : {"-out.png", "--help", "--version"}) {
+        SCOPED_TRACE(output);
+        const RunResult result = view({"--layout", "gba", "--width", "2", "--", "-g", output});
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 0) << result.errors;
+        EXPECT_EQ(readPng(folder.path() / output).width, 16u);
+    }
 }
 
 } // namespace

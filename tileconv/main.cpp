@@ -1,7 +1,7 @@
 #include "convert/background.hpp"
-#include "convert/rewrite/arguments.hpp"
 #include "convert/rewrite/platform.hpp"
 #include "convert/rewrite/signals.hpp"
+#include "startup/startup.hpp"
 #include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
 #include "view/distinctOutput.hpp"
@@ -61,7 +61,7 @@ int main(int argc, char* argv[])
 {
     using namespace tileport;
     // A stopped run leaves no temporary file beside the outputs.
-    platform::setUpTextOutput();
+    setUpTextOutput();
     setUpSignals();
     const Utf8Arguments arguments(argc, argv);
     const std::span<const char* const> all = arguments.all();

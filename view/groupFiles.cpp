@@ -1,7 +1,7 @@
 #include "view/groupFiles.hpp"
 
 #include "convert/biosCompression.hpp"
-#include "convert/rewrite/descriptors.hpp"
+#include "convert/rewrite/transfers.hpp"
 #include "view/viewError.hpp"
 
 #include <algorithm>
@@ -117,9 +117,8 @@ ReadableFile::ReadableFile(const std::string& name, const std::string& whenMissi
 
 void ReadableFile::read(std::span<unsigned char> bytes) const
 {
-    errno = 0;
-    if (!readExactly(fd_.get(), bytes.data(), bytes.size()))
-        cannotRead(name_, errno != 0 ? errno : EIO);
+    if (const platform::Answer read = readExactly(fd_.get(), bytes.data(), bytes.size()); !read.ok())
+        cannotRead(name_, read.error);
 }
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "convert/arraySource.hpp"
 #include "convert/paletteColour.hpp"
-#include "convert/rewrite/descriptors.hpp"
+#include "convert/rewrite/fileDescriptor.hpp"
 #include "convert/tilePixels.hpp"
 
 #include <cstddef>

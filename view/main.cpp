@@ -1,6 +1,6 @@
-#include "convert/rewrite/arguments.hpp"
 #include "convert/rewrite/platform.hpp"
 #include "convert/rewrite/signals.hpp"
+#include "startup/startup.hpp"
 #include "view/compareScreens.hpp"
 #include "view/conversionCount.hpp"
 #include "view/distinctOutput.hpp"
@@ -207,7 +207,7 @@ int main(int argc, char* argv[])
     using namespace tileport;
     // A stopped run leaves no temporary file beside the picture.
     // Standard output may be closed: a picture given to it then fails, as it should.
-    platform::setUpTextOutput();
+    setUpTextOutput();
     setUpSignals();
     const Utf8Arguments arguments(argc, argv);
     const std::span<const char* const> all = arguments.all();

@@ -1,7 +1,7 @@
 #include "view/outputFile.hpp"
 
-#include "convert/rewrite/descriptors.hpp"
 #include "convert/rewrite/rewrite.hpp"
+#include "convert/rewrite/transfers.hpp"
 #include "view/viewError.hpp"
 
 #include <cerrno>
@@ -28,8 +28,9 @@ std::string reasonOf(const RewriteResult& result)
 void writeOutputFile(const std::string& path, std::span<const unsigned char> bytes)
 {
     if (path == standardOutputName) {
-        if (!writeAll(platform::standardOutput(), bytes.data(), bytes.size()))
-            cannotWrite("standard output", platform::errorText(errno));
+        if (const platform::Answer written = writeAll(platform::standardOutput(), bytes.data(), bytes.size());
+            !written.ok())
+            cannotWrite("standard output", platform::errorText(written.error));
         return;
     }
     if (const RewriteResult result = writeWholeFile(path, bytes); !result.ok())

@@ -15,9 +15,18 @@ constexpr bool notSupported(int error) noexcept
 
 constexpr bool nextWay(Call call, int error) noexcept
 {
-    // Writing denied: read-only then.
-    if (call == Call::openToWrite)
+    switch (call) {
+    case Call::openToWrite: // writing denied: read-only then
         return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
+    case Call::reopen:
+        return true;
+    case Call::readBack: // opened only to be written: what it holds is told otherwise, or not needed
+        return error == EBADF;
+    case Call::writeAt: // a stream has no offsets: written as one
+        return error == ESPIPE;
+    default:
+        break;
+    }
     if (notSupported(error))
         return true;
     switch (call) {
@@ -28,13 +37,16 @@ constexpr bool nextWay(Call call, int error) noexcept
     case Call::exchange:
     case Call::rename: // a mount point, a folder that takes no renames after all
         return error == EBUSY || error == EXDEV || error == EACCES;
-    case Call::allocate:
-        return error == ENODEV;
+    case Call::allocate: // or a C library that emulates it by reading a file opened only to be written
+        return error == ENODEV || error == EBADF;
     case Call::clone: // another file system, or a file kept from copy on write
         return error == EXDEV || error == ETXTBSY;
     case Call::attributes: // a file system that keeps none of them
         return error == ENOTTY || error == ENODATA;
     case Call::openToWrite:
+    case Call::reopen:
+    case Call::readBack:
+    case Call::writeAt:
     case Call::other:
         break;
     }

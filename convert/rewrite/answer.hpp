@@ -12,6 +12,9 @@ enum class Call : unsigned char {
     allocate,        // reserving room ahead
     clone,           // sharing another file's blocks
     attributes,      // inode flags, extended attributes, access control lists, project
+    reopen,          // the open file again, read-write: any refusal leaves it as it was opened
+    readBack,        // reading back a file that may have been opened only to be written
+    writeAt,         // writing at an offset, into what may be a stream (a pipe, a terminal)
     other,
 };
 
@@ -32,8 +35,8 @@ struct Answer {
 
 inline constexpr Answer answered{};
 
-// The one place where an error of the system (an errno value; Windows's are translated to
-// these first) is read as done, changed, take the next way, or failed, for the given call.
+// The one place where an error of the system (an errno value; Windows's are translated to these
+// first) is read as done, changed, take the next way, or failed, for the given call.
 [[nodiscard]] Answer classify(Call call, int error) noexcept;
 
 // Of the answers that send the rewrite on, those by which a folder or its mount takes no new file

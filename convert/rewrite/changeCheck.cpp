@@ -1,5 +1,7 @@
 #include "convert/rewrite/changeCheck.hpp"
 
+#include "convert/rewrite/transfers.hpp"
+
 #include <algorithm>
 #include <chrono>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "convert/rewrite/descriptors.hpp"
 #include "convert/rewrite/openedFile.hpp"
 #include "convert/rewrite/result.hpp"
 

@@ -1,7 +1,9 @@
 #include "convert/rewrite/inPlaceWrite.hpp"
 
+#include "convert/rewrite/fileBuffer.hpp"
 #include "convert/rewrite/signals.hpp"
 #include "convert/rewrite/temporaryFile.hpp"
+#include "convert/rewrite/transfers.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,24 +31,26 @@ RewriteResult reserveRoom(Native fd, std::size_t size, const platform::FileStatu
     for (std::int64_t offset = 0; offset < end; offset += block) {
         unsigned char byte = 0;
         const std::int64_t probe = std::min(offset + block, end) - 1;
-        int error = 0;
         if (probe < status.size) {
-            const std::int64_t got = platform::readSomeAt(fd, &byte, 1, probe, error);
-            if (got < 0 && error == EBADF) {
+            std::size_t got = 0;
+            const platform::Answer read = platform::readSomeAt(fd, &byte, 1, probe, got);
+            if (!read.ok() && platform::classify(platform::Call::readBack, read.error).step == platform::Step::nextWay) {
                 // Opened only to be written: where the byte lies in a block, that block is there.
                 bool hole = false;
                 if (const platform::Answer asked = platform::inHole(fd, probe, hole); !asked.ok())
-                    return failure(Outcome::writeFailed, error);
+                    return failure(Outcome::writeFailed, asked.error);
                 if (!hole)
                     continue;
-            } else if (got < 0) {
-                return failure(Outcome::writeFailed, error);
+            } else if (!read.ok()) {
+                return failure(Outcome::writeFailed, read.error);
             } else if (got == 1 && byte != 0) {
                 continue;
             }
         }
-        if (platform::writeSomeAt(fd, &byte, 1, probe, error) != 1)
-            return failure(Outcome::writeFailed, error != 0 ? error : EIO);
+        std::size_t wrote = 0;
+        if (const platform::Answer written = platform::writeSomeAt(fd, &byte, 1, probe, wrote);
+            !written.ok() || wrote != 1)
+            return failure(Outcome::writeFailed, !written.ok() && written.error != 0 ? written.error : EIO);
     }
     return rewriteDone;
 }
@@ -61,8 +65,8 @@ RewriteResult cutTo(Native fd, std::int64_t size, std::int64_t longest)
 
 RewriteResult writeOver(Native fd, std::span<const unsigned char> content, std::int64_t oldSize)
 {
-    if (!writeAllAt(fd, content.data(), content.size(), 0))
-        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    if (const platform::Answer written = writeAllAt(fd, content.data(), content.size(), 0); !written.ok())
+        return failure(Outcome::writeFailed, written.error);
     return cutTo(fd, static_cast<std::int64_t>(content.size()), oldSize);
 }
 
@@ -78,22 +82,20 @@ void giveBackOld(Native fd, std::span<const unsigned char> old, std::int64_t wri
 // On a file system that copies on write: the bytes in a new file of the same folder, whose blocks
 // then become the file's in one step. nextWay where that cannot be done here; a failure to write
 // the new file leaves the file untouched.
-RewriteResult writeByClone(const OpenedFile& file, std::span<const unsigned char> content, platform::Step& how)
+RewriteResult writeByClone(const OpenedFile& file, std::span<const unsigned char> content)
 {
-    how = platform::Step::nextWay;
+    constexpr RewriteResult notHere{Outcome::nextWay, 0};
     if (!file.folder || !platform::overwritingNeedsRoom(file.fd.get()))
-        return rewriteDone;
-    TemporaryFile::Made staged = TemporaryFile::create(file.folder, {".tileport-", 0600, 0600, false});
-    if (!staged.result.ok() || staged.file->state() != TemporaryFile::State::unnamed)
-        return rewriteDone;
-    how = platform::Step::failed;
+        return notHere;
+    std::unique_ptr<TemporaryFile> staged;
+    if (!TemporaryFile::create(file.folder, {".tileport-", 0600, 0600, false}, staged).ok() ||
+        staged->state() != TemporaryFile::State::unnamed)
+        return notHere;
     // The clone writes the new file out itself, and says so should that fail.
-    if (!writeAll(staged.file->fd(), content.data(), content.size()))
-        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
-    const platform::Answer cloned = platform::cloneInto(file.fd.get(), staged.file->fd());
-    how = cloned.step;
-    if (!cloned.ok())
-        return cloned.step == platform::Step::nextWay ? rewriteDone : resultOf(cloned, Outcome::writeFailed);
+    if (const platform::Answer written = writeAll(staged->fd(), content.data(), content.size()); !written.ok())
+        return failure(Outcome::writeFailed, written.error);
+    if (const platform::Answer cloned = platform::cloneInto(file.fd.get(), staged->fd()); !cloned.ok())
+        return resultOrNextWay(cloned, Outcome::writeFailed);
     return cutTo(file.fd.get(), static_cast<std::int64_t>(content.size()), file.status.size);
 }
 
@@ -110,10 +112,13 @@ RewriteResult writeThroughHeld(OpenedFile& file, std::span<const unsigned char> 
 {
     const SignalsHeld held;
     const Native fd = file.fd.get();
-    if (!writeAllAt(fd, content.data(), content.size(), 0) &&
-        (errno != ESPIPE || !writeAll(fd, content.data(), content.size())))
-        return failure(Outcome::writeFailed, errno);
-    return file.fd.close() ? rewriteDone : systemFailure(Outcome::writeFailed);
+    // A pipe or a terminal has no offsets: written as a stream.
+    platform::Answer written = writeAllAt(fd, content.data(), content.size(), 0);
+    if (!written.ok() && platform::classify(platform::Call::writeAt, written.error).step == platform::Step::nextWay)
+        written = writeAll(fd, content.data(), content.size());
+    if (!written.ok())
+        return failure(Outcome::writeFailed, written.error);
+    return resultOf(file.fd.close(), Outcome::writeFailed);
 }
 
 // Whether the file holds these bytes and no more: nobody wrote it between the write and now.
@@ -144,23 +149,34 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
     const FileBuffer old(static_cast<std::size_t>(oldSize));
     if (!old.allocated())
         return failure(Outcome::cannotAllocate, ENOMEM);
-    const bool oldKept = readExactlyAt(fd, old.bytes().data(), old.bytes().size(), 0);
-    if (!oldKept && (takesAnything || errno != EBADF))
-        return failure(Outcome::readFailed, errno);
+    const platform::Answer oldRead = readExactlyAt(fd, old.bytes().data(), old.bytes().size(), 0);
+    const bool oldKept = oldRead.ok();
+    const bool onlyWritable = !oldKept && platform::classify(platform::Call::readBack, oldRead.error).step ==
+                                              platform::Step::nextWay;
+    if (!oldKept && (takesAnything || !onlyWritable))
+        return failure(Outcome::readFailed, oldRead.error);
     const std::span<const unsigned char> oldBytes = oldKept ? old.bytes() : std::span<unsigned char>();
     // A signal may not stop the writing half-way; it ends the run once the file is whole.
     const SignalsHeld held;
-    platform::Step how = platform::Step::nextWay;
-    RewriteResult result = writeByClone(file, content, how);
-    if (how == platform::Step::nextWay && !roomForCopiesOnWrite(fd, content.size()))
+    RewriteResult result = writeByClone(file, content);
+    if (result.outcome == Outcome::nextWay && !roomForCopiesOnWrite(fd, content.size()))
         result = failure(Outcome::writeFailed, ENOSPC);
-    else if (how == platform::Step::nextWay) {
+    else if (result.outcome == Outcome::nextWay) {
         const auto longest = std::max(oldSize, static_cast<std::int64_t>(content.size()));
         result = reserveRoom(fd, content.size(), file.status);
         if (!result.ok()) {
             (void)cutTo(fd, oldSize, longest); // the zeros reserved beyond the old end
         } else if (result = writeOver(fd, content, oldSize); !result.ok() && oldKept) {
             giveBackOld(fd, oldBytes, longest);
+        }
+    }
+    // FUSE and NFS may tell only at a close that the write could not be finished: asked while the
+    // file is still open, so that the old bytes can go back where there is room for them.
+    if (result.ok()) {
+        if (const platform::Answer reported = platform::reportLateWrites(fd); !reported.ok()) {
+            if (oldKept)
+                giveBackOld(fd, oldBytes, static_cast<std::int64_t>(content.size()));
+            result = failure(Outcome::writeFailed, reported.error);
         }
     }
     const platform::Answer givenBack = platform::giveBackTaken(fd, taken);
@@ -175,8 +191,8 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
         platform::withdrawTaken(fd, taken);
         result = failure(Outcome::changed);
     }
-    if (!file.fd.close() && result.ok())
-        result = systemFailure(Outcome::writeFailed);
+    if (const platform::Answer closed = file.fd.close(); !closed.ok() && result.ok())
+        result = failure(Outcome::writeFailed, closed.error);
     return result;
 }
 

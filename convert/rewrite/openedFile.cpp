@@ -1,5 +1,7 @@
 #include "convert/rewrite/openedFile.hpp"
 
+#include "convert/rewrite/paths.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -28,24 +30,33 @@ std::string otherCase(const std::string& name)
     return turned;
 }
 
+// Whether the name has characters beyond ASCII, which may be letters of another alphabet.
+bool beyondAscii(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
 // The name under which the folder keeps the file, as the folder spells it: a swap or rename onto
 // the name given would respell it. Where the name with its letters' case turned over is found
 // too, the folder may ignore case; its listing then says how the name is spelled: as given when
-// it holds that exact name, else as the one name that differs only in case. File systems through
-// FUSE may number the same file differently under two spellings, so names, not numbers, decide.
-// A folder that tells case apart costs one look more, for its first file.
+// it holds that exact name, else as the one name that differs only in case. A name with no ASCII
+// letter to turn but other characters (Ä, Ж1) is looked for in the listing at once. File systems
+// through FUSE may number the same file differently under two spellings, so names, not numbers,
+// decide. A folder that tells case apart costs one look more, for its first file.
 std::string spelledAsKept(const Folder& folder, const std::string& name, const platform::FileStatus& status)
 {
     if (folder.tellsCaseApart)
         return name;
     const std::string turned = otherCase(name);
     platform::FileStatus there;
-    if (turned == name)
+    if (turned == name && !beyondAscii(name))
         return name;
-    if (const platform::Answer found = platform::statusIn(folder.fd.get(), turned, there); !found.ok()) {
-        // Unless the file itself went meanwhile, which says nothing of the folder.
-        folder.tellsCaseApart = found.error == ENOENT && platform::statusIn(folder.fd.get(), name, there).ok();
-        return name;
+    if (turned != name) {
+        if (const platform::Answer found = platform::statusIn(folder.fd.get(), turned, there); !found.ok()) {
+            // Unless the file itself went meanwhile, which says nothing of the folder.
+            folder.tellsCaseApart = found.error == ENOENT && platform::statusIn(folder.fd.get(), name, there).ok();
+            return name;
+        }
     }
     std::vector<std::string> names;
     if (!platform::namesIn(folder.fd.get(), names).ok() || std::find(names.begin(), names.end(), name) != names.end())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/rewrite/descriptors.hpp"
+#include "convert/rewrite/fileDescriptor.hpp"
 #include "convert/rewrite/folders.hpp"
 #include "convert/rewrite/platform.hpp"
 #include "convert/rewrite/result.hpp"

@@ -2,13 +2,11 @@
 
 #include "convert/rewrite/answer.hpp"
 
-#include <cerrno>
-
 namespace tileport {
 
-// What became of a rewrite, or of one step of it. Every function of the module returns it, up
-// to the converters, which turn it into their message; nothing else carries a failure, and no
-// step reads an errno left by another.
+// What became of a rewrite, or of one step of it, up to the converters, which turn it into their
+// message. Below it, the platform's calls and the exact transfers answer with an Answer
+// (answer.hpp), which resultOf turns into one; a reason travels in one of the two, never in errno.
 struct RewriteResult {
     enum class Outcome : unsigned char {
         done,
@@ -22,6 +20,9 @@ struct RewriteResult {
         // both whole), and a close that fails after a finished write in place (the system may
         // have lost some of the new bytes it had taken).
         writeFailed,
+        // Not here (a file system, kernel or filter without the way asked for): the module takes
+        // its next way. A step's answer to the module alone: never what a rewrite ends with.
+        nextWay,
     };
 
     Outcome outcome = Outcome::done;
@@ -37,13 +38,8 @@ inline constexpr RewriteResult rewriteDone{};
     return {outcome, error};
 }
 
-// The failure of the system call just made, with its reason.
-[[nodiscard]] inline RewriteResult systemFailure(RewriteResult::Outcome outcome) noexcept
-{
-    return {outcome, errno};
-}
-
-// A platform's answer as a result: done, changed, or else the given outcome with its reason.
+// A platform's answer as a result: done, changed, or else the given outcome with its reason
+// (nextWay among them: where the next way matters, resultOrNextWay).
 [[nodiscard]] inline RewriteResult resultOf(const platform::Answer& answer, RewriteResult::Outcome otherwise) noexcept
 {
     if (answer.step == platform::Step::done)
@@ -51,6 +47,22 @@ inline constexpr RewriteResult rewriteDone{};
     if (answer.step == platform::Step::changed)
         return {RewriteResult::Outcome::changed, answer.error};
     return {otherwise, answer.error};
+}
+
+// As resultOf, but "take the next way" is kept as such, for the step that takes it.
+[[nodiscard]] inline RewriteResult resultOrNextWay(const platform::Answer& answer,
+                                                   RewriteResult::Outcome otherwise) noexcept
+{
+    if (answer.step == platform::Step::nextWay)
+        return {RewriteResult::Outcome::nextWay, answer.error};
+    return resultOf(answer, otherwise);
+}
+
+// A step's nextWay where no next way is left: the writing failure it then is.
+[[nodiscard]] inline RewriteResult withoutNextWay(const RewriteResult& result) noexcept
+{
+    return result.outcome == RewriteResult::Outcome::nextWay ? RewriteResult{RewriteResult::Outcome::writeFailed, result.error}
+                                                            : result;
 }
 
 } // namespace tileport

@@ -1,8 +1,10 @@
 #include "convert/rewrite/rewrite.hpp"
 
 #include "convert/rewrite/changeCheck.hpp"
+#include "convert/rewrite/fileBuffer.hpp"
 #include "convert/rewrite/openedFile.hpp"
 #include "convert/rewrite/replacement.hpp"
+#include "convert/rewrite/transfers.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,17 +35,18 @@ std::optional<std::int64_t> measure(const OpenedFile& file, int& error)
 
 // Each piece is converted right after it is read, while it is still in the cache: one pass over
 // a large buffer instead of two. Pieces are of even size, so no word is split.
-bool readAndConvert(platform::Native fd, std::span<unsigned char> buffer, BufferConversion convert, ChangeCheck& check)
+platform::Answer readAndConvert(platform::Native fd, std::span<unsigned char> buffer, BufferConversion convert,
+                                ChangeCheck& check)
 {
     constexpr std::size_t piece = std::size_t{1} << 20;
     for (std::size_t offset = 0; offset < buffer.size(); offset += piece) {
         const std::span<unsigned char> part = buffer.subspan(offset, std::min(piece, buffer.size() - offset));
-        if (!readExactly(fd, part.data(), part.size()))
-            return false;
+        if (const platform::Answer read = readExactly(fd, part.data(), part.size()); !read.ok())
+            return read;
         check.keep(part);
         convert(part);
     }
-    return true;
+    return platform::answered;
 }
 
 RewriteResult rewrite(const std::string& name, BufferConversion convert, FolderCache& folders)
@@ -60,9 +63,8 @@ RewriteResult rewrite(const std::string& name, BufferConversion convert, FolderC
     if (!buffer.allocated())
         return failure(Outcome::cannotAllocate, ENOMEM);
     ChangeCheck check(file.status);
-    errno = 0;
-    if (!readAndConvert(file.fd.get(), buffer.bytes(), convert, check))
-        return failure(Outcome::readFailed, errno);
+    if (const platform::Answer read = readAndConvert(file.fd.get(), buffer.bytes(), convert, check); !read.ok())
+        return failure(Outcome::readFailed, read.error);
     if (file.readOnlyBecause != 0)
         return failure(Outcome::notWritable, file.readOnlyBecause);
     if (buffer.bytes().empty())
@@ -75,17 +77,11 @@ RewriteResult rewrite(const std::string& name, BufferConversion convert, FolderC
 RewriteResult rewriteFile(const std::string& name, BufferConversion convert, FolderCache& folders)
 {
     try {
-        return rewrite(name, convert, folders);
+        return withoutNextWay(rewrite(name, convert, folders));
     } catch (const std::bad_alloc&) {
         // Names and paths are small, but even they may not fit when memory is exhausted.
         return failure(Outcome::cannotAllocate, ENOMEM);
     }
-}
-
-RewriteResult rewriteFile(const std::string& name, BufferConversion convert)
-{
-    FolderCache folders;
-    return rewriteFile(name, convert, folders);
 }
 
 } // namespace tileport

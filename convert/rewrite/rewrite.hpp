@@ -4,7 +4,7 @@
 // and finding its folder (openedFile), checking for another writer (changeCheck), replacing it
 // (replacement, with temporaryFile), writing in place (inPlaceWrite), tileview's whole-file write
 // (wholeFile.cpp), one conversion top to bottom (rewrite.cpp); every call of the system is in
-// platform.hpp. Invariants:
+// platform.hpp and signals.hpp, made in the platform folders. Invariants:
 // - A file's name is resolved once, when it is opened (links followed by the kernel, with its
 //   protections), and every later step on the file works from the descriptor opened then. A new
 //   file is made only in a folder that, when checked, holds the opened file under its name: the
@@ -22,8 +22,24 @@
 //   file), the bytes are written over the old ones through the open descriptor (inPlaceWrite.hpp).
 // - No temporary file outlives the call, nor a signal that ends the process (SIGKILL aside):
 //   signals are held while it has a name (temporaryFile.hpp), but where a swap is stranded.
-// - Nothing here prints or ends the process: every step returns a RewriteResult, with the
-//   system's reason where there is one.
+// - Nothing here prints or ends the process. A failure comes back as a RewriteResult from the
+//   steps, as an Answer from the platform's calls and the exact transfers, each with the
+//   system's reason where there is one; no step reads a reason another left in errno.
+//
+// One conversion, and what each step answers:
+//
+//   openToConvert (openedFile)                 cannotOpen, or the file, its status and its folder
+//   read and convert (rewrite.cpp)             cannotAllocate, readFailed, notWritable
+//   replaceContent (replacement)
+//     TemporaryFile::create, write, giveIdentity, settle      writeFailed; nextWay: write in place
+//     ChangeCheck::unchanged                   changed
+//     swapOnto                                 done, changed, writeFailed; nextWay: a plain rename
+//     stillNamed, moveOnto                     changed, writeFailed; nextWay: write in place
+//   writeInPlace (inPlaceWrite)                done, changed, notWritable, writeFailed
+//
+// An Answer is done, changed, nextWay or failed; nextWay ("not here: take the next way") is
+// acted on inside the module and never leaves it: a RewriteResult has no such outcome.
+// resultOf turns an Answer into a RewriteResult, failed taking the outcome the step names.
 
 #include "convert/rewrite/folders.hpp"
 #include "convert/rewrite/result.hpp"
@@ -35,10 +51,9 @@ namespace tileport {
 
 using BufferConversion = void (*)(std::span<unsigned char>);
 
-// Reads the named file whole, converts the buffer, and gives the file the converted bytes. A
-// batch passes its folder cache, kept from one file to the next.
+// Reads the named file whole, converts the buffer, and gives the file the converted bytes, with
+// the folder cache a batch keeps from one file to the next.
 [[nodiscard]] RewriteResult rewriteFile(const std::string& name, BufferConversion convert, FolderCache& folders);
-[[nodiscard]] RewriteResult rewriteFile(const std::string& name, BufferConversion convert);
 
 // Gives the named file exactly these bytes, as a picture is written. A name that is not a
 // regular file of a folder (a device, a FIFO, a name reached through /proc/self/fd such as

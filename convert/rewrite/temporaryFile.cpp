@@ -13,7 +13,6 @@ using platform::Answer;
 using platform::Step;
 
 constexpr RewriteResult wrongState{Outcome::writeFailed, EINVAL};
-constexpr Answer wrongStateAnswer{Step::failed, EINVAL};
 
 // The randomness of many names is asked for at once; the names are unpredictable, so that
 // nobody can have a file of that name waiting in a shared folder.
@@ -69,7 +68,8 @@ Answer makeUnderFreeName(const char* prefix, std::string& name, Make make)
 
 } // namespace
 
-TemporaryFile::Made TemporaryFile::create(std::shared_ptr<const Folder> folder, const Kind& kind)
+RewriteResult TemporaryFile::create(std::shared_ptr<const Folder> folder, const Kind& kind,
+                                   std::unique_ptr<TemporaryFile>& made)
 {
     auto file = std::make_unique<TemporaryFile>(std::move(folder), kind.prefix);
     const platform::Native where = file->folder_->fd.get();
@@ -78,27 +78,29 @@ TemporaryFile::Made TemporaryFile::create(std::shared_ptr<const Folder> folder, 
         const Answer unnamed = platform::createUnnamed(where, kind.mode, fd);
         if (unnamed.ok()) {
             file->fd_ = FileDescriptor(fd);
-            return {rewriteDone, Step::done, std::move(file)};
+            made = std::move(file);
+            return rewriteDone;
         }
         if (unnamed.step != Step::nextWay || platform::closedHere(unnamed))
-            return {failure(Outcome::writeFailed, unnamed.error), unnamed.step, nullptr};
+            return resultOrNextWay(unnamed, Outcome::writeFailed);
         // A name of its own in a folder that keeps every name could never be removed.
         if (platform::refusesRenames(where))
-            return {failure(Outcome::writeFailed, EPERM), Step::failed, nullptr};
+            return failure(Outcome::writeFailed, EPERM);
     }
     // Held from before the name exists.
     file->held_.emplace();
     file->state_ = State::named;
-    const Answer made = makeUnderFreeName(kind.prefix, file->name_, [&](const std::string& name) {
+    const Answer named = makeUnderFreeName(kind.prefix, file->name_, [&](const std::string& name) {
         platform::Native fd = platform::noHandle;
         const Answer created = platform::createNamed(where, name, kind.namedMode, fd);
         if (created.ok())
             file->fd_ = FileDescriptor(fd);
         return created;
     });
-    if (!made.ok())
-        return {failure(Outcome::writeFailed, made.error), made.step, nullptr};
-    return {rewriteDone, Step::done, std::move(file)};
+    if (!named.ok())
+        return resultOrNextWay(named, Outcome::writeFailed);
+    made = std::move(file);
+    return rewriteDone;
 }
 
 TemporaryFile::~TemporaryFile()
@@ -128,24 +130,21 @@ RewriteResult TemporaryFile::settle()
     if (const RewriteResult named = giveOwnName(); !named.ok())
         return named;
     state_ = State::named;
-    if (!fd_.close())
-        return systemFailure(Outcome::writeFailed);
+    if (const Answer closed = fd_.close(); !closed.ok())
+        return resultOf(closed, Outcome::writeFailed);
     state_ = State::settled;
     return rewriteDone;
 }
 
 RewriteResult TemporaryFile::swapOnto(const std::string& name,
-                                      const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced,
-                                      Step& how)
+                                      const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced)
 {
-    how = Step::failed;
     if (!in(State::settled))
         return wrongState;
     const platform::Native folder = folder_->fd.get();
     const Answer swapped = platform::exchange(folder, name_, name);
-    how = swapped.step;
     if (!swapped.ok())
-        return resultOf(swapped, Outcome::writeFailed);
+        return resultOrNextWay(swapped, Outcome::writeFailed);
     platform::FileStatus displaced;
     if (platform::statusIn(folder, name_, displaced).ok() && acceptDisplaced(displaced, folder, name_)) {
         (void)platform::remove(folder, name_);
@@ -154,45 +153,46 @@ RewriteResult TemporaryFile::swapOnto(const std::string& name,
     }
     // The displaced file is another writer's: back under its name, by a second swap or else by
     // a rename over this one.
-    how = Step::changed;
     if (platform::exchange(folder, name_, name).ok())
         return failure(Outcome::changed);
     if (const Answer renamed = platform::renameOver(folder, name_, name); renamed.ok()) {
         state_ = State::placed; // this file is gone with the rename
         return failure(Outcome::changed);
     } else {
-        how = Step::failed;
         state_ = State::stranded;
         return failure(Outcome::writeFailed, renamed.error);
     }
 }
 
-Answer TemporaryFile::moveOnto(const std::string& name)
+RewriteResult TemporaryFile::moveOnto(const std::string& name)
 {
     if (!in(State::settled))
-        return wrongStateAnswer;
+        return wrongState;
     const Answer moved = platform::renameOver(folder_->fd.get(), name_, name);
     if (moved.ok())
         state_ = State::placed;
-    return moved;
+    return resultOrNextWay(moved, Outcome::writeFailed);
 }
 
-Answer TemporaryFile::placeAs(const std::string& name)
+RewriteResult TemporaryFile::placeAs(const std::string& name)
 {
     if (!in(State::unnamed) && !in(State::named))
-        return wrongStateAnswer;
+        return wrongState;
     if (!held_)
         held_.emplace();
     const platform::Native folder = folder_->fd.get();
     if (in(State::unnamed)) {
+        // A write that fails only at a close is seen before the file has a name to be left under.
+        if (const Answer reported = platform::reportLateWrites(fd_.get()); !reported.ok())
+            return resultOf(reported, Outcome::writeFailed);
         const Answer named = platform::nameUnnamed(fd_.get(), folder, name);
         if (!named.ok())
-            return named;
+            return resultOrNextWay(named, Outcome::writeFailed);
         state_ = State::placed;
-        return fd_.close() ? platform::answered : Answer{Step::failed, errno};
+        return resultOf(fd_.close(), Outcome::writeFailed);
     }
-    if (!fd_.close())
-        return {Step::failed, errno};
+    if (const Answer closed = fd_.close(); !closed.ok())
+        return resultOf(closed, Outcome::writeFailed);
     Answer placed = platform::renameToFree(folder, name_, name);
     if (placed.step == Step::nextWay) {
         // Without a rename that spares a file of that name, a second link and the first removed.
@@ -202,7 +202,7 @@ Answer TemporaryFile::placeAs(const std::string& name)
     }
     if (placed.ok())
         state_ = State::placed;
-    return placed;
+    return resultOrNextWay(placed, Outcome::writeFailed);
 }
 
 } // namespace tileport

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/rewrite/descriptors.hpp"
+#include "convert/rewrite/fileDescriptor.hpp"
 #include "convert/rewrite/folders.hpp"
 #include "convert/rewrite/platform.hpp"
 #include "convert/rewrite/result.hpp"
@@ -18,7 +18,8 @@ namespace tileport {
 // move it on (any other call is refused, writeFailed with EINVAL):
 //
 //   unnamed  --settle-->  settled  --swapOnto/moveOnto-->  placed
-//   named    --settle-->  settled  --swapOnto, displaced file put back-->  settled
+//   named    --settle-->  settled  --swapOnto, displaced file put back by a second swap-->  settled
+//                         settled  --swapOnto, displaced file put back by a rename over this one-->  placed
 //   unnamed, named  --placeAs-->  placed            settled  --swapOnto, undoing failed-->  stranded
 //
 // unnamed: written while it has no name at all (where the file system allows), so that nothing
@@ -44,9 +45,11 @@ public:
         bool named;
     };
 
-    struct Made;
-    // In the folder, which it keeps open for its whole life.
-    [[nodiscard]] static Made create(std::shared_ptr<const Folder> folder, const Kind& kind);
+    // In the folder, which it keeps open for its whole life: done with file set; nextWay where the
+    // folder takes no new file this way (then no other way can make one there either where the
+    // reason is one by which the folder is closed, closedHere); else writeFailed.
+    [[nodiscard]] static RewriteResult create(std::shared_ptr<const Folder> folder, const Kind& kind,
+                                              std::unique_ptr<TemporaryFile>& file);
 
     TemporaryFile(std::shared_ptr<const Folder> folder, const char* prefix) noexcept
         : folder_(std::move(folder)), prefix_(prefix)
@@ -64,18 +67,19 @@ public:
     [[nodiscard]] RewriteResult settle();
     // settled: takes name's place and name's old file this one's, in one step, and keeps the
     // swap only if acceptDisplaced (given its status, and the folder and name it now has) says
-    // the file it displaced is the one expected, which it
-    // then removes (placed); otherwise puts the displaced file back under name (changed, settled
-    // again). Where it cannot be put back: stranded, writeFailed with the reason. Where the
-    // file system cannot swap: the platform's answer (nextWay), still settled.
+    // the file it displaced is the one expected, which it then removes (placed); otherwise puts
+    // the displaced file back under name (changed): by a second swap (settled again), or else by
+    // a rename over this file, which is gone with it (placed). Where it cannot be put back:
+    // stranded, writeFailed with the reason. Where the file system cannot swap: nextWay, with
+    // the system's reason, still settled.
     [[nodiscard]] RewriteResult swapOnto(const std::string& name,
-                                         const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced,
-                                         platform::Step& how);
-    // settled to placed: renamed over name, whatever name holds.
-    [[nodiscard]] platform::Answer moveOnto(const std::string& name);
+                                         const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced);
+    // settled to placed: renamed over name, whatever name holds; nextWay where the file system
+    // takes no such rename.
+    [[nodiscard]] RewriteResult moveOnto(const std::string& name);
     // unnamed or named to placed: given name, which must be free (EEXIST otherwise). nextWay
     // where the file system can give it no second name, nor rename it without replacing.
-    [[nodiscard]] platform::Answer placeAs(const std::string& name);
+    [[nodiscard]] RewriteResult placeAs(const std::string& name);
 
 private:
     [[nodiscard]] bool in(State wanted) const noexcept { return state_ == wanted; }
@@ -87,12 +91,6 @@ private:
     FileDescriptor fd_;
     std::optional<SignalsHeld> held_;
     State state_ = State::unnamed;
-};
-
-struct TemporaryFile::Made {
-    RewriteResult result;
-    platform::Step step = platform::Step::done; // nextWay: the folder takes no new file this way
-    std::unique_ptr<TemporaryFile> file; // null unless result.ok()
 };
 
 } // namespace tileport

@@ -1,8 +1,10 @@
-#include "convert/rewrite/rewrite.hpp"
-
+#include "convert/rewrite/fileBuffer.hpp"
+#include "convert/rewrite/paths.hpp"
 #include "convert/rewrite/replacement.hpp"
+#include "convert/rewrite/rewrite.hpp"
 #include "convert/rewrite/signals.hpp"
 #include "convert/rewrite/temporaryFile.hpp"
+#include "convert/rewrite/transfers.hpp"
 
 #include <cerrno>
 #include <new>
@@ -18,8 +20,8 @@ using platform::Step;
 
 RewriteResult writeThrough(const OpenedFile& file, std::span<const unsigned char> content)
 {
-    if (!writeAll(file.fd.get(), content.data(), content.size()))
-        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+    if (const platform::Answer written = writeAll(file.fd.get(), content.data(), content.size()); !written.ok())
+        return failure(Outcome::writeFailed, written.error);
     // As `cat > name`, less the truncation beforehand that would lose the old bytes on a failure.
     if (file.status.kind == platform::Kind::regular)
         return resultOf(platform::truncate(file.fd.get(), static_cast<std::int64_t>(content.size())),
@@ -39,13 +41,15 @@ RewriteResult writeUnderFreeName(const Folder& folder, const std::string& name, 
     FileDescriptor file(fd);
     platform::FileStatus ours;
     const bool known = platform::statusOf(fd, ours).ok();
-    if (writeAll(fd, content.data(), content.size()) && file.close())
+    platform::Answer written = writeAll(fd, content.data(), content.size());
+    if (written.ok())
+        written = file.close();
+    if (written.ok())
         return rewriteDone;
-    const int error = errno != 0 ? errno : EIO;
     platform::FileStatus there;
     if (known && platform::statusIn(folder.fd.get(), name, there).ok() && sameFile(there, ours))
         (void)platform::remove(folder.fd.get(), name);
-    return failure(Outcome::writeFailed, error);
+    return failure(Outcome::writeFailed, written.error);
 }
 
 RewriteResult writeNewFile(const std::string& name, std::span<const unsigned char> content, FolderCache& folders)
@@ -54,15 +58,15 @@ RewriteResult writeNewFile(const std::string& name, std::span<const unsigned cha
     const std::shared_ptr<const Folder> folder = folders.open(folderOf(name), false, why);
     if (!folder)
         return why;
-    TemporaryFile::Made made = TemporaryFile::create(folder, {".tileview-", 0666, 0666, false});
-    if (!made.result.ok())
-        return made.result;
-    if (!writeAll(made.file->fd(), content.data(), content.size()))
-        return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
-    const platform::Answer placed = made.file->placeAs(leafOf(name));
-    if (placed.step != Step::nextWay)
-        return resultOf(placed, Outcome::writeFailed);
-    made.file.reset();
+    std::unique_ptr<TemporaryFile> made;
+    if (const RewriteResult created = TemporaryFile::create(folder, {".tileview-", 0666, 0666, false}, made);
+        !created.ok())
+        return withoutNextWay(created);
+    if (const platform::Answer written = writeAll(made->fd(), content.data(), content.size()); !written.ok())
+        return failure(Outcome::writeFailed, written.error);
+    if (const RewriteResult placed = made->placeAs(leafOf(name)); placed.outcome != Outcome::nextWay)
+        return placed;
+    made.reset();
     return writeUnderFreeName(*folder, leafOf(name), content);
 }
 
@@ -89,10 +93,11 @@ RewriteResult writeWhole(const std::string& name, std::span<const unsigned char>
         if (!old.allocated())
             return failure(Outcome::cannotAllocate, ENOMEM);
         // A picture that may only be written cannot be checked so: its times alone say.
-        if (readExactlyAt(file.fd.get(), old.bytes().data(), old.bytes().size(), 0))
+        const platform::Answer read = readExactlyAt(file.fd.get(), old.bytes().data(), old.bytes().size(), 0);
+        if (read.ok())
             check.keep(old.bytes());
-        else if (errno != EBADF)
-            return failure(Outcome::writeFailed, errno != 0 ? errno : EIO);
+        else if (platform::classify(platform::Call::readBack, read.error).step != platform::Step::nextWay)
+            return failure(Outcome::writeFailed, read.error);
     }
     return replaceContent(file, content, ".tileview-", check);
 }
@@ -102,7 +107,7 @@ RewriteResult writeWhole(const std::string& name, std::span<const unsigned char>
 RewriteResult writeWholeFile(const std::string& name, std::span<const unsigned char> content, FolderCache& folders)
 {
     try {
-        return writeWhole(name, content, folders);
+        return withoutNextWay(writeWhole(name, content, folders));
     } catch (const std::bad_alloc&) {
         return failure(Outcome::cannotAllocate, ENOMEM);
     }

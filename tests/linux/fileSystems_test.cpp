@@ -1,6 +1,7 @@
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/linux/fileIdentity.hpp"
+#include "tests/support/linux/fuseOverlay.hpp"
 #include "tests/support/linux/injectedFaults.hpp"
 #include "tests/support/linux/inodeFlags.hpp"
 #include "tests/support/linux/loopImage.hpp"
@@ -74,6 +75,32 @@ TEST_F(NearlyFullBtrfs, MapWithASecondLinkKeepsItsOldContentWhenTheWriteFails)
     EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"filler", "level.map", "second.map"}));
 }
 
+// Through fuse-overlayfs (rootless containers) the mount says nothing of the copy on write below:
+// overwriting there may need room all the same, and where there is too little, nothing is written.
+TEST_F(NearlyFullBtrfs, MapWithASecondLinkThroughFuseOverlayKeepsItsOldContent)
+{
+    const FuseOverlay overlay(image.path());
+    if (overlay.path().empty())
+        GTEST_SKIP() << overlay.unavailableReason();
+    const Bytes before = variedBytes(std::size_t{40} << 20);
+    const fs::path file = overlay.path() / "level.map";
+    writeFile(file, before);
+    fs::create_hard_link(file, overlay.path() / "second.map");
+    leaveFree(image.path() / "filler", std::uintmax_t{8} << 20);
+    const std::string name = "btrfs/work/overlay/level.map";
+    const struct stat untouched = statusOf(file);
+
+    const RunResult result = run({"-m", name});
+
+    EXPECT_EQ(result.output, progress("map", name) + mapKind.writeMessage + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(holdsBytes(file, before));
+    // Not written and given back: not written at all.
+    EXPECT_EQ(statusOf(file).st_mtim.tv_sec, untouched.st_mtim.tv_sec);
+    EXPECT_EQ(statusOf(file).st_mtim.tv_nsec, untouched.st_mtim.tv_nsec);
+    EXPECT_EQ(namesIn(overlay.path()), (std::vector<std::string>{"level.map", "second.map"}));
+}
+
 TEST_F(NearlyFullBtrfs, LinkedPictureKeepsItsOldContentWhenTheWriteFails)
 {
     writeGroup(randomRomGroup(256, 256), image.path() / "big");
@@ -124,23 +151,60 @@ bool sameStamps(const struct stat& a, const struct stat& b)
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-TEST_F(WholeSecondTimestamps, SameSizeWriteByAnotherProgramIsNoticed)
+struct WholeSecondChange {
+    const char* name;
+    Moment moment;
+    bool secondLink; // then the file is written in place, which only the check before it guards
+    void (*change)(const fs::path& file, const Bytes& theirs);
+};
+
+void overwrite(const fs::path& file, const Bytes& theirs)
+{
+    writeFile(file, theirs);
+}
+
+// Root gives the file to another owner, or only to another group: the change time moves within
+// the second, so only the owner and group show it.
+void giveToAnotherOwner(const fs::path& file, const Bytes&)
+{
+    ASSERT_EQ(::chown(file.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+}
+
+void giveToAnotherGroup(const fs::path& file, const Bytes&)
+{
+    ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), 65534), 0);
+}
+
+TEST_F(WholeSecondTimestamps, ChangeByAnotherProgramWithinTheSecondIsNoticed)
 {
     const fs::path file = image.path() / "level.map";
     const Bytes theirs(4096, 0x5A);
-    for (const Moment moment : {Moment::fileRead, Moment::beforeRename}) {
-        SCOPED_TRACE(moment == Moment::fileRead ? "during the read" : "just before the swap");
+    for (const WholeSecondChange& change :
+         {WholeSecondChange{"written during the read", Moment::fileRead, false, overwrite},
+          WholeSecondChange{"written just before the swap", Moment::beforeRename, false, overwrite},
+          WholeSecondChange{"written during the read, a second link", Moment::fileRead, true, overwrite},
+          WholeSecondChange{"given away during the read, a second link", Moment::fileRead, true, giveToAnotherOwner},
+          WholeSecondChange{"given to another group during the read, a second link", Moment::fileRead, true,
+                            giveToAnotherGroup}}) {
+        SCOPED_TRACE(change.name);
+        const Moment moment = change.moment;
+        const bool written = change.change == overwrite;
         // The stamps must stay as they were for the case to be the one meant; a run that crosses
         // into the next second is tried again.
         bool checked = false;
         for (int attempt = 0; attempt < 5 && !checked; ++attempt) {
+            for (const std::string& name : namesIn(image.path()))
+                fs::remove(image.path() / name);
             waitForANewSecond();
-            writeFile(file, variedBytes(4096));
+            const Bytes ours = variedBytes(4096);
+            writeFile(file, ours);
+            if (change.secondLink)
+                fs::create_hard_link(file, image.path() / "second.map");
             bool stampsKept = false;
             const std::optional<HeldRun> held =
                 runTracedToolHeldAt(moment, file, {"-m", "ext4/work/level.map"}, folder.path(), [&] {
                     const struct stat before = statusOf(file);
-                    writeFile(file, theirs);
+                    change.change(file, theirs);
                     stampsKept = sameStamps(statusOf(file), before);
                 });
             if (!held)
@@ -151,8 +215,10 @@ TEST_F(WholeSecondTimestamps, SameSizeWriteByAnotherProgramIsNoticed)
             checked = true;
             EXPECT_EQ(held->result.output, progress("map", "ext4/work/level.map") + mapKind.readMessage + "\n");
             EXPECT_EQ(held->result.exitStatus, 1);
-            EXPECT_EQ(readFile(file), theirs);
-            EXPECT_EQ(namesIn(image.path()), std::vector<std::string>{"level.map"});
+            EXPECT_EQ(readFile(file), written ? theirs : ours);
+            const std::vector<std::string> names = change.secondLink ? std::vector<std::string>{"level.map", "second.map"}
+                                                                     : std::vector<std::string>{"level.map"};
+            EXPECT_EQ(namesIn(image.path()), names);
         }
         EXPECT_TRUE(checked) << "every run crossed into the next second; the stamps always moved";
     }
@@ -235,8 +301,11 @@ protected:
 TEST_P(CaseInsensitiveNames, FileKeepsItsSpelling)
 {
     std::vector<std::pair<std::string, std::string>> spellings{{"Level.MAP", "level.map"}};
+    // Names with no ASCII letter at all, whose case only a folder of any alphabet can turn.
     if (GetParam().namesBeyondAscii)
-        spellings.emplace_back("\xC3\xA4rger.map", "\xC3\x84RGER.map");
+        spellings.insert(spellings.end(), {{"\xC3\xA4rger.map", "\xC3\x84RGER.map"},
+                                           {"\xC3\x84", "\xC3\xA4"},
+                                           {"\xD0\x96" "1", "\xD0\xB6" "1"}});
     for (const auto& [kept, given] : spellings) {
         SCOPED_TRACE(kept);
         writeFile(work / kept, sampleMap);
@@ -256,14 +325,21 @@ TEST_P(CaseInsensitiveNames, RedrawnPictureKeepsItsSpelling)
 {
     copyExampleGroup(folder.path());
     ASSERT_EQ(view({"--layout", "gba", "demo", "reference.png"}).exitStatus, 0);
-    writeFile(work / "Picture.PNG", Bytes(100, 0x44));
+    std::vector<std::pair<std::string, std::string>> spellings{{"Picture.PNG", "picture.png"}};
+    if (GetParam().namesBeyondAscii)
+        spellings.emplace_back("\xD0\xAD\xD0\x9A\xD0\xA0\xD0\x90\xD0\x9D", "\xD1\x8D\xD0\xBA\xD1\x80\xD0\xB0\xD0\xBD");
+    for (const auto& [kept, given] : spellings) {
+        SCOPED_TRACE(kept);
+        writeFile(work / kept, Bytes(100, 0x44));
 
-    const RunResult result = view({"--layout", "gba", "demo", relative + "picture.png"});
+        const RunResult result = view({"--layout", "gba", "demo", relative + given});
 
-    EXPECT_EQ(result.errors, "");
-    EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_EQ(namesIn(work), std::vector<std::string>{"Picture.PNG"});
-    EXPECT_EQ(readFile(work / "Picture.PNG"), folder.read("reference.png"));
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(namesIn(work), std::vector<std::string>{kept});
+        EXPECT_EQ(readFile(work / kept), folder.read("reference.png"));
+        fs::remove(work / kept);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Surroundings, CaseInsensitiveNames,
@@ -323,6 +399,57 @@ TEST_F(ExfatCard, GroupAndLargeFileAreConvertedThere)
     EXPECT_EQ(readFile(image.path() / "demo.map"), convertedBy(mapKind, map));
     EXPECT_TRUE(holdsBytes(image.path() / "large.raw", convertedBy(tileKind, large)));
     EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "large.raw"}));
+}
+
+// A new picture whose write fails (here at its close, as FUSE may tell it) where it is written under
+// its own name, the card having no other way, is not left half written.
+TEST_F(ExfatCard, NewPictureWhoseWriteFailsIsNotLeft)
+{
+    RunResult result;
+    {
+        // The first written file to be closed is the temporary that the card cannot rename to a free name.
+        const InjectedFaults faults({{"TILEPORT_FAULT_CLOSE", fromCall(2, EIO)}});
+        result = view({"--layout", "gba", "exfat/work/demo", "exfat/work/level.png"});
+    }
+
+    EXPECT_EQ(result.errors, "tileview: cannot write exfat/work/level.png: " + std::string(std::strerror(EIO)) + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw"}));
+}
+
+// exfat-fuse refuses the swap, and a plain rename takes its place: another program's save by
+// rename just before it, straight over the name or as editors save (the old file kept under a
+// backup name), is theirs to keep.
+TEST_F(ExfatCard, SaveByRenameJustBeforeTheRenameIsKept)
+{
+    const fs::path file = image.path() / "level.map";
+    const Bytes theirs(4096, 0x5A);
+    for (const bool backup : {false, true}) {
+        SCOPED_TRACE(backup ? "the old file kept as level.map~" : "renamed straight over the name");
+        const Bytes ours = variedBytes(4096);
+        writeFile(file, ours);
+        const std::optional<HeldRun> held =
+            runTracedToolHeldAt(Moment::beforeRename, file, {"-m", "exfat/work/level.map"}, folder.path(), [&] {
+                writeFile(image.path() / "theirs", theirs);
+                if (backup)
+                    fs::rename(file, image.path() / "level.map~");
+                fs::rename(image.path() / "theirs", file);
+            });
+        if (!held)
+            GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+        ASSERT_TRUE(held->reached) << "the run never came to a rename";
+
+        EXPECT_EQ(held->result.output, progress("map", "exfat/work/level.map") + mapKind.readMessage + "\n");
+        EXPECT_EQ(held->result.exitStatus, 1);
+        EXPECT_EQ(readFile(file), theirs);
+        std::vector<std::string> names{"demo.map", "demo.pal", "demo.raw", "level.map"};
+        if (backup) {
+            names.emplace_back("level.map~");
+            EXPECT_EQ(readFile(image.path() / "level.map~"), ours);
+        }
+        EXPECT_EQ(namesIn(image.path()), names);
+        fs::remove(image.path() / "level.map~");
+    }
 }
 
 // ---- Project quotas ----------------------------------------------------------------------------

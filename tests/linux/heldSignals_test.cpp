@@ -20,9 +20,9 @@ namespace {
 
 using HeldSignals = ToolTest;
 
-// A swap that fails (an I/O error) leaves the temporary to be removed: a signal that came while it
-// had its name ends the run only once it is gone.
-TEST_F(HeldSignals, SignalBeforeAFailedSwapEndsTheRunOnlyOnceTheTemporaryIsGone)
+// A swap, or where there is none a plain rename, that fails (an I/O error) leaves the temporary to
+// be removed: a signal that came while it had its name ends the run only once it is gone.
+TEST_F(HeldSignals, SignalBeforeAFailedSwapOrRenameEndsTheRunOnlyOnceTheTemporaryIsGone)
 {
     const Bytes before = variedBytes(slowFileSize);
     folder.write("big.raw", before);
@@ -32,7 +32,8 @@ TEST_F(HeldSignals, SignalBeforeAFailedSwapEndsTheRunOnlyOnceTheTemporaryIsGone)
     FileEvents created(folder.path(), IN_CREATE);
     StartedRun tool = [&] {
         const InjectedFaults faults(
-            {{"TILEPORT_FAULT_PAUSE", std::string("300")}, {"TILEPORT_FAULT_EXCHANGE", fromCall(1, EIO)}});
+            {{"TILEPORT_FAULT_PAUSE", std::string("300")}, {"TILEPORT_FAULT_EXCHANGE", fromCall(1, EIO)},
+             {"TILEPORT_FAULT_RENAME", std::to_string(EIO)}});
         return start({"-t", "big.raw"}, options);
     }();
     created.waitFor(".tileport-");

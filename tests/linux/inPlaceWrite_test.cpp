@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -197,6 +198,104 @@ TEST_F(InPlaceWrite, WriteStoppedPartWayLeavesTheOldBytes)
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(folder.read("f.map"), before);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"f.map", "second.map"}));
+}
+
+// FUSE and NFS may say only at a close that a write could not be finished. The conversion says
+// it could not write, whichever file the close was of: the new file, replaced or not (1 MiB is
+// where a new file is first made without a name), the file written in place, which gets its old
+// bytes back; and a new picture is not left behind.
+TEST_F(InPlaceWrite, WriteFailingOnlyAtCloseIsAWriteFailure)
+{
+    const InjectedFaults faults({{"TILEPORT_FAULT_CLOSE", fromCall(1, ENOSPC)}});
+    for (const auto& [size, secondLink] : {std::pair{std::size_t{4096}, false}, std::pair{std::size_t{2} << 20, false},
+                                           std::pair{std::size_t{4096}, true}}) {
+        SCOPED_TRACE(std::to_string(size) + (secondLink ? " bytes, a second link" : " bytes"));
+        const Bytes before = variedBytes(size);
+        const fs::path file = folder.write("f.map", before);
+        std::vector<std::string> names{"f.map"};
+        if (secondLink) {
+            fs::create_hard_link(file, folder.path() / "second.map");
+            names.emplace_back("second.map");
+        }
+
+        const RunResult result = run({"-m", "f.map"});
+
+        EXPECT_EQ(result.output, progress("map", "f.map") + "Error writing file\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(holdsBytes(file, before));
+        EXPECT_EQ(folder.names(), names);
+        for (const std::string& name : names)
+            fs::remove(folder.path() / name);
+    }
+    copyExampleGroup(folder.path());
+
+    const RunResult picture = view({"--layout", "gba", "demo", "new.png"});
+
+    EXPECT_EQ(picture.errors, "tileview: cannot write new.png: " + std::string(std::strerror(ENOSPC)) + "\n");
+    EXPECT_EQ(picture.exitStatus, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw"}));
+}
+
+// Where fallocate is refused, room is reserved by writing zeros past the old end; a write failing
+// among them (an I/O error) leaves the picture as it was, its size too, in every build (the POSIX
+// build, which counts every file system as one that copies on write, gets that far only where the
+// room it is told of holds the picture).
+TEST_F(InPlaceWrite, WriteFailingAmongTheReservedZerosLeavesThePictureAsItWas)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(view({"--layout", "gba", "demo", "old.png"}).exitStatus, 0);
+    const Bytes oldPicture = folder.read("old.png");
+    fs::create_hard_link(folder.path() / "old.png", folder.path() / "second.png");
+    const ino_t inode = statusOf(folder.path() / "old.png").st_ino;
+
+    RunResult result;
+    {
+        // Several reserved zeros in: every byte of the old picture is read first, and the first
+        // writes are the zeros of its blocks and those past its end.
+        const InjectedFaults faults(
+            {{"TILEPORT_FAULT_FALLOCATE", std::to_string(EOPNOTSUPP)}, {"TILEPORT_FAULT_PWRITE", fromCall(3, EIO)}});
+        result = view({"--layout", "wsc", "--scale", "4", "demo", "old.png"});
+    }
+
+    EXPECT_EQ(result.errors, "tileview: cannot write old.png: " + std::string(std::strerror(EIO)) + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(statusOf(folder.path() / "old.png").st_ino, inode);
+    EXPECT_EQ(folder.read("old.png"), oldPicture);
+    EXPECT_EQ(folder.read("second.png"), oldPicture);
+}
+
+// A hole inside a linked file takes room when written over: where fallocate is refused, its zero
+// is written again first, so that a disk with no room left fails the run before any new byte is
+// written; the giving back of the old bytes, which could fail too (here an I/O error), is never
+// needed.
+TEST_F(InPlaceWrite, HoleInsideALinkedFileIsAllocatedBeforeTheWrite)
+{
+    const SmallFileSystem small(folder.path() / "small", "1m");
+    if (!small.mounted())
+        GTEST_SKIP() << small.unavailableReason();
+    const fs::path file = folder.path() / "small/level.map";
+    const Bytes data = variedBytes(32 << 10);
+    writeFile(file, data);
+    fs::resize_file(file, (32 + 64) << 10);
+    {
+        std::ofstream tail(file, std::ios::binary | std::ios::in | std::ios::out);
+        tail.seekp((32 + 64) << 10);
+        tail.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    }
+    const Bytes before = readFile(file);
+    fs::create_hard_link(file, folder.path() / "small/second.map");
+    fillUp(folder.path() / "small/filler");
+
+    RunResult result;
+    {
+        const InjectedFaults faults(
+            {{"TILEPORT_FAULT_FALLOCATE", std::to_string(EOPNOTSUPP)}, {"TILEPORT_FAULT_PWRITE", fromCall(2, EIO)}});
+        result = run({"-m", "small/level.map"});
+    }
+
+    EXPECT_EQ(result.output, progress("map", "small/level.map") + "Error writing file\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(holdsBytes(file, before));
 }
 
 std::string capabilityOf(const fs::path& file)

@@ -61,6 +61,25 @@ TEST_F(SafeRewrite, WriteThatFailsPartWayKeepsTheOldContent)
             }
 }
 
+// A name already taken in the folder is passed over for another, for a new file that is named from
+// the start as for one named only before its swap.
+TEST_F(SafeRewrite, TakenTemporaryNameIsPassedOver)
+{
+    const InjectedFaults faults({{"TILEPORT_FAULT_TAKEN", std::to_string(3)}});
+    for (const std::size_t size : {std::size_t{4096}, std::size_t{2} << 20}) {
+        SCOPED_TRACE(size);
+        const Bytes before = variedBytes(size);
+        const fs::path file = folder.write("level.map", before);
+
+        const RunResult result = run({"-m", "level.map"});
+
+        EXPECT_EQ(result.output, progress("map", "level.map") + "Success.\n");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(holdsBytes(file, convertedBy(mapKind, before)));
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"level.map"});
+    }
+}
+
 TEST_F(SafeRewrite, ModeOwnerAndGroupAreKept)
 {
     for (const mode_t mode : {0640, 0604, 0755, 0600}) {

@@ -2,6 +2,7 @@
 #include "tests/support/linux/fileIdentity.hpp"
 #include "tests/support/linux/injectedFaults.hpp"
 #include "tests/support/linux/inodeFlags.hpp"
+#include "tests/support/linux/smallFileSystem.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <cstring>
@@ -97,22 +98,46 @@ TEST_F(ViewOutput, NameThatIsNotARegularFileIsWrittenThrough)
         EXPECT_EQ(piped.exitStatus, 0);
         EXPECT_EQ(Bytes(piped.output.begin(), piped.output.end()), picture);
 
-        // The shell's file, which the run writes through and must not replace by another.
-        const fs::path redirectedFile = folder.write("redirected.png", {'o', 'l', 'd'});
-        const ino_t inode = statusOf(redirectedFile).st_ino;
-        RunOptions redirected;
-        redirected.outputFile = redirectedFile.string();
-        const RunResult toFile = draw(out, redirected);
-        EXPECT_EQ(toFile.exitStatus, 0);
-        EXPECT_EQ(folder.read("redirected.png"), picture);
-        EXPECT_EQ(statusOf(redirectedFile).st_ino, inode);
-        fs::remove(folder.path() / "redirected.png");
+        // The shell's file, which the run writes through and must not replace by another: emptied
+        // by `>`, or longer than the picture and left as it was by `1<>`, then cut to the picture.
+        for (const bool kept : {false, true}) {
+            SCOPED_TRACE(kept ? "1<>" : ">");
+            const fs::path redirectedFile = folder.write("redirected.png", Bytes(picture.size() + 100, 'o'));
+            const ino_t inode = statusOf(redirectedFile).st_ino;
+            RunOptions redirected;
+            redirected.outputFile = redirectedFile.string();
+            redirected.outputFileKept = kept;
+            const RunResult toFile = draw(out, redirected);
+            EXPECT_EQ(toFile.exitStatus, 0);
+            EXPECT_EQ(folder.read("redirected.png"), picture);
+            EXPECT_EQ(statusOf(redirectedFile).st_ino, inode);
+            fs::remove(folder.path() / "redirected.png");
+        }
     }
     EXPECT_TRUE(fs::is_symlink(folder.path() / "stdout"));
     EXPECT_TRUE(fs::is_symlink(folder.path() / "descriptor"));
     const std::vector<std::string> left = runningAsRoot() ? std::vector<std::string>{"descriptor", "null", "pipe", "stdout"}
                                                           : std::vector<std::string>{"descriptor", "pipe", "stdout"};
     EXPECT_EQ(namesBesideTheGroup(), left);
+}
+
+// An output on another file system with the inode number of one of the group's files (fresh tmpfs
+// mounts number their inodes alike) is not that file: it is drawn.
+TEST_F(ViewOutput, OutputWithTheInodeNumberOfAnInputOnAnotherFileSystemIsDrawn)
+{
+    const SmallFileSystem first(folder.path() / "first", "1m");
+    const SmallFileSystem other(folder.path() / "other", "1m");
+    if (!first.mounted() || !other.mounted())
+        GTEST_SKIP() << first.unavailableReason();
+    copyExampleGroup(folder.path() / "first");
+    copyExampleGroup(folder.path() / "other");
+    ASSERT_EQ(statusOf(folder.path() / "first/demo.map").st_ino, statusOf(folder.path() / "other/demo.map").st_ino);
+
+    const RunResult result = view({"--layout", "gba", "first/demo", "other/demo.map"});
+
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(folder.read("other/demo.map"), picture);
 }
 
 // Redrawn, a picture keeps its owner, group, mode and access control list, as writing into it

@@ -89,7 +89,8 @@ void redirectOutput(const RunOptions& options)
         return;
     }
     if (options.outputFile) {
-        const int fd = ::open(options.outputFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = ::open(options.outputFile->c_str(),
+                              options.outputFileKept ? O_RDWR | O_CREAT : O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0 || ::dup2(fd, 1) < 0)
             failInChild("redirecting output");
         ::close(fd);

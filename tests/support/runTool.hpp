@@ -30,6 +30,8 @@ struct RunOptions {
     std::optional<std::uint64_t> coreSizeLimit;
     // Standard output goes to this file instead of being captured, or is closed.
     std::optional<std::string> outputFile;
+    // The output file opened as the shell's `1<>` opens it: for reading and writing, not emptied.
+    bool outputFileKept = false;
     bool closeOutput = false;
     // Standard output is bytes (a picture, a ROM image), taken as they come. Text, otherwise,
     // whose line ends are \n on every platform: Windows programs end lines with \r\n.

@@ -200,7 +200,9 @@ StartedRun::StartedRun(const std::vector<std::string>& arguments, const RunOptio
     const Handle input(openInherited(L"NUL", GENERIC_READ, OPEN_EXISTING));
     Handle redirected;
     if (options.outputFile)
-        redirected.value = openInherited(wide(*options.outputFile), GENERIC_WRITE, CREATE_ALWAYS);
+        redirected.value = options.outputFileKept
+                               ? openInherited(wide(*options.outputFile), GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS)
+                               : openInherited(wide(*options.outputFile), GENERIC_WRITE, CREATE_ALWAYS);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -19,10 +19,7 @@ namespace {
 
 constexpr Answer notHere{Step::nextWay, ENOSYS};
 
-int fdOf(Native handle)
-{
-    return static_cast<int>(handle);
-}
+using posix::fdOf;
 
 bool sameFile(const struct stat& a, const struct stat& b)
 {
@@ -106,11 +103,7 @@ bool reachedThroughDescriptor(const std::string& name)
 
 Answer allocate(Native file, std::int64_t size)
 {
-    const int error = ::posix_fallocate(fdOf(file), 0, static_cast<off_t>(size));
-    // A C library that emulates it reads the file, which a file opened only to be written refuses.
-    if (error == EBADF)
-        return {Step::nextWay, error};
-    return classify(Call::allocate, error);
+    return classify(Call::allocate, ::posix_fallocate(fdOf(file), 0, static_cast<off_t>(size)));
 }
 
 bool overwritingNeedsRoom(Native)

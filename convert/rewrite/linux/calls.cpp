@@ -21,10 +21,7 @@ namespace tileport::platform {
 
 namespace {
 
-int fdOf(Native handle)
-{
-    return static_cast<int>(handle);
-}
+using posix::fdOf;
 
 Answer answerOf(bool succeeded, Call call = Call::other)
 {
@@ -137,7 +134,8 @@ Answer reopenReadWrite(Native file, const std::string& name, Native& reopened)
         return answered;
     }
     // No /proc here: by the name.
-    return errno == ENOENT ? posix::reopenByName(fdOf(file), name, reopened) : Answer{Step::nextWay, errno};
+    const Answer refused = classify(Call::reopen, errno);
+    return refused.error == ENOENT ? posix::reopenByName(fdOf(file), name, reopened) : refused;
 }
 
 Answer openFolder(const std::string& path, Native& folder)
@@ -186,11 +184,26 @@ Answer allocate(Native file, std::int64_t size)
 bool overwritingNeedsRoom(Native file)
 {
     struct statfs system {};
-    if (::fstatfs(fdOf(file), &system) != 0 || system.f_type != BTRFS_SUPER_MAGIC)
+    if (::fstatfs(fdOf(file), &system) != 0)
+        return true;
+    switch (system.f_type) {
+    // Known to write over a file's blocks where they lie.
+    case EXT4_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case MSDOS_SUPER_MAGIC:
+    case EXFAT_SUPER_MAGIC:
         return false;
-    // A file kept from copy on write (chattr +C) is overwritten where it lies.
-    int flags = 0;
-    return ::ioctl(fdOf(file), FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_NOCOW_FL) == 0;
+    case BTRFS_SUPER_MAGIC: {
+        // A file kept from copy on write (chattr +C) is overwritten where it lies.
+        int flags = 0;
+        return ::ioctl(fdOf(file), FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_NOCOW_FL) == 0;
+    }
+    // xfs and f2fs (blocks shared or written anew), ZFS, FUSE, NFS and overlays (whatever lies
+    // below them), and whatever else cannot be told.
+    default:
+        return true;
+    }
 }
 
 Answer cloneInto(Native target, Native source)

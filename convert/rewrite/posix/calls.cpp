@@ -30,10 +30,7 @@ Answer answerOf(bool succeeded, Call call = Call::other)
     return succeeded ? answered : lastAnswer(call);
 }
 
-int fdOf(Native handle)
-{
-    return static_cast<int>(handle);
-}
+using posix::fdOf;
 
 Time timeOf(const struct timespec& time)
 {
@@ -70,7 +67,7 @@ Answer reopenByName(int file, const std::string& name, Native& reopened)
 {
     const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return {Step::nextWay, errno};
+        return classify(Call::reopen, errno);
     struct stat was {};
     struct stat now {};
     if (::fstat(file, &was) != 0 || ::fstat(fd, &now) != 0 || was.st_dev != now.st_dev || was.st_ino != now.st_ino) {
@@ -83,10 +80,18 @@ Answer reopenByName(int file, const std::string& name, Native& reopened)
 
 } // namespace posix
 
-bool closeHandle(Native handle) noexcept
+Answer closeHandle(Native handle) noexcept
 {
     // The descriptor is released even when close fails, so it is never retried.
-    return ::close(fdOf(handle)) == 0;
+    return ::close(fdOf(handle)) == 0 ? answered : Answer{Step::failed, errno};
+}
+
+Answer reportLateWrites(Native file)
+{
+    const int second = ::fcntl(fdOf(file), F_DUPFD_CLOEXEC, 0);
+    if (second < 0)
+        return {Step::failed, errno};
+    return ::close(second) == 0 ? answered : Answer{Step::failed, errno};
 }
 
 Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause)
@@ -168,7 +173,8 @@ Answer sizeBySeeking(Native file, std::int64_t& size)
     if (end < 0 || ::lseek(fdOf(file), 0, SEEK_SET) != 0)
         return {Step::failed, errno};
     size = end;
-    // Made to wait for data again: it was opened not to wait for a writer.
+    // A device opened not to wait is made to wait for data again (a FIFO never gets here: it
+    // cannot seek).
     const int flags = ::fcntl(fdOf(file), F_GETFL);
     if (flags == -1 || ::fcntl(fdOf(file), F_SETFL, flags & ~O_NONBLOCK) == -1)
         return {Step::failed, errno};
@@ -196,19 +202,6 @@ Answer namesIn(Native folder, std::vector<std::string>& names)
     const int error = errno;
     ::closedir(listing);
     return error == 0 ? answered : Answer{Step::failed, error};
-}
-
-void setUpTextOutput() {}
-
-void reserveStandardDescriptors()
-{
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
-            continue;
-        // open takes the lowest free descriptor, which is this one.
-        if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
-            std::_Exit(1);
-    }
 }
 
 std::string errorText(int error)
@@ -275,32 +268,37 @@ Native standardOutput() noexcept
     return STDOUT_FILENO;
 }
 
-std::int64_t readSome(Native file, unsigned char* data, std::size_t size, int& error)
+namespace {
+
+// What read, write, pread or pwrite answered, as an Answer and the count.
+Answer transferred(ssize_t got, std::size_t& moved)
 {
-    const ssize_t moved = ::read(fdOf(file), data, size);
-    error = moved < 0 ? errno : 0;
-    return moved;
+    if (got < 0)
+        return {Step::failed, errno};
+    moved = static_cast<std::size_t>(got);
+    return answered;
 }
 
-std::int64_t writeSome(Native file, const unsigned char* data, std::size_t size, int& error)
+} // namespace
+
+Answer readSome(Native file, unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    const ssize_t moved = ::write(fdOf(file), data, size);
-    error = moved < 0 ? errno : 0;
-    return moved;
+    return transferred(::read(fdOf(file), data, size), moved);
 }
 
-std::int64_t readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, int& error)
+Answer writeSome(Native file, const unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    const ssize_t moved = ::pread(fdOf(file), data, size, static_cast<off_t>(offset));
-    error = moved < 0 ? errno : 0;
-    return moved;
+    return transferred(::write(fdOf(file), data, size), moved);
 }
 
-std::int64_t writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset, int& error)
+Answer readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
 {
-    const ssize_t moved = ::pwrite(fdOf(file), data, size, static_cast<off_t>(offset));
-    error = moved < 0 ? errno : 0;
-    return moved;
+    return transferred(::pread(fdOf(file), data, size, static_cast<off_t>(offset)), moved);
+}
+
+Answer writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
+{
+    return transferred(::pwrite(fdOf(file), data, size, static_cast<off_t>(offset)), moved);
 }
 
 Answer truncate(Native file, std::int64_t size)

@@ -9,6 +9,12 @@
 
 namespace tileport::platform::posix {
 
+// The descriptor a handle is on these systems.
+[[nodiscard]] inline int fdOf(Native handle) noexcept
+{
+    return static_cast<int>(handle);
+}
+
 [[nodiscard]] FileStatus statusFrom(const struct stat& status);
 
 // The open file again, for reading and writing, opened by its name: kept only if that finds the

@@ -14,10 +14,7 @@ namespace tileport::platform {
 
 namespace {
 
-int fdOf(Native handle)
-{
-    return static_cast<int>(handle);
-}
+using posix::fdOf;
 
 // The process's own user and group, which do not change while it runs.
 uid_t ownUser()

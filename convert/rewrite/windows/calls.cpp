@@ -184,12 +184,16 @@ bool setAttributes(HANDLE file, DWORD attributes)
 
 } // namespace
 
-bool closeHandle(Native handle) noexcept
+Answer closeHandle(Native handle) noexcept
 {
     if (::CloseHandle(handleOf(handle)) != 0)
-        return true;
-    setErrnoFromLastError();
-    return false;
+        return answered;
+    return {Step::failed, setErrnoFromLastError()};
+}
+
+Answer reportLateWrites(Native)
+{
+    return answered;
 }
 
 Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause)
@@ -376,19 +380,6 @@ bool reachedThroughDescriptor(const std::string&)
     return false;
 }
 
-void reserveStandardDescriptors() {}
-
-void setUpTextOutput()
-{
-    for (std::FILE* stream : {stdout, stderr}) {
-        if (!::_isatty(::_fileno(stream)))
-            (void)::_setmode(::_fileno(stream), _O_BINARY);
-    }
-    // Names are UTF-8 throughout; a console shows them so only in that code page.
-    if (::GetConsoleOutputCP() != CP_UTF8)
-        (void)::SetConsoleOutputCP(CP_UTF8);
-}
-
 bool sameIgnoringCase(const std::string& a, const std::string& b)
 {
     const std::wstring wideA = windows::wideOf(a);
@@ -403,38 +394,55 @@ Native standardOutput() noexcept
     return output == nullptr ? noHandle : nativeOf(output);
 }
 
-std::int64_t readSome(Native file, unsigned char* data, std::size_t size, int& error)
+namespace {
+
+// What read or write answered, as an Answer and the count.
+Answer transferred(std::int64_t got, int error, std::size_t& moved)
 {
-    return read(handleOf(file), data, size, nullptr, error);
+    if (got < 0)
+        return {Step::failed, error};
+    moved = static_cast<std::size_t>(got);
+    return answered;
 }
 
-std::int64_t writeSome(Native file, const unsigned char* data, std::size_t size, int& error)
+} // namespace
+
+Answer readSome(Native file, unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    return write(handleOf(file), data, size, nullptr, error);
+    int error = 0;
+    const std::int64_t got = read(handleOf(file), data, size, nullptr, error);
+    return transferred(got, error, moved);
 }
 
-std::int64_t readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, int& error)
+Answer writeSome(Native file, const unsigned char* data, std::size_t size, std::size_t& moved)
+{
+    int error = 0;
+    const std::int64_t got = write(handleOf(file), data, size, nullptr, error);
+    return transferred(got, error, moved);
+}
+
+Answer readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
 {
     const HANDLE handle = handleOf(file);
-    if (!onDisk(handle)) {
-        error = ESPIPE;
-        return -1;
-    }
+    if (!onDisk(handle))
+        return {Step::failed, ESPIPE};
     const PositionKept kept(handle);
     OVERLAPPED where = at(offset);
-    return read(handle, data, size, &where, error);
+    int error = 0;
+    const std::int64_t got = read(handle, data, size, &where, error);
+    return transferred(got, error, moved);
 }
 
-std::int64_t writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset, int& error)
+Answer writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
 {
     const HANDLE handle = handleOf(file);
-    if (!onDisk(handle)) {
-        error = ESPIPE;
-        return -1;
-    }
+    if (!onDisk(handle))
+        return {Step::failed, ESPIPE};
     const PositionKept kept(handle);
     OVERLAPPED where = at(offset);
-    return write(handle, data, size, &where, error);
+    int error = 0;
+    const std::int64_t got = write(handle, data, size, &where, error);
+    return transferred(got, error, moved);
 }
 
 Answer truncate(Native file, std::int64_t size)

@@ -1,4 +1,4 @@
-#include "convert/inPlace.hpp"
+#include "convert/convertFile.hpp"
 
 #include "convert/errorOut.hpp"
 
@@ -21,6 +21,7 @@ std::string_view messageFor(RewriteResult::Outcome outcome, const ConverterMessa
         return messages.read;
     case Outcome::done:
     case Outcome::writeFailed:
+    case Outcome::nextWay:
         break;
     }
     return messages.write;
@@ -28,8 +29,8 @@ std::string_view messageFor(RewriteResult::Outcome outcome, const ConverterMessa
 
 } // namespace
 
-void convertInPlace(const std::string& name, const ConverterMessages& messages, BufferConversion convert,
-                    FolderCache& folders)
+void convertFile(const std::string& name, const ConverterMessages& messages, BufferConversion convert,
+                 FolderCache& folders)
 {
     if (const RewriteResult result = rewriteFile(name, convert, folders); !result.ok())
         errorOut(messageFor(result.outcome, messages));

@@ -19,7 +19,7 @@ struct ConverterMessages {
 // The steps all converters share: read the named file whole, convert the buffer, give the
 // file the converted bytes. Returns with the file rewritten, or ends the process through
 // errorOut with the matching message, the file keeping its old content.
-void convertInPlace(const std::string& name, const ConverterMessages& messages, BufferConversion convert,
-                    FolderCache& folders);
+void convertFile(const std::string& name, const ConverterMessages& messages, BufferConversion convert,
+                 FolderCache& folders);
 
 } // namespace tileport

@@ -1,10 +1,22 @@
 #pragma once
 
+// What a program does first, the same for both tools on every platform: its standard streams
+// made safe to write to, and its arguments in UTF-8.
+
 #include <span>
 #include <string>
 #include <vector>
 
 namespace tileport {
+
+// For a program whose output is only messages, first in main: on POSIX systems, a standard
+// descriptor the process was started without is opened on /dev/null, so that no file opened
+// later takes its number and its messages (Windows keeps standard handles apart already).
+void reserveStandardDescriptors();
+
+// First in main: on Windows, standard output and error that are not a console take line ends as
+// they are, as on Linux (a console gets the CR LF Windows programs write there, and UTF-8).
+void setUpTextOutput();
 
 // The command line's arguments in UTF-8, whatever the system's code page: argv itself on POSIX
 // systems; on Windows read again from the wide command line, where argv holds names in the

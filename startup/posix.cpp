@@ -1,0 +1,30 @@
+#include "startup/startup.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tileport {
+
+void reserveStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // open takes the lowest free descriptor, which is this one.
+        if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+            std::_Exit(1);
+    }
+}
+
+// A POSIX terminal, file or pipe takes the bytes as they are.
+void setUpTextOutput() {}
+
+// A POSIX system gives the bytes as they were typed.
+Utf8Arguments::Utf8Arguments(int argc, char* argv[])
+    : pointers_(argv, argv + argc)
+{
+}
+
+} // namespace tileport
