@@ -2,6 +2,7 @@
 #include "convert/rewrite/platform.hpp"
 #include "convert/rewrite/signals.hpp"
 #include "startup/startup.hpp"
+#include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
 #include "view/distinctOutput.hpp"
 #include "view/groupFiles.hpp"
@@ -26,26 +27,15 @@ void say(std::FILE* stream, const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// The whole file: the conversion needs every entry, tile and colour.
-LoadedFile loadWholeFile(const std::string& name)
-{
-    const ReadableFile file(name);
-    LoadedFile loaded{name, std::vector<std::uint8_t>(static_cast<std::size_t>(file.size()))};
-    file.read(loaded.bytes);
-    return loaded;
-}
-
 // Everything is read and converted, and every output name checked, before the first write.
 int convert(const ConvOptions& options)
 {
     for (const char* suffix : suffixes)
         refuseOutputAmongInputs(options.wscGroup + suffix, options.gbaGroup);
-    std::array<LoadedFile, 3> inputs;
-    for (std::size_t i = 0; i < suffixes.size(); ++i)
-        inputs[i] = loadWholeFile(options.gbaGroup + suffixes[i]);
+    const GroupFiles inputs = loadWholeGroup(options.gbaGroup, options.compressed);
     auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes}; };
-    const ConvertedBackground converted =
-        convertBackground(fileOf(inputs[0]), fileOf(inputs[1]), fileOf(inputs[2]), options.background);
+    const ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),
+                                                            fileOf(inputs.palettes), withHeader(options, inputs));
     if (!converted.ok())
         throw ViewError(converted.error);
     const std::array<const std::vector<std::uint8_t>*, 3> outputs{&converted.map, &converted.tiles,

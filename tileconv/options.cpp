@@ -49,8 +49,11 @@ struct Parser {
             if (name.size() != argument.size())
                 return ConvUsageError{"option '" + std::string(name) + "' takes no value"};
             (name == "--affine" ? background.affine : background.shape.screenBlocks) = true;
+            options.blocksGiven = options.blocksGiven || name == "--blocks";
             return std::nullopt;
         }
+        if (name == "--compressed")
+            return readCompressed(argument);
         if (name != "--bits" && name != "--width" && name != "--tiles" && name != "--tile-base" &&
             name != "--palette-base" && name != "--palettes")
             return ConvUsageError{"unrecognised option '" + std::string(argument) + "'"};
@@ -62,6 +65,7 @@ struct Parser {
                 return outOfRange(name, "4 or 8", *value);
             background.bits = *value == "4" ? 4 : 8;
             bitsGiven = true;
+            options.bitsGiven = true;
         } else if (name == "--tiles") {
             if (*value != "packed" && *value != "planar")
                 return outOfRange(name, "packed or planar", *value);
@@ -83,6 +87,25 @@ struct Parser {
              : name == "--palette-base" ? background.paletteBase
                                         : background.palettes) = static_cast<unsigned>(*number);
         }
+        return std::nullopt;
+    }
+
+    // Alone, all three files; with a list (after '=', or as the next argument when that is one),
+    // the files it names.
+    std::optional<ConvUsageError> readCompressed(std::string_view argument)
+    {
+        if (argument.size() == std::string_view("--compressed").size()) {
+            const auto listed = next < arguments.size() ? readCompressedParts(arguments[next]) : std::nullopt;
+            next += listed ? 1 : 0;
+            options.compressed = listed.value_or(CompressedFiles{true, true, true});
+            return std::nullopt;
+        }
+        const std::string_view list = argument.substr(argument.find('=') + 1);
+        const auto listed = readCompressedParts(list);
+        if (!listed)
+            return ConvUsageError{"--compressed takes map, tiles and palette, separated by commas, not '" +
+                                  std::string(list) + "'"};
+        options.compressed = *listed;
         return std::nullopt;
     }
 
@@ -145,10 +168,14 @@ std::string convHelp(std::string_view invocationName)
 {
     const std::string name(invocationName);
     return "Usage: " + name + " [--bits 4|8] [--affine] [--width CELLS] [--blocks] [--tiles packed|planar]\n"
-           "       " + std::string(name.size(), ' ') + " [--tile-base N] [--palette-base N] [--palettes N] GBA_GROUP WSC_GROUP\n"
+           "       " + std::string(name.size(), ' ') + " [--tile-base N] [--palette-base N] [--palettes N]\n"
+           "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] GBA_GROUP WSC_GROUP\n"
            "Converts the Game Boy Advance background GBA_GROUP.map, .raw and .pal into new files\n"
            "WSC_GROUP.map, .raw and .pal in the WonderSwan Color layouts, that a program loads as\n"
            "they are. The inputs are left as they are; nothing is written when anything fails.\n"
+           "GBA_GROUP may be a C or assembler source (FILE.c, FILE.h, FILE.s) holding the arrays\n"
+           "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several. What its header\n"
+           "comment says of the bit depth, the map and compression is the default.\n"
            "\n"
            "  --bits 4|8          the tiles are 4-bit (default) or 8-bit: 64 bytes a tile and one\n"
            "                      palette of up to 256 colours, packed into palettes of 16\n"
@@ -160,6 +187,8 @@ std::string convHelp(std::string_view invocationName)
            "  --tile-base N       entries name tiles from N on (0-1023); the tile file holds them\n"
            "  --palette-base N    entries name palettes from N on (0-15); the palette file holds them\n"
            "  --palettes N        use at most N palettes (1-16, default 16 minus the palette base)\n"
+           "  --compressed[=map,tiles,palette]  the files named (all three when none is) are\n"
+           "                      compressed as the GBA BIOS decompresses them\n"
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n"
            "\n"

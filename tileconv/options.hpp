@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/background.hpp"
+#include "view/groupFiles.hpp"
 
 #include <span>
 #include <string>
@@ -11,6 +12,10 @@ namespace tileport {
 
 struct ConvOptions {
     BackgroundOptions background;
+    CompressedFiles compressed;
+    // What the command line gave, so that an array source's header supplies the rest.
+    bool bitsGiven = false;
+    bool blocksGiven = false;
     std::string gbaGroup;
     std::string wscGroup;
 };

@@ -3,7 +3,10 @@
 #include "view/outputFile.hpp"
 #include "view/viewError.hpp"
 
+#include "convert/arraySource.hpp"
 #include "convert/rewrite/platform.hpp"
+
+#include <vector>
 
 namespace tileport {
 
@@ -14,8 +17,13 @@ void refuseOutputAmongInputs(const std::string& output, const std::string& group
     if (output == standardOutputName || !platform::statusOfName(output, out).ok() ||
         out.kind != platform::Kind::regular)
         return;
-    for (const char* suffix : {".map", ".raw", ".pal"}) {
-        const std::string input = group + suffix;
+    std::vector<std::string> inputs;
+    if (const auto source = arraySourceName(group))
+        inputs.push_back(source->file);
+    else
+        for (const char* suffix : {".map", ".raw", ".pal"})
+            inputs.push_back(group + suffix);
+    for (const std::string& input : inputs) {
         platform::FileStatus in;
         if (platform::statusOfName(input, in).ok() && in.device == out.device && in.index == out.index)
             throw ViewError("cannot write " + output + ": it is " + input + ", one of the group's files");

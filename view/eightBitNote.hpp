@@ -13,4 +13,7 @@ namespace tileport {
 // look 8-bit and names tileconv --bits 8. Otherwise nothing.
 [[nodiscard]] std::string eightBitNote(const std::string& group, const GroupFiles& files, const GroupFormat& format);
 
+// Whether Game Boy Advance files read as 4-bit look like 8-bit tiles, by the rule above.
+[[nodiscard]] bool looksEightBit(const GroupFiles& files);
+
 } // namespace tileport

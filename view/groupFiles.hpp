@@ -1,13 +1,16 @@
 #pragma once
 
+#include "convert/arraySource.hpp"
 #include "convert/paletteColour.hpp"
 #include "convert/rewrite/fileDescriptor.hpp"
 #include "convert/tilePixels.hpp"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,15 @@ struct GroupFiles {
     LoadedFile map;
     LoadedFile tiles;
     LoadedFile palettes;
+    // For an array source, what its converter's header comment says.
+    std::optional<ArrayHeader> header;
+};
+
+// Which files begin with a GBA BIOS compression header and are decoded before anything else.
+struct CompressedFiles {
+    bool map = false;
+    bool tiles = false;
+    bool palettes = false;
 };
 
 // A group file open for reading from its start. A ViewError ("cannot read NAME: reason", and
@@ -64,9 +76,21 @@ private:
     std::uintmax_t size_ = 0;
 };
 
+// "map,tiles,palette", or any of them: the files named; nothing for any other text.
+[[nodiscard]] std::optional<CompressedFiles> readCompressedParts(std::string_view list);
+
 // Reads of GROUP.map, GROUP.raw and GROUP.pal what a picture can use, so that memory is bounded
 // by the picture whatever the files' sizes; tiles of tileBytes each. A ViewError names a file
-// that cannot be read.
-[[nodiscard]] GroupFiles loadGroup(const std::string& group, std::size_t tileBytes = tileport::tileBytes);
+// that cannot be read. GROUP may be an array source (FILE.c, FILE.h or FILE.s, with :NAME to
+// choose a background); its arrays are named FILE:LABEL. A compressed file is read whole and
+// decoded first.
+[[nodiscard]] GroupFiles loadGroup(const std::string& group, std::size_t tileBytes = tileport::tileBytes,
+                                   const CompressedFiles& compressed = {});
+
+// The same with every byte of each file, for a conversion that needs them all.
+[[nodiscard]] GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed = {});
+
+// Whether a group is given as an array source rather than as three files.
+[[nodiscard]] bool isArraySource(const std::string& group);
 
 } // namespace tileport

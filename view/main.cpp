@@ -6,6 +6,8 @@
 #include "view/distinctOutput.hpp"
 #include "view/eightBitNote.hpp"
 #include "view/groupFiles.hpp"
+#include "view/groupInfo.hpp"
+#include "view/headerDefaults.hpp"
 #include "view/options.hpp"
 #include "view/outputFile.hpp"
 #include "view/pngFile.hpp"
@@ -54,35 +56,52 @@ std::string layoutAdvice(const std::string& group, const GroupFiles& files, cons
     return {};
 }
 
-void drawOrWrite(const ViewOptions& options, const GroupFiles& files, const MapShape& shape)
+void drawOrWrite(const ViewOptions& options, const GroupFiles& files, const GroupFormat& format, const MapShape& shape)
 {
     if (options.rom) {
-        writeOutputFile(options.output, buildRomImage(files, options.format, shape));
+        writeOutputFile(options.output, buildRomImage(files, format, shape));
         return;
     }
     const IndexZero indexZero = options.backdrop ? IndexZero::backdrop : IndexZero::cellPalette;
     // At scale 1 the drawn picture is not copied; at any scale it is freed before encoding.
-    Picture picture = drawScreen(files, options.format, shape, indexZero);
+    Picture picture = drawScreen(files, format, shape, indexZero);
     picture = enlarge(std::move(picture), options.scale);
     writePng(options.output, picture);
+}
+
+// An array source's header may say 8-bit tiles, so all that entries can name of them is kept.
+std::size_t tileBytesRead(const std::string& group, const GroupFormat& format)
+{
+    return isArraySource(group) ? eightBitTileBytes : tileBytesOf(format);
 }
 
 int draw(const ViewOptions& options)
 {
     refuseOutputAmongInputs(options.output, options.group);
-    const GroupFiles files = loadGroup(options.group, tileBytesOf(options.format));
-    const std::string note = eightBitNote(options.group, files, options.format);
+    const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, options.format),
+                                       options.source.compressed);
+    const auto [format, shape] = formatWithHeader(options.format, options.shape, options.source, files);
+    const std::string note = eightBitNote(options.group, files, format);
     // An affine map's size tells its width.
-    if (!options.format.affine)
-        say(stderr, widthNote(options.shape, files.map.name, files.map.size));
+    if (!format.affine)
+        say(stderr, widthNote(shape, files.map.name, files.map.size));
     try {
-        drawOrWrite(options, files, affineShape(files.map, options.shape));
+        drawOrWrite(options, files, format, affineShape(files.map, shape));
     } catch (const ViewError& error) {
-        say(stderr, "tileview: " + std::string(error.what()) + "\n" +
-                        layoutAdvice(options.group, files, options.format, options.shape) + note);
+        say(stderr, "tileview: " + std::string(error.what()) + "\n" + layoutAdvice(options.group, files, format, shape) +
+                        note);
         return 1;
     }
     say(stderr, note);
+    return 0;
+}
+
+int describe(const InfoOptions& options)
+{
+    const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, GroupFormat{}),
+                                       options.source.compressed);
+    const auto [format, shape] = formatWithHeader(GroupFormat{}, options.shape, options.source, files);
+    say(stdout, groupInfo(files, format, shape));
     return 0;
 }
 
@@ -100,26 +119,43 @@ std::string differenceReport(const CompareOptions& options, const MapShape& shap
     return report + "\n";
 }
 
+// Only three files of each side can be each other's conversions.
+std::string conversionReportOf(const CompareOptions& options)
+{
+    const CompressedFiles& compressed = options.source.compressed;
+    if (isArraySource(options.gbaGroup) || isArraySource(options.wscGroup) || compressed.map || compressed.tiles ||
+        compressed.palettes)
+        return {};
+    return conversionReport(options.gbaGroup, options.wscGroup);
+}
+
 // 0 when the screens are the same, 1 when they differ or cannot be drawn; then what each file of
 // the second group is of its source, which needs no drawing.
 int compare(const CompareOptions& options)
 {
-    const GroupFiles gba = loadGroup(options.gbaGroup, tileBytesOf(options.gbaFormat));
-    const GroupFiles wsc = loadGroup(options.wscGroup, tileBytesOf(options.wscFormat));
-    const std::string note = eightBitNote(options.gbaGroup, gba, options.gbaFormat);
+    const GroupFiles gba = loadGroup(options.gbaGroup, tileBytesRead(options.gbaGroup, options.gbaFormat),
+                                     options.source.compressed);
+    const GroupFiles wsc = loadGroup(options.wscGroup, tileBytesRead(options.wscGroup, options.wscFormat),
+                                     options.source.compressed);
+    const ReadFormat gbaRead = formatWithHeader(options.gbaFormat, options.shape, options.source, gba);
+    const ReadFormat wscRead = formatWithHeader(options.wscFormat, options.shape, options.source, wsc);
+    const GroupFormat& gbaFormat = gbaRead.format;
+    const GroupFormat& wscFormat = wscRead.format;
+    const MapShape given = gba.header ? gbaRead.shape : wscRead.shape;
+    const std::string note = eightBitNote(options.gbaGroup, gba, gbaFormat);
     // Only tileport's own conversion can be told by how many times it was made.
-    const bool tileportFiles = isPlain(options.gbaFormat) && isPlain(options.wscFormat);
+    const bool tileportFiles = isPlain(gbaFormat) && isPlain(wscFormat);
     ScreenComparison result;
-    MapShape shape = options.shape;
+    MapShape shape = given;
     try {
-        shape = affineShape(gba.map, options.shape);
-        result = compareScreens(gba, options.gbaFormat, wsc, options.wscFormat, shape);
+        shape = affineShape(gba.map, given);
+        result = compareScreens(gba, gbaFormat, wsc, wscFormat, shape);
     } catch (const ViewError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n");
         if (tileportFiles)
-            say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
-        if (!options.gbaFormat.affine)
-            say(stderr, widthNote(options.shape, gba.map.name, gba.map.size));
+            say(stderr, conversionReportOf(options));
+        if (!gbaFormat.affine)
+            say(stderr, widthNote(given, gba.map.name, gba.map.size));
         say(stderr, note);
         return 1;
     }
@@ -127,9 +163,9 @@ int compare(const CompareOptions& options)
     if (result.differingCells != 0) {
         say(stderr, differenceReport(options, shape, result));
         if (tileportFiles)
-            say(stderr, conversionReport(options.gbaGroup, options.wscGroup));
-        if (!options.gbaFormat.affine)
-            say(stderr, widthNote(options.shape, gba.map.name, gba.map.size));
+            say(stderr, conversionReportOf(options));
+        if (!gbaFormat.affine)
+            say(stderr, widthNote(given, gba.map.name, gba.map.size));
         say(stderr, note);
         return 1;
     }
@@ -188,6 +224,9 @@ int main(int argc, char* argv[])
     if (const auto* error = std::get_if<UsageError>(&command)) {
         say(stderr, "tileview: " + error->message + "\nTry '" + name + " --help' for more information.\n");
         return 2;
+    }
+    if (const auto* options = std::get_if<InfoOptions>(&command)) {
+        return flushed(runReportingErrors(describe, *options));
     }
     if (const auto* options = std::get_if<CompareOptions>(&command)) {
         return flushed(runReportingErrors(compare, *options));

@@ -33,6 +33,8 @@ struct Parser {
     bool rom = false;
     bool backdrop = false;
     bool blocks = false;
+    bool info = false;
+    SourceOptions source;
     bool widthGiven = false;
     bool palettesGiven = false;
     Layout layout = Layout::gba;
@@ -70,6 +72,14 @@ struct Parser {
                                     : verbose) = true;
             return std::nullopt;
         }
+        if (name == "--info") {
+            if (name.size() != argument.size())
+                return UsageError{"option '--info' takes no value"};
+            info = true;
+            return std::nullopt;
+        }
+        if (name == "--compressed")
+            return readCompressed(argument);
         const bool storageOption = isStorageOption(name);
         if (name != "--layout" && name != "--width" && name != "--scale" && name != "--palettes" && !storageOption)
             return UsageError{"unrecognised option '" + std::string(argument) + "'"};
@@ -103,6 +113,7 @@ struct Parser {
             options.shape.widthCells = *width;
             options.shape.widthGiven = true;
             widthGiven = true;
+            source.widthGiven = true;
         } else {
             const auto scale = readPositive(*value, largestScale);
             if (!scale)
@@ -112,6 +123,45 @@ struct Parser {
             scaleGiven = true;
         }
         return std::nullopt;
+    }
+
+    // Alone, all three files; with a list (after '=', or as the next argument when that is one),
+    // the files it names.
+    std::optional<UsageError> readCompressed(std::string_view argument)
+    {
+        if (argument.size() == std::string_view("--compressed").size()) {
+            const auto listed = next < arguments.size() ? readCompressedParts(arguments[next]) : std::nullopt;
+            next += listed ? 1 : 0;
+            source.compressed = listed.value_or(CompressedFiles{true, true, true});
+            return std::nullopt;
+        }
+        const std::string_view list = argument.substr(argument.find('=') + 1);
+        const auto listed = readCompressedParts(list);
+        if (!listed)
+            return UsageError{"--compressed takes map, tiles and palette, separated by commas, not '" +
+                              std::string(list) + "'"};
+        source.compressed = *listed;
+        return std::nullopt;
+    }
+
+    ViewCommand infoCommand() const
+    {
+        if (compare)
+            return UsageError{"--compare does not go with --info"};
+        if (layoutGiven)
+            return UsageError{"--layout does not go with --info: both layouts are tried"};
+        if (scaleGiven || rom || backdrop || verbose)
+            return UsageError{std::string(scaleGiven ? "--scale" : rom ? "--rom" : backdrop ? "--backdrop" : "--verbose") +
+                              " does not go with --info"};
+        // The facts are told for both layouts as tileport reads and writes them.
+        if (storage.gbaOption || storage.wscOption || palettesGiven)
+            return UsageError{std::string(storage.gbaOption   ? *storage.gbaOption
+                                          : storage.wscOption ? *storage.wscOption
+                                                              : "--palettes") +
+                              " does not go with --info"};
+        if (operands.size() != 1)
+            return UsageError{"expected a group name, got " + operandCount()};
+        return InfoOptions{options.shape, source, operands[0]};
     }
 
     // The first group is always read as gba and the second as wsc, and nothing is drawn.
@@ -127,8 +177,16 @@ struct Parser {
             return UsageError{"--backdrop does not go with --compare: no picture is written"};
         if (operands.size() != 2)
             return UsageError{"expected a gba group and a wsc group, got " + operandCount()};
-        return CompareOptions{storage.gbaFormat(), storage.wscFormat(), shapeFor(storage.affine), verbose,
-                              operands[0], operands[1]};
+        return CompareOptions{storage.gbaFormat(), storage.wscFormat(), shapeFor(storage.affine), sourceGiven(),
+                              verbose, operands[0], operands[1]};
+    }
+
+    SourceOptions sourceGiven() const
+    {
+        SourceOptions given = source;
+        given.bitsGiven = storage.bits.has_value();
+        given.affineGiven = storage.affine;
+        return given;
     }
 
     MapShape shapeFor(bool affine) const
@@ -168,6 +226,7 @@ struct Parser {
         if (operands.size() != 2)
             return UsageError{"expected a group name and an output file, got " + operandCount()};
         options.backdrop = backdrop;
+        options.source = sourceGiven();
         options.group = operands[0];
         options.output = operands[1];
         return options;
@@ -185,6 +244,7 @@ struct Parser {
         if (operands.size() != 2)
             return UsageError{"expected a group name and an image file, got " + operandCount()};
         options.rom = true;
+        options.source = sourceGiven();
         options.group = operands[0];
         options.output = operands[1];
         return options;
@@ -228,9 +288,12 @@ ViewCommand readViewOptions(std::span<const char* const> arguments)
             return UsageError{"--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple "
                               "of 32, not " + std::to_string(width)};
         parser.options.shape.screenBlocks = true;
+        parser.source.blocksGiven = true;
     }
     if (auto error = parser.storage.check(parser.blocks))
         return UsageError{*error};
+    if (parser.info)
+        return parser.infoCommand();
     return parser.compare ? parser.compareCommand() : parser.drawCommand();
 }
 
@@ -240,6 +303,7 @@ std::string viewHelp(std::string_view invocationName)
     return "Usage: " + name + " --layout gba|wsc [--width CELLS] [--blocks] [--scale N] [--backdrop] GROUP OUT.png\n"
            "  or:  " + name + " --rom [--layout gba|wsc] [--width CELLS] [--blocks] GROUP OUT.wsc\n"
            "  or:  " + name + " --compare [--width CELLS] [--blocks] [-v] GBA_GROUP WSC_GROUP\n"
+           "  or:  " + name + " --info [--width CELLS] [--blocks] GROUP\n"
            "Game Boy Advance files (--layout gba, the first group of --compare) may also take\n"
            "[--bits 4|8] [--affine]; WonderSwan Color files (--layout wsc, --rom, the second\n"
            "group of --compare) [--tiles packed|planar] [--tile-base N] [--palette-base N];\n"
@@ -247,7 +311,11 @@ std::string viewHelp(std::string_view invocationName)
            "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture\n"
            "or as a WonderSwan Color ROM image that shows it (OUT '-' is standard output), or\n"
            "checks that a group converted to the WonderSwan Color layouts shows the screen its\n"
-           "Game Boy Advance sources show.\n"
+           "Game Boy Advance sources show, or says what a group is.\n"
+           "GROUP may be a C or assembler source (FILE.c, FILE.h, FILE.s) holding the arrays\n"
+           "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several. What its header\n"
+           "comment says of the tiles' bits, an affine map, the map's size and screen blocks is\n"
+           "the default.\n"
            "\n"
            "  --layout gba|wsc  the files are in the Game Boy Advance or WonderSwan Color layout\n"
            "                    (with --rom, wsc unless given; gba files are converted in memory)\n"
@@ -270,12 +338,15 @@ std::string viewHelp(std::string_view invocationName)
            "  --compare         compare every pixel of the two screens, each channel to the four\n"
            "                    bits the WonderSwan Color keeps; say where they differ\n"
            "  -v, --verbose     with --compare, also say when the screens are the same\n"
+           "  --info            say what the group's files are, one fact a line\n"
+           "  --compressed[=map,tiles,palette]  the files named (all three when none is) are\n"
+           "                    compressed as the GBA BIOS decompresses them\n"
            "  --help            show this help and exit\n"
            "  --version         show the version and exit\n"
            "\n"
-           "Exit status: 0 when the output was written or the screens are the same, 1 when the\n"
-           "screens differ, the files cannot be drawn or shown on the console or the output cannot\n"
-           "be written, 2 on a malformed command line.\n";
+           "Exit status: 0 when the output was written, the screens are the same or --info read\n"
+           "the files, 1 when the screens differ, the files cannot be read, drawn or shown on the\n"
+           "console or the output cannot be written, 2 on a malformed command line.\n";
 }
 
 } // namespace tileport

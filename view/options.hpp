@@ -11,10 +11,21 @@
 
 namespace tileport {
 
+// How the groups' files are read, and which of the shape's and format's parts the command line
+// gave, so that an array source's header supplies the rest.
+struct SourceOptions {
+    CompressedFiles compressed;
+    bool widthGiven = false;
+    bool blocksGiven = false;
+    bool bitsGiven = false;
+    bool affineGiven = false;
+};
+
 // With an affine map and no --width, the shape's width is 0: the map's size tells it.
 struct ViewOptions {
     GroupFormat format;
     MapShape shape;
+    SourceOptions source;
     unsigned scale = 1;
     bool rom = false;      // a ROM image rather than a picture
     bool backdrop = false; // colour index 0 as the display shows it
@@ -27,9 +38,17 @@ struct CompareOptions {
     GroupFormat gbaFormat{Layout::gba};
     GroupFormat wscFormat{Layout::wsc};
     MapShape shape;
+    SourceOptions source;
     bool verbose = false;
     std::string gbaGroup;
     std::string wscGroup;
+};
+
+// What a group is, as far as its bytes tell.
+struct InfoOptions {
+    MapShape shape;
+    SourceOptions source;
+    std::string group;
 };
 
 struct ShowHelp {};
@@ -38,7 +57,7 @@ struct UsageError {
     std::string message;
 };
 
-using ViewCommand = std::variant<ViewOptions, CompareOptions, ShowHelp, ShowVersion, UsageError>;
+using ViewCommand = std::variant<ViewOptions, CompareOptions, InfoOptions, ShowHelp, ShowVersion, UsageError>;
 
 // Reads the arguments after the program name. Options take their value as the next
 // argument or after '='; "--" ends the options.

@@ -295,6 +295,33 @@ TEST_F(BuildRecipe, GroupWithTileconvSettingsIsMadeByTileconv)
     expectNothingToDo();
 }
 
+// A game's build output: the arrays are converted by tileconv as they are, with the header's
+// shape, and the ROM image made from them; a second make does nothing.
+TEST_F(BuildRecipe, ArraySourcesAreConvertedAsTheyAre)
+{
+    std::string source = "@{{BLOCK(brin)\n@\tbrin, 16x16@4, \n@\t+ regular map (flat), not compressed, 2x2 \n"
+                         "@}}BLOCK(brin)\nbrinMap:\n\t.hword 0x0001,0x1400,0x0000,0x0001\nbrinPal:\n";
+    for (int i = 0; i < 32; ++i)
+        source += "\t.hword " + std::to_string(i * 1000) + "\n";
+    source += "brinTiles:\n";
+    for (int i = 0; i < 16; ++i)
+        source += "\t.word " + std::to_string(i * 0x01020304) + "\n";
+    folder.write("src/brin.s", Bytes(source.begin(), source.end()));
+    const RunResult built = runMake({"ARRAYS=brin.s"});
+    EXPECT_EQ(built.exitStatus, 0) << built.output << built.errors;
+    fs::create_directory(folder.path() / "direct");
+    ASSERT_EQ(conv({"src/brin.s", "direct/brin"}).exitStatus, 0);
+    ASSERT_EQ(view({"--rom", "--layout", "gba", "--width", "2", "src/brin.s", "direct/brin.wsc"}).exitStatus, 0);
+    for (const char* suffix : {".map", ".raw", ".pal", ".wsc"})
+        EXPECT_EQ(folder.read(std::string("out/brin") + suffix), folder.read(std::string("direct/brin") + suffix))
+            << suffix;
+    EXPECT_EQ(folder.read("out/demo.wsc").empty(), false);
+    const RunResult again = runMake({"ARRAYS=brin.s"});
+    EXPECT_EQ(again.exitStatus, 0) << again.errors;
+    EXPECT_EQ(occurrences(again.output, "tileconv"), 0u) << again.output;
+    EXPECT_EQ(occurrences(again.output, "tileview"), 0u) << again.output;
+}
+
 } // namespace
 
 } // namespace tileport

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tileport {
+
+// What an image converter's comment header says of one background.
+struct ArrayHeader {
+    enum class MapKind { unknown, flat, screenBlocks, affine };
+    std::optional<unsigned> bits;
+    MapKind map = MapKind::unknown;
+    std::optional<std::size_t> widthCells;
+    std::optional<std::size_t> heightCells;
+    bool tilesCompressed = false;
+    bool mapCompressed = false;
+    bool paletteCompressed = false;
+    std::vector<std::string> lines; // the header's lines, as written
+};
+
+struct ByteArray {
+    std::string label;
+    std::size_t line = 0; // where the label is
+    std::vector<std::uint8_t> bytes;
+};
+
+// The three arrays of one background: NAMETiles, NAMEMap, NAMEPal.
+struct ArrayBackground {
+    std::string name;
+    ByteArray tiles;
+    ByteArray map;
+    ByteArray palette;
+    ArrayHeader header;
+};
+
+// A source that cannot be read as arrays, the file (and line, where there is one) in the message.
+class ArraySourceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Whether a name is a C source or header or an assembler source; NAME after ':' chooses a background.
+struct ArraySourceName {
+    std::string file;
+    std::string background; // empty: the only one the file holds
+};
+[[nodiscard]] std::optional<ArraySourceName> arraySourceName(std::string_view operand);
+
+// The background `chosen` (or the only one) of a source's text, each element little-endian in
+// its width. fileName is for the messages.
+[[nodiscard]] ArrayBackground readArraySource(std::string_view text, const std::string& fileName,
+                                              const std::string& chosen);
+
+} // namespace tileport

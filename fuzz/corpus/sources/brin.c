@@ -1,0 +1,22 @@
+//{{BLOCK(brin)
+//	brin, 16x16@4, 
+//	+ palette 16 entries, not compressed
+//	+ 2 tiles not compressed
+//	+ regular map (flat), not compressed, 2x2 
+//}}BLOCK(brin)
+const unsigned int brinTiles[16] __attribute__((aligned(4)))=
+{
+	0x00000000,0x00000000,0x00000000,0x00000000,0x00000000,0x00000000,0x00000000,0x00000000,
+	0x11111111,0x11111111,0x11111111,0x11111111,0x11111111,0x11111111,0x11111111,0x22222222,
+};
+
+const unsigned short brinMap[4] __attribute__((aligned(4)))=
+{
+	0x0000,0x0001,0x0401,0x0000,
+};
+
+const unsigned short brinPal[16] __attribute__((aligned(4)))=
+{
+	0x0000,0x001F,0x03E0,0x7C00,0x0000,0x0000,0x0000,0x0000,
+	0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,0x0000,
+};
