@@ -75,6 +75,56 @@ std::vector<Palette> placeInOrder(const std::vector<ColourSet>& sets, std::span<
     return palettes;
 }
 
+// Starts from a palette a set and merges the two whose colours together are fewest while any
+// two fit in one: sets of one theme end up together, which placing sets one at a time, in any
+// order, misses when every theme's sets would share a palette with any other's.
+std::vector<Palette> mergeClosest(const std::vector<ColourSet>& sets, std::size_t capacity)
+{
+    std::vector<Palette> palettes;
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        palettes.push_back({{i}, sets[i]});
+    const std::size_t none = capacity + 1;
+    std::vector<bool> merged(palettes.size(), false);
+    // Each palette's closest other one and the colours the two hold together; a palette's
+    // closest stays so unless it is one of the two merged, as merging only adds colours.
+    std::vector<std::size_t> closest(palettes.size()), together(palettes.size());
+    auto findClosest = [&](std::size_t i) {
+        closest[i] = i;
+        together[i] = none;
+        for (std::size_t j = 0; j < palettes.size(); ++j) {
+            if (j == i || merged[j])
+                continue;
+            const std::size_t count = (palettes[i].colours | palettes[j].colours).count();
+            if (count < together[i]) {
+                closest[i] = j;
+                together[i] = count;
+            }
+        }
+    };
+    for (std::size_t i = 0; i < palettes.size(); ++i)
+        findClosest(i);
+    while (true) {
+        std::size_t a = palettes.size();
+        for (std::size_t i = 0; i < palettes.size(); ++i)
+            if (!merged[i] && together[i] <= capacity && (a == palettes.size() || together[i] < together[a]))
+                a = i;
+        if (a == palettes.size())
+            break;
+        const std::size_t b = closest[a];
+        palettes[a].sets.insert(palettes[a].sets.end(), palettes[b].sets.begin(), palettes[b].sets.end());
+        palettes[a].colours |= palettes[b].colours;
+        merged[b] = true;
+        for (std::size_t i = 0; i < palettes.size(); ++i)
+            if (!merged[i] && (i == a || closest[i] == a || closest[i] == b))
+                findClosest(i);
+    }
+    std::vector<Palette> kept;
+    for (std::size_t i = 0; i < palettes.size(); ++i)
+        if (!merged[i])
+            kept.push_back(std::move(palettes[i]));
+    return kept;
+}
+
 ColourSet coloursOf(const std::vector<ColourSet>& sets, const std::vector<std::size_t>& members)
 {
     ColourSet colours;
@@ -183,6 +233,8 @@ PalettePacking packColourSets(std::span<const ColourSet> given, std::size_t capa
         if (found.size() < best.size())
             best = std::move(found);
     };
+    if (std::vector<Palette> merged = mergeClosest(sets, capacity); merged.size() < best.size())
+        best = std::move(merged);
     if (best.size() > mostPalettesImproved)
         return coloursOfPalettes(best);
     tryOrder(true);

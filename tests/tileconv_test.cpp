@@ -265,6 +265,22 @@ TEST_F(Tileconv, PackingFitsWhereFirstFitDecreasingDoesNot)
     EXPECT_EQ(palettesUsed(wsc.map), 2u);
 }
 
+// Sixteen themes of 15 colours, five tiles of 7 of each, the themes taking turns: placed one at a
+// time a tile shares a palette with the next theme's, leaving no room for its own theme's others.
+TEST_F(Tileconv, TilesOfSixteenThemesFitSixteenPalettes)
+{
+    std::vector<std::vector<std::uint8_t>> tiles;
+    for (unsigned k = 0; k < 5; ++k)
+        for (unsigned theme = 0; theme < 16; ++theme) {
+            std::vector<std::uint8_t> indices;
+            for (unsigned j = 0; j < 7; ++j)
+                indices.push_back(static_cast<std::uint8_t>(1 + theme * 15 + (3 * k + j) % 15));
+            tiles.push_back(indices);
+        }
+    const Group wsc = convertsShowingTheSame(eightBitGroup(tiles), {"--bits", "8"}, {.eightBit = true});
+    EXPECT_EQ(palettesUsed(wsc.map), 16u);
+}
+
 // At the bases' limits: the last two tiles, the last palette, which both tiles share: indices
 // 20-28 show the colours of 1-9.
 TEST_F(Tileconv, AffineMapComesOutAsEntriesInRows)
