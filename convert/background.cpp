@@ -188,7 +188,10 @@ ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, co
     if (keepNumbers) {
         for (std::size_t p = 0; p < paletteNumbers; ++p)
             renumbered[p] = static_cast<std::uint8_t>(p);
-        const std::size_t kept = std::min(palettes.bytes.size(), allowed * paletteBytes) / bytesPerWord;
+        // With no base and no limit given, every colour is converted, as tileport converts them.
+        const bool whole = options.paletteBase == 0 && options.palettes == 0;
+        const std::size_t bytes = whole ? palettes.bytes.size() : std::min(palettes.bytes.size(), allowed * paletteBytes);
+        const std::size_t kept = bytes / bytesPerWord;
         for (std::size_t i = 0; i < kept; ++i)
             appendColour(paletteOut, convertPaletteColour(readWord(palettes.bytes.data(), i)));
     } else {

@@ -194,6 +194,10 @@ protected:
 TEST_F(Tileconv, FourBitGroupIsWhatTileportWrites)
 {
     copyExampleGroup(folder.path());
+    // Colours past the sixteenth palette, which tileport converts as well.
+    Bytes palettes = folder.read("demo.pal");
+    palettes.insert(palettes.end(), {0x1F, 0x7C, 0xE0, 0x03});
+    folder.write("demo.pal", palettes);
     const RunResult converted = conv({"demo", "wsc"});
     EXPECT_EQ(converted.exitStatus, 0) << converted.errors;
     EXPECT_EQ(converted.output + converted.errors, "");
