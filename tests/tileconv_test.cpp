@@ -389,6 +389,10 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     EXPECT_EQ(missing.errors, "tileconv: cannot read gba.pal: No such file or directory\n");
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba.map", "gba.raw"}));
+    const RunResult suffixed = conv({"gba.map", "wsc"});
+    EXPECT_EQ(suffixed.errors, "tileconv: cannot read gba.map.map: No such file or directory; a group is named "
+                               "without its suffix: gba\n");
+    EXPECT_EQ(suffixed.exitStatus, 1);
 }
 
 TEST_F(Tileconv, TileBasePastTheLastTileIsRefusedNamingTheCell)
@@ -423,6 +427,7 @@ TEST_F(Tileconv, MalformedCommandLinesAreRefused)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"a"}, "expected a gba group and a wsc group, got 1 operand"},
+        {{"a", "b.pal"}, "a wsc group is named without its suffix: b, not b.pal"},
         {{"--bits", "6", "a", "b"}, "--bits takes 4 or 8, not '6'"},
         {{"--tiles=linear", "a", "b"}, "--tiles takes packed or planar, not 'linear'"},
         {{"--tile-base", "1024", "a", "b"}, "--tile-base takes a number from 0 to 1023, not '1024'"},

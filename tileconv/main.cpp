@@ -14,6 +14,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tileport {
 
@@ -27,9 +28,9 @@ void say(std::FILE* stream, const std::string& text)
 }
 
 // The whole file: the conversion needs every entry, tile and colour.
-LoadedFile loadWholeFile(const std::string& name)
+LoadedFile loadWholeFile(const std::string& name, const std::string& whenMissing)
 {
-    const ReadableFile file(name);
+    const ReadableFile file(name, whenMissing);
     LoadedFile loaded{name, std::vector<std::uint8_t>(static_cast<std::size_t>(file.size()))};
     file.read(loaded.bytes);
     return loaded;
@@ -40,9 +41,15 @@ int convert(const ConvOptions& options)
 {
     for (const char* suffix : suffixes)
         refuseOutputAmongInputs(options.wscGroup + suffix, options.gbaGroup);
+    // A group named as one of its files has its files sought under a doubled suffix.
+    std::string whenMissing;
+    for (const std::string_view suffix : suffixes)
+        if (options.gbaGroup.size() > suffix.size() && options.gbaGroup.ends_with(suffix))
+            whenMissing = "; a group is named without its suffix: " +
+                          options.gbaGroup.substr(0, options.gbaGroup.size() - suffix.size());
     std::array<LoadedFile, 3> inputs;
     for (std::size_t i = 0; i < suffixes.size(); ++i)
-        inputs[i] = loadWholeFile(options.gbaGroup + suffixes[i]);
+        inputs[i] = loadWholeFile(options.gbaGroup + suffixes[i], whenMissing);
     auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes}; };
     const ConvertedBackground converted =
         convertBackground(fileOf(inputs[0]), fileOf(inputs[1]), fileOf(inputs[2]), options.background);

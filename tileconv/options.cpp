@@ -108,6 +108,12 @@ struct Parser {
                                   " operand" + (operands.size() == 1 ? "" : "s")};
         options.gbaGroup = operands[0];
         options.wscGroup = operands[1];
+        // Written under a doubled suffix, the files would not be where the name says.
+        for (const std::string_view suffix : {".map", ".raw", ".pal"})
+            if (options.wscGroup.size() > suffix.size() && options.wscGroup.ends_with(suffix))
+                return ConvUsageError{"a wsc group is named without its suffix: " +
+                                      options.wscGroup.substr(0, options.wscGroup.size() - suffix.size()) +
+                                      ", not " + options.wscGroup};
         return options;
     }
 };
