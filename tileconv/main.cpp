@@ -39,8 +39,14 @@ LoadedFile loadWholeFile(const std::string& name, const std::string& whenMissing
 // Everything is read and converted, and every output name checked, before the first write.
 int convert(const ConvOptions& options)
 {
-    for (const char* suffix : suffixes)
-        refuseOutputAmongInputs(options.wscGroup + suffix, options.gbaGroup);
+    for (const char* suffix : suffixes) {
+        const std::string output = options.wscGroup + suffix;
+        refuseOutputAmongInputs(output, options.gbaGroup);
+        // Found only at its write, a folder would leave the outputs before it new.
+        platform::FileStatus status;
+        if (platform::statusOfName(output, status).ok() && status.kind == platform::Kind::folder)
+            throw ViewError("cannot write " + output + ": " + platform::errorText(EISDIR));
+    }
     // A group named as one of its files has its files sought under a doubled suffix.
     std::string whenMissing;
     for (const std::string_view suffix : suffixes)

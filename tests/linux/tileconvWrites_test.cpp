@@ -44,6 +44,20 @@ TEST_F(TileconvWrites, SecondWriteCutShortLeavesTheFirstNewAndTheRestAsTheyWere)
         EXPECT_EQ(folder.read(std::string("out") + suffix), folder.read(std::string("new") + suffix)) << suffix;
 }
 
+// Every output is looked at before the first is written: a folder in the last one's place leaves
+// all three as they were.
+TEST_F(TileconvWrites, FolderInAnOutputsPlaceIsRefusedBeforeAnyWrite)
+{
+    copyExampleGroup(folder.path());
+    std::filesystem::create_directory(folder.path() / "out.pal");
+
+    const RunResult result = conv({"demo", "out"});
+
+    EXPECT_EQ(result.errors, "tileconv: cannot write out.pal: " + std::string(std::strerror(EISDIR)) + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "out.pal"}));
+}
+
 } // namespace
 
 } // namespace tileport
