@@ -36,12 +36,29 @@ LoadedFile loadWholeFile(const std::string& name, const std::string& whenMissing
     return loaded;
 }
 
+// An output that is an earlier one, however named, would take that one's bytes in its place.
+void refuseOutputAmongEarlier(const std::array<std::string, 3>& outputs, std::size_t later)
+{
+    platform::FileStatus out;
+    if (!platform::statusOfName(outputs[later], out).ok() || out.kind != platform::Kind::regular)
+        return;
+    for (std::size_t i = 0; i < later; ++i) {
+        platform::FileStatus earlier;
+        if (platform::statusOfName(outputs[i], earlier).ok() && earlier.device == out.device &&
+            earlier.index == out.index)
+            throw ViewError("cannot write " + outputs[later] + ": it is " + outputs[i] + ", another of the outputs");
+    }
+}
+
 // Everything is read and converted, and every output name checked, before the first write.
 int convert(const ConvOptions& options)
 {
-    for (const char* suffix : suffixes) {
-        const std::string output = options.wscGroup + suffix;
+    const std::array<std::string, 3> outputNames{options.wscGroup + suffixes[0], options.wscGroup + suffixes[1],
+                                                 options.wscGroup + suffixes[2]};
+    for (std::size_t i = 0; i < outputNames.size(); ++i) {
+        const std::string& output = outputNames[i];
         refuseOutputAmongInputs(output, options.gbaGroup);
+        refuseOutputAmongEarlier(outputNames, i);
         // Found only at its write, a folder would leave the outputs before it new.
         platform::FileStatus status;
         if (platform::statusOfName(output, status).ok() && status.kind == platform::Kind::folder)
@@ -63,8 +80,11 @@ int convert(const ConvOptions& options)
         throw ViewError(converted.error);
     const std::array<const std::vector<std::uint8_t>*, 3> outputs{&converted.map, &converted.tiles,
                                                                   &converted.palettes};
-    for (std::size_t i = 0; i < suffixes.size(); ++i)
-        writeOutputFile(options.wscGroup + suffixes[i], *outputs[i]);
+    for (std::size_t i = 0; i < suffixes.size(); ++i) {
+        // A link that led nowhere may lead to an output written since.
+        refuseOutputAmongEarlier(outputNames, i);
+        writeOutputFile(outputNames[i], *outputs[i]);
+    }
     return 0;
 }
 

@@ -58,6 +58,31 @@ TEST_F(TileconvWrites, FolderInAnOutputsPlaceIsRefusedBeforeAnyWrite)
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "out.pal"}));
 }
 
+// Two outputs that are one file would leave it holding the later one's bytes under both names.
+TEST_F(TileconvWrites, OutputThatIsAnotherOutputIsRefused)
+{
+    copyExampleGroup(folder.path());
+    folder.write("out.map", {1, 2, 3});
+    std::filesystem::create_hard_link(folder.path() / "out.map", folder.path() / "out.raw");
+
+    const RunResult linked = conv({"demo", "out"});
+
+    EXPECT_EQ(linked.errors, "tileconv: cannot write out.raw: it is out.map, another of the outputs\n");
+    EXPECT_EQ(linked.exitStatus, 1);
+    EXPECT_EQ(folder.read("out.map"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "out.map", "out.raw"}));
+
+    // A link to an output not there yet is found once that output is written.
+    std::filesystem::remove(folder.path() / "out.map");
+    std::filesystem::remove(folder.path() / "out.raw");
+    std::filesystem::create_symlink("out.raw", folder.path() / "out.pal");
+    const RunResult ahead = conv({"demo", "out"});
+    EXPECT_EQ(ahead.errors, "tileconv: cannot write out.pal: it is out.raw, another of the outputs\n");
+    EXPECT_EQ(ahead.exitStatus, 1);
+    EXPECT_EQ(folder.read("out.raw").size(), 16512u);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "out.pal"));
+}
+
 } // namespace
 
 } // namespace tileport
