@@ -428,6 +428,8 @@ TEST_F(Tileconv, MalformedCommandLinesAreRefused)
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"a"}, "expected a gba group and a wsc group, got 1 operand"},
         {{"a", "b.pal"}, "a wsc group is named without its suffix: b, not b.pal"},
+        {{"a", "b/"}, "a wsc group is its files' name without the suffix: 'b/' names no file"},
+        {{"a", ""}, "a wsc group is its files' name without the suffix: '' names no file"},
         {{"--bits", "6", "a", "b"}, "--bits takes 4 or 8, not '6'"},
         {{"--tiles=linear", "a", "b"}, "--tiles takes packed or planar, not 'linear'"},
         {{"--tile-base", "1024", "a", "b"}, "--tile-base takes a number from 0 to 1023, not '1024'"},
