@@ -8,9 +8,11 @@
 #include "view/outputFile.hpp"
 #include "view/viewError.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <span>
 #include <string>
@@ -27,11 +29,13 @@ void say(std::FILE* stream, const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// The whole file: the conversion needs every entry, tile and colour.
-LoadedFile loadWholeFile(const std::string& name, const std::string& whenMissing)
+// The conversion needs every entry, tile and colour; a file past most bytes is refused by its
+// size, so that only its start is read.
+LoadedFile loadFile(const std::string& name, const std::string& whenMissing, std::uintmax_t most)
 {
     const ReadableFile file(name, whenMissing);
-    LoadedFile loaded{name, std::vector<std::uint8_t>(static_cast<std::size_t>(file.size()))};
+    const auto read = static_cast<std::size_t>(std::min(file.size(), most));
+    LoadedFile loaded{name, std::vector<std::uint8_t>(read), file.size()};
     file.read(loaded.bytes);
     return loaded;
 }
@@ -70,10 +74,16 @@ int convert(const ConvOptions& options)
         if (options.gbaGroup.size() > suffix.size() && options.gbaGroup.ends_with(suffix))
             whenMissing = "; a group is named without its suffix: " +
                           options.gbaGroup.substr(0, options.gbaGroup.size() - suffix.size());
+    // Up to 1024 tiles of 64 bytes, and 256 colours with 8-bit tiles; 4-bit palettes are
+    // converted whole, as tileport converts them.
+    const bool eightBit = options.background.bits == 8 || options.background.affine;
+    constexpr auto whole = std::numeric_limits<std::uintmax_t>::max();
+    const std::array<std::uintmax_t, 3> most{whole, std::uintmax_t{1024} * eightBitTileBytes,
+                                             eightBit ? std::uintmax_t{256} * bytesPerWord : whole};
     std::array<LoadedFile, 3> inputs;
     for (std::size_t i = 0; i < suffixes.size(); ++i)
-        inputs[i] = loadWholeFile(options.gbaGroup + suffixes[i], whenMissing);
-    auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes}; };
+        inputs[i] = loadFile(options.gbaGroup + suffixes[i], whenMissing, most[i]);
+    auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
     const ConvertedBackground converted =
         convertBackground(fileOf(inputs[0]), fileOf(inputs[1]), fileOf(inputs[2]), options.background);
     if (!converted.ok())

@@ -83,6 +83,32 @@ TEST_F(TileconvWrites, OutputThatIsAnotherOutputIsRefused)
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "out.pal"));
 }
 
+// Files far larger than a conversion can take (sparse here) are refused by their size, not read
+// into memory first.
+TEST_F(TileconvWrites, FilesPastWhatAConversionTakesAreRefusedUnread)
+{
+    RunOptions bounded;
+    bounded.addressSpaceLimit = std::uint64_t{256} << 20;
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"demo.raw", "tileconv: demo.raw holds 33554432 tiles: from tile base 0 only 1024 fit\n"},
+        {"demo.pal", "tileconv: demo.pal holds 536870912 colours, more than the 256 of an 8-bit palette\n"},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        for (const char* suffix : {".map", ".raw", ".pal"})
+            std::filesystem::remove(folder.path() / (std::string("demo") + suffix));
+        copyExampleGroup(folder.path());
+        std::filesystem::resize_file(folder.path() / name, std::uintmax_t{1} << 30);
+        std::vector<std::string> arguments{"--width", "20", "demo", "out"};
+        if (name == "demo.pal")
+            arguments.insert(arguments.begin(), {"--bits", "8"});
+        const RunResult result = conv(arguments, bounded);
+        EXPECT_EQ(result.errors, message);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw"}));
+    }
+}
+
 } // namespace
 
 } // namespace tileport
