@@ -25,9 +25,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string plural(std::size_t count, const std::string& noun)
+std::string plural(std::uintmax_t count, const std::string& noun)
 {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+std::uintmax_t sizeOf(const BackgroundFile& file)
+{
+    return std::max<std::uintmax_t>(file.size, file.bytes.size());
 }
 
 // The map as cells: one per entry, in the file's order.
@@ -90,7 +95,7 @@ std::string cellOf(const ReadMap& map, std::size_t entry)
 
 // The entries' tiles, moved to the base; a tile past 1023 there, or one the tile file does
 // not hold when its pixels are needed, is refused.
-void placeTiles(ReadMap& map, const BackgroundFile& tiles, std::size_t tileCount, bool pixelsNeeded,
+void placeTiles(ReadMap& map, const BackgroundFile& tiles, std::uintmax_t tileCount, bool pixelsNeeded,
                 unsigned tileBase)
 {
     if (tileBase + tileCount > tileNumbers)
@@ -170,10 +175,10 @@ void appendColour(std::vector<std::uint8_t>& out, std::uint16_t colour)
 ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
                                    const BackgroundOptions& options, std::size_t allowed)
 {
-    if (tiles.bytes.size() % tileBytes != 0)
-        throw Refusal(tiles.name + ": " + plural(tiles.bytes.size(), "byte") +
+    if (sizeOf(tiles) % tileBytes != 0)
+        throw Refusal(tiles.name + ": " + plural(sizeOf(tiles), "byte") +
                       " is not a whole number of 32-byte tiles");
-    placeTiles(map, tiles, tiles.bytes.size() / tileBytes, false, options.tileBase);
+    placeTiles(map, tiles, sizeOf(tiles) / tileBytes, false, options.tileBase);
     std::array<bool, paletteNumbers> used{};
     for (const MapCell& cell : map.cells)
         used[cell.palette] = true;
@@ -188,7 +193,10 @@ ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, co
     if (keepNumbers) {
         for (std::size_t p = 0; p < paletteNumbers; ++p)
             renumbered[p] = static_cast<std::uint8_t>(p);
-        const std::size_t kept = std::min(palettes.bytes.size(), allowed * paletteBytes) / bytesPerWord;
+        // With no base and no limit given, every colour is converted, as tileport converts them.
+        const bool whole = options.paletteBase == 0 && options.palettes == 0;
+        const std::size_t bytes = whole ? palettes.bytes.size() : std::min(palettes.bytes.size(), allowed * paletteBytes);
+        const std::size_t kept = bytes / bytesPerWord;
         for (std::size_t i = 0; i < kept; ++i)
             appendColour(paletteOut, convertPaletteColour(readWord(palettes.bytes.data(), i)));
     } else {
@@ -231,9 +239,9 @@ struct EightBitPalette {
 
 EightBitPalette readEightBitPalette(const BackgroundFile& palettes)
 {
-    const std::size_t count = palettes.bytes.size() / bytesPerWord;
-    if (palettes.bytes.size() % bytesPerWord != 0)
-        throw Refusal(palettes.name + ": " + plural(palettes.bytes.size(), "byte") +
+    const std::uintmax_t count = sizeOf(palettes) / bytesPerWord;
+    if (sizeOf(palettes) % bytesPerWord != 0)
+        throw Refusal(palettes.name + ": " + plural(sizeOf(palettes), "byte") +
                       " is not a whole number of 2-byte colours");
     if (count > eightBitColours)
         throw Refusal(palettes.name + " holds " + std::to_string(count) +
@@ -310,12 +318,12 @@ bool keepBanks(const std::vector<TileColours>& tiles, std::size_t allowed, std::
 ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
                                     const BackgroundOptions& options, std::size_t allowed)
 {
-    if (tiles.bytes.size() % eightBitTileBytes != 0)
-        throw Refusal(tiles.name + ": " + plural(tiles.bytes.size(), "byte") +
+    if (sizeOf(tiles) % eightBitTileBytes != 0)
+        throw Refusal(tiles.name + ": " + plural(sizeOf(tiles), "byte") +
                       " is not a whole number of 64-byte tiles");
-    const std::size_t tileCount = tiles.bytes.size() / eightBitTileBytes;
     const EightBitPalette palette = readEightBitPalette(palettes);
-    placeTiles(map, tiles, tileCount, true, options.tileBase);
+    placeTiles(map, tiles, sizeOf(tiles) / eightBitTileBytes, true, options.tileBase);
+    const std::size_t tileCount = tiles.bytes.size() / eightBitTileBytes;
     const std::vector<TileColours> tileColours = readTileColours(map, tiles, tileCount, palette);
 
     // Each output palette's 15 colours after colour 0, and each tile's palette.
@@ -418,8 +426,8 @@ ConvertedBackground convertBackground(const BackgroundFile& map, const Backgroun
         ReadMap read = readMap(map, options);
         if (options.affine || options.bits == 8)
             return convertEightBit(read, tiles, palettes, options, allowed);
-        if (palettes.bytes.size() % bytesPerWord != 0)
-            throw Refusal(palettes.name + ": " + plural(palettes.bytes.size(), "byte") +
+        if (sizeOf(palettes) % bytesPerWord != 0)
+            throw Refusal(palettes.name + ": " + plural(sizeOf(palettes), "byte") +
                           " is not a whole number of 2-byte colours");
         return convertFourBit(read, tiles, palettes, options, allowed);
     } catch (const Refusal& refusal) {

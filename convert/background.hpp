@@ -33,6 +33,9 @@ struct BackgroundOptions {
 struct BackgroundFile {
     std::string name;
     std::span<const std::uint8_t> bytes;
+    // The file's size when bytes hold only its start, 0 when they are all of it: a file larger
+    // than a conversion can take is refused by its size, unread.
+    std::uintmax_t size = 0;
 };
 
 // The three files of the converted background, or the reason there are none.

@@ -18,6 +18,8 @@ constexpr std::size_t palettesToTryEmptying = 4;
 // A screen holds 16 palettes: sets that first fit spreads over more than twice that are reported
 // by its count, not worked on at a cost that grows with the square of the palettes.
 constexpr std::size_t mostPalettesImproved = 32;
+// Pairs of palettes compared in merging the closest: a few times every pair of 1024 sets.
+constexpr std::size_t mergeSteps = std::size_t{1} << 22;
 
 // Fisher-Yates by hand: std::shuffle may differ between standard libraries.
 void shuffle(std::vector<std::size_t>& order, std::mt19937& random)
@@ -73,6 +75,62 @@ std::vector<Palette> placeInOrder(const std::vector<ColourSet>& sets, std::span<
         chosen->colours |= set;
     }
     return palettes;
+}
+
+// Starts from a palette a set and merges the two whose colours together are fewest while any
+// two fit in one: sets of one theme end up together, which placing sets one at a time, in any
+// order, misses when every theme's sets would share a palette with any other's. Stops with what
+// it has merged once it has compared mergeSteps pairs.
+std::vector<Palette> mergeClosest(const std::vector<ColourSet>& sets, std::size_t capacity)
+{
+    std::vector<Palette> palettes;
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        palettes.push_back({{i}, sets[i]});
+    const std::size_t count = palettes.size();
+    const std::size_t none = capacity + 1;
+    std::vector<bool> merged(count, false);
+    std::size_t steps = 0;
+    // Each palette's closest other one and the colours the two hold together. Merging only adds
+    // colours, so a count found before is never too high: it is found again when it comes up.
+    std::vector<std::size_t> closest(count), together(count);
+    auto findClosest = [&](std::size_t i) {
+        closest[i] = i;
+        together[i] = none;
+        for (std::size_t j = 0; j < count; ++j) {
+            if (j == i || merged[j])
+                continue;
+            const std::size_t both = (palettes[i].colours | palettes[j].colours).count();
+            if (both < together[i]) {
+                closest[i] = j;
+                together[i] = both;
+            }
+        }
+        steps += count;
+    };
+    for (std::size_t i = 0; i < count; ++i)
+        findClosest(i);
+    while (steps < mergeSteps) {
+        std::size_t a = count;
+        for (std::size_t i = 0; i < count; ++i)
+            if (!merged[i] && together[i] <= capacity && (a == count || together[i] < together[a]))
+                a = i;
+        if (a == count)
+            break;
+        const std::size_t b = closest[a];
+        if (merged[b] || (palettes[a].colours | palettes[b].colours).count() != together[a]) {
+            findClosest(a);
+            continue;
+        }
+        palettes[a].sets.insert(palettes[a].sets.end(), palettes[b].sets.begin(), palettes[b].sets.end());
+        palettes[a].colours |= palettes[b].colours;
+        merged[b] = true;
+        findClosest(a);
+    }
+    std::vector<Palette> kept;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!merged[i])
+            kept.push_back(std::move(palettes[i]));
+    return kept;
 }
 
 ColourSet coloursOf(const std::vector<ColourSet>& sets, const std::vector<std::size_t>& members)
@@ -183,14 +241,21 @@ PalettePacking packColourSets(std::span<const ColourSet> given, std::size_t capa
         if (found.size() < best.size())
             best = std::move(found);
     };
+    if (std::vector<Palette> merged = mergeClosest(sets, capacity); merged.size() < best.size())
+        best = std::move(merged);
     if (best.size() > mostPalettesImproved)
         return coloursOfPalettes(best);
+    // No packing needs fewer palettes than it takes to hold every colour once.
+    ColourSet all;
+    for (const ColourSet& set : sets)
+        all |= set;
+    const std::size_t fewest = std::max<std::size_t>(1, (all.count() + capacity - 1) / capacity);
     tryOrder(true);
-    for (int i = 0; i < shuffledOrders && best.size() > 1; ++i) {
+    for (int i = 0; i < shuffledOrders && best.size() > fewest; ++i) {
         shuffle(order, random);
         tryOrder(i % 2 == 0);
     }
-    while (best.size() > 1) {
+    while (best.size() > fewest) {
         std::vector<Palette> fewer = emptyOnePalette(sets, best, capacity, random);
         if (fewer.empty())
             break;

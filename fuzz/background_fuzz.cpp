@@ -101,7 +101,11 @@ void checkConverted(const FuzzInput& in, const ConvertedBackground& out)
     check(out.palettes.size() % bytesPerWord == 0);
     const std::size_t palettesWritten = (out.palettes.size() + paletteBytes - 1) / paletteBytes;
     const std::size_t allowed = in.options.palettes == 0 ? 16 - in.options.paletteBase : in.options.palettes;
-    check(palettesWritten <= allowed);
+    // 4-bit palettes with no base and no limit are converted whole, as tileport converts them.
+    if (!eightBit && in.options.paletteBase == 0 && in.options.palettes == 0)
+        check(out.palettes.size() == in.palettes.size());
+    else
+        check(palettesWritten <= allowed);
     for (std::size_t e = 0; e < entries; ++e) {
         const MapCell wsc = readWscMapEntry(wordAt(out.map, e));
         const MapCell gba = in.options.affine ? readAffineMapEntry(in.map[e]) : readGbaMapEntry(wordAt(in.map, e));

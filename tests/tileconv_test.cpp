@@ -194,6 +194,10 @@ protected:
 TEST_F(Tileconv, FourBitGroupIsWhatTileportWrites)
 {
     copyExampleGroup(folder.path());
+    // Colours past the sixteenth palette, which tileport converts as well.
+    Bytes palettes = folder.read("demo.pal");
+    palettes.insert(palettes.end(), {0x1F, 0x7C, 0xE0, 0x03});
+    folder.write("demo.pal", palettes);
     const RunResult converted = conv({"demo", "wsc"});
     EXPECT_EQ(converted.exitStatus, 0) << converted.errors;
     EXPECT_EQ(converted.output + converted.errors, "");
@@ -263,6 +267,22 @@ TEST_F(Tileconv, PackingFitsWhereFirstFitDecreasingDoesNot)
     const Group gba = eightBitGroup({indicesFrom(1, 7), indicesFrom(8, 6), indicesFrom(14, 5), indicesFrom(19, 4), indicesFrom(23, 4), indicesFrom(27, 4)});
     const Group wsc = convertsShowingTheSame(gba, {"--bits", "8", "--palettes", "2"}, {.eightBit = true});
     EXPECT_EQ(palettesUsed(wsc.map), 2u);
+}
+
+// Sixteen themes of 15 colours, five tiles of 7 of each, the themes taking turns: placed one at a
+// time a tile shares a palette with the next theme's, leaving no room for its own theme's others.
+TEST_F(Tileconv, TilesOfSixteenThemesFitSixteenPalettes)
+{
+    std::vector<std::vector<std::uint8_t>> tiles;
+    for (unsigned k = 0; k < 5; ++k)
+        for (unsigned theme = 0; theme < 16; ++theme) {
+            std::vector<std::uint8_t> indices;
+            for (unsigned j = 0; j < 7; ++j)
+                indices.push_back(static_cast<std::uint8_t>(1 + theme * 15 + (3 * k + j) % 15));
+            tiles.push_back(indices);
+        }
+    const Group wsc = convertsShowingTheSame(eightBitGroup(tiles), {"--bits", "8"}, {.eightBit = true});
+    EXPECT_EQ(palettesUsed(wsc.map), 16u);
 }
 
 // At the bases' limits: the last two tiles, the last palette, which both tiles share: indices
@@ -369,6 +389,10 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     EXPECT_EQ(missing.errors, "tileconv: cannot read gba.pal: No such file or directory\n");
     EXPECT_EQ(missing.exitStatus, 1);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba.map", "gba.raw"}));
+    const RunResult suffixed = conv({"gba.map", "wsc"});
+    EXPECT_EQ(suffixed.errors, "tileconv: cannot read gba.map.map: No such file or directory; a group is named "
+                               "without its suffix: gba\n");
+    EXPECT_EQ(suffixed.exitStatus, 1);
 }
 
 TEST_F(Tileconv, TileBasePastTheLastTileIsRefusedNamingTheCell)
@@ -403,6 +427,9 @@ TEST_F(Tileconv, MalformedCommandLinesAreRefused)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
         {{"a"}, "expected a gba group and a wsc group, got 1 operand"},
+        {{"a", "b.pal"}, "a wsc group is named without its suffix: b, not b.pal"},
+        {{"a", "b/"}, "a wsc group is its files' name without the suffix: 'b/' names no file"},
+        {{"a", ""}, "a wsc group is its files' name without the suffix: '' names no file"},
         {{"--bits", "6", "a", "b"}, "--bits takes 4 or 8, not '6'"},
         {{"--tiles=linear", "a", "b"}, "--tiles takes packed or planar, not 'linear'"},
         {{"--tile-base", "1024", "a", "b"}, "--tile-base takes a number from 0 to 1023, not '1024'"},

@@ -9,12 +9,15 @@
 #include "view/outputFile.hpp"
 #include "view/viewError.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <new>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tileport {
 
@@ -27,21 +30,52 @@ void say(std::FILE* stream, const std::string& text)
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 
+// An output that is an earlier one, however named, would take that one's bytes in its place.
+void refuseOutputAmongEarlier(const std::array<std::string, 3>& outputs, std::size_t later)
+{
+    platform::FileStatus out;
+    if (!platform::statusOfName(outputs[later], out).ok() || out.kind != platform::Kind::regular)
+        return;
+    for (std::size_t i = 0; i < later; ++i) {
+        platform::FileStatus earlier;
+        if (platform::statusOfName(outputs[i], earlier).ok() && earlier.device == out.device &&
+            earlier.index == out.index)
+            throw ViewError("cannot write " + outputs[later] + ": it is " + outputs[i] + ", another of the outputs");
+    }
+}
+
 // Everything is read and converted, and every output name checked, before the first write.
 int convert(const ConvOptions& options)
 {
-    for (const char* suffix : suffixes)
-        refuseOutputAmongInputs(options.wscGroup + suffix, options.gbaGroup);
-    const GroupFiles inputs = loadWholeGroup(options.gbaGroup, options.compressed);
-    auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes}; };
+    const std::array<std::string, 3> outputNames{options.wscGroup + suffixes[0], options.wscGroup + suffixes[1],
+                                                 options.wscGroup + suffixes[2]};
+    for (std::size_t i = 0; i < outputNames.size(); ++i) {
+        const std::string& output = outputNames[i];
+        refuseOutputAmongInputs(output, options.gbaGroup);
+        refuseOutputAmongEarlier(outputNames, i);
+        // Found only at its write, a folder would leave the outputs before it new.
+        platform::FileStatus status;
+        if (platform::statusOfName(output, status).ok() && status.kind == platform::Kind::folder)
+            throw ViewError("cannot write " + output + ": " + platform::errorText(EISDIR));
+    }
+    // Up to 1024 tiles of 64 bytes, and 256 colours with 8-bit tiles: a file past that is refused
+    // by its size, only its start read. 4-bit palettes are converted whole, as tileport does.
+    const bool eightBit = options.background.bits == 8 || options.background.affine;
+    const GroupFiles inputs =
+        loadWholeGroup(options.gbaGroup, options.compressed, std::size_t{1024} * eightBitTileBytes,
+                       eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max());
+    auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
     const ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),
                                                             fileOf(inputs.palettes), withHeader(options, inputs));
     if (!converted.ok())
         throw ViewError(converted.error);
     const std::array<const std::vector<std::uint8_t>*, 3> outputs{&converted.map, &converted.tiles,
                                                                   &converted.palettes};
-    for (std::size_t i = 0; i < suffixes.size(); ++i)
-        writeOutputFile(options.wscGroup + suffixes[i], *outputs[i]);
+    for (std::size_t i = 0; i < suffixes.size(); ++i) {
+        // A link that led nowhere may lead to an output written since.
+        refuseOutputAmongEarlier(outputNames, i);
+        writeOutputFile(outputNames[i], *outputs[i]);
+    }
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "tileconv/options.hpp"
 
+#include "convert/rewrite/platform.hpp"
+
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -131,6 +133,17 @@ struct Parser {
                                   " operand" + (operands.size() == 1 ? "" : "s")};
         options.gbaGroup = operands[0];
         options.wscGroup = operands[1];
+        // An empty name or a folder's would write hidden files named only by their suffix.
+        if (options.wscGroup.empty() ||
+            std::string_view(platform::pathSeparators).find(options.wscGroup.back()) != std::string_view::npos)
+            return ConvUsageError{"a wsc group is its files' name without the suffix: '" + options.wscGroup +
+                                  "' names no file"};
+        // Written under a doubled suffix, the files would not be where the name says.
+        for (const std::string_view suffix : {".map", ".raw", ".pal"})
+            if (options.wscGroup.size() > suffix.size() && options.wscGroup.ends_with(suffix))
+                return ConvUsageError{"a wsc group is named without its suffix: " +
+                                      options.wscGroup.substr(0, options.wscGroup.size() - suffix.size()) +
+                                      ", not " + options.wscGroup};
         return options;
     }
 };

@@ -164,9 +164,10 @@ GroupFiles loadGroup(const std::string& group, std::size_t tileBytes, const Comp
                            {usableMapBytes, usableTileBytes / tileport::tileBytes * tileBytes, usablePaletteBytes});
 }
 
-GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed)
+GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed, std::size_t mostTileBytes,
+                          std::size_t mostPaletteBytes)
 {
-    return loadGroupWithin(group, compressed, {wholeFiles, wholeFiles, wholeFiles});
+    return loadGroupWithin(group, compressed, {wholeFiles, mostTileBytes, mostPaletteBytes});
 }
 
 } // namespace tileport

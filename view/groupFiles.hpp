@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -87,8 +88,11 @@ private:
 [[nodiscard]] GroupFiles loadGroup(const std::string& group, std::size_t tileBytes = tileport::tileBytes,
                                    const CompressedFiles& compressed = {});
 
-// The same with every byte of each file, for a conversion that needs them all.
-[[nodiscard]] GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed = {});
+// The same with every byte of the map, and of the tiles and palettes up to what a conversion
+// takes, for a conversion that needs them all; the files' sizes are kept for its messages.
+[[nodiscard]] GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed = {},
+                                        std::size_t mostTileBytes = std::numeric_limits<std::size_t>::max(),
+                                        std::size_t mostPaletteBytes = std::numeric_limits<std::size_t>::max());
 
 // Whether a group is given as an array source rather than as three files.
 [[nodiscard]] bool isArraySource(const std::string& group);

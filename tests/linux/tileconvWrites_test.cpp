@@ -44,6 +44,71 @@ TEST_F(TileconvWrites, SecondWriteCutShortLeavesTheFirstNewAndTheRestAsTheyWere)
         EXPECT_EQ(folder.read(std::string("out") + suffix), folder.read(std::string("new") + suffix)) << suffix;
 }
 
+// Every output is looked at before the first is written: a folder in the last one's place leaves
+// all three as they were.
+TEST_F(TileconvWrites, FolderInAnOutputsPlaceIsRefusedBeforeAnyWrite)
+{
+    copyExampleGroup(folder.path());
+    std::filesystem::create_directory(folder.path() / "out.pal");
+
+    const RunResult result = conv({"demo", "out"});
+
+    EXPECT_EQ(result.errors, "tileconv: cannot write out.pal: " + std::string(std::strerror(EISDIR)) + "\n");
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "out.pal"}));
+}
+
+// Two outputs that are one file would leave it holding the later one's bytes under both names.
+TEST_F(TileconvWrites, OutputThatIsAnotherOutputIsRefused)
+{
+    copyExampleGroup(folder.path());
+    folder.write("out.map", {1, 2, 3});
+    std::filesystem::create_hard_link(folder.path() / "out.map", folder.path() / "out.raw");
+
+    const RunResult linked = conv({"demo", "out"});
+
+    EXPECT_EQ(linked.errors, "tileconv: cannot write out.raw: it is out.map, another of the outputs\n");
+    EXPECT_EQ(linked.exitStatus, 1);
+    EXPECT_EQ(folder.read("out.map"), (Bytes{1, 2, 3}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "out.map", "out.raw"}));
+
+    // A link to an output not there yet is found once that output is written.
+    std::filesystem::remove(folder.path() / "out.map");
+    std::filesystem::remove(folder.path() / "out.raw");
+    std::filesystem::create_symlink("out.raw", folder.path() / "out.pal");
+    const RunResult ahead = conv({"demo", "out"});
+    EXPECT_EQ(ahead.errors, "tileconv: cannot write out.pal: it is out.raw, another of the outputs\n");
+    EXPECT_EQ(ahead.exitStatus, 1);
+    EXPECT_EQ(folder.read("out.raw").size(), 16512u);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "out.pal"));
+}
+
+// Files far larger than a conversion can take (sparse here) are refused by their size, not read
+// into memory first.
+TEST_F(TileconvWrites, FilesPastWhatAConversionTakesAreRefusedUnread)
+{
+    RunOptions bounded;
+    bounded.addressSpaceLimit = std::uint64_t{256} << 20;
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"demo.raw", "tileconv: demo.raw holds 33554432 tiles: from tile base 0 only 1024 fit\n"},
+        {"demo.pal", "tileconv: demo.pal holds 536870912 colours, more than the 256 of an 8-bit palette\n"},
+    };
+    for (const auto& [name, message] : cases) {
+        SCOPED_TRACE(name);
+        for (const char* suffix : {".map", ".raw", ".pal"})
+            std::filesystem::remove(folder.path() / (std::string("demo") + suffix));
+        copyExampleGroup(folder.path());
+        std::filesystem::resize_file(folder.path() / name, std::uintmax_t{1} << 30);
+        std::vector<std::string> arguments{"--width", "20", "demo", "out"};
+        if (name == "demo.pal")
+            arguments.insert(arguments.begin(), {"--bits", "8"});
+        const RunResult result = conv(arguments, bounded);
+        EXPECT_EQ(result.errors, message);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw"}));
+    }
+}
+
 } // namespace
 
 } // namespace tileport
