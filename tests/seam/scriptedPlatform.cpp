@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
+#include <iterator>
 
 namespace tileport::seam {
 
@@ -622,6 +622,8 @@ void setUpSignals() {}
 
 SignalsHeld::SignalsHeld() noexcept : held_(true)
 {
+    // Holds are only counted here: no mask of the process to keep.
+    std::fill(std::begin(saved_), std::end(saved_), static_cast<unsigned char>(0));
     if (seam::world().holds++ == 0)
         seam::world().trace.push_back({"hold", true});
 }
