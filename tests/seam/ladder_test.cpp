@@ -173,7 +173,8 @@ TEST_P(Ladder, TakesItsWayOrRefusesWithTheFileAsItWas)
     EXPECT_EQ(w.holds, 0);
     for (const seam::Traced& t : w.trace)
         if (t.call == "createNamed" || t.call == "nameUnnamed" || t.call == "exchange" || t.call == "renameOver" ||
-            t.call == "renameToFree" || t.call == "linkAs" || t.call == "writeSomeAt" || t.call == "truncate") {
+            t.call == "renameToFree" || t.call == "linkAs" || t.call == "remove" || t.call == "writeSomeAt" ||
+            t.call == "truncate") {
             EXPECT_TRUE(t.held) << t.call << " in " << trace;
         }
 }
