@@ -13,10 +13,12 @@ namespace tileport::platform {
 // One transfer: done with the count moved (0 at the end of the file), or failed with the reason.
 [[nodiscard]] Answer readSome(Native file, unsigned char* data, std::size_t size, std::size_t& moved);
 [[nodiscard]] Answer writeSome(Native file, const unsigned char* data, std::size_t size, std::size_t& moved);
+// As those, at offset, leaving the file's position where it was.
 [[nodiscard]] Answer readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset,
                                 std::size_t& moved);
 [[nodiscard]] Answer writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset,
                                  std::size_t& moved);
+// Cuts the file to size bytes, or lengthens it with zeros.
 [[nodiscard]] Answer truncate(Native file, std::int64_t size);
 // Whether the file may grow to size bytes under the process's file-size limit.
 [[nodiscard]] bool withinSizeLimit(std::int64_t size);

@@ -25,6 +25,7 @@ namespace tileport::platform {
 [[nodiscard]] Answer renameToFree(Native folder, const std::string& from, const std::string& to);
 // A second name for the file of from.
 [[nodiscard]] Answer linkAs(Native folder, const std::string& from, const std::string& to);
+// Removes the name, not what a link there points to (ENOENT where it is gone already).
 [[nodiscard]] Answer remove(Native folder, const std::string& name);
 // Whether the folder takes no renames nor removals (append-only or immutable).
 [[nodiscard]] bool refusesRenames(Native folder);

@@ -24,6 +24,7 @@ namespace tileport::platform {
 // Opens a folder to make, rename and remove files in.
 [[nodiscard]] Answer openFolder(const std::string& path, Native& folder);
 
+// What the system says of the open file now.
 [[nodiscard]] Answer statusOf(Native file, FileStatus& status);
 // Opens name in folder to be read, not following a link, not waiting on a FIFO.
 [[nodiscard]] Answer openIn(Native folder, const std::string& name, Native& file);

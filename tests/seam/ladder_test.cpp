@@ -1,0 +1,275 @@
+#include "tests/seam/scriptedPlatform.hpp"
+
+#include "convert/rewrite/rewrite.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <span>
+
+// The rewrite's ladder of ways, each rung reached by the one before it answering "take the next
+// way", and each refusal, on a platform whose answers the test chooses.
+
+namespace tileport {
+
+namespace {
+
+using Outcome = RewriteResult::Outcome;
+using platform::Answer;
+using platform::Step;
+using seam::Scripted;
+
+constexpr Answer nextWay(int error) { return {Step::nextWay, error}; }
+constexpr Answer failed(int error) { return {Step::failed, error}; }
+
+constexpr std::size_t small = 4096;
+constexpr std::size_t large = (std::size_t{1} << 20) + small; // past the size named from the start
+
+std::vector<unsigned char> oldBytes(std::size_t size)
+{
+    std::vector<unsigned char> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(i % 251 + 1);
+    return bytes;
+}
+
+void invert(std::span<unsigned char> bytes)
+{
+    for (unsigned char& byte : bytes)
+        byte = static_cast<unsigned char>(~byte);
+}
+
+std::vector<unsigned char> converted(std::size_t size)
+{
+    std::vector<unsigned char> bytes = oldBytes(size);
+    invert(bytes);
+    return bytes;
+}
+
+// Another program's bytes, as many as the file had: only the bytes tell them from the old.
+std::vector<unsigned char> theirs(std::size_t size)
+{
+    return std::vector<unsigned char>(size, 't');
+}
+
+enum class Leaves : unsigned char { old, converted, theirs, nothing, any };
+enum class Where : unsigned char { replaced, inPlace, any };
+
+// What another program does: its bytes into the file read (with its times kept as they were, or
+// moved on), or its own file put under the name.
+void anotherWrites(bool keepTimes)
+{
+    seam::World& w = seam::world();
+    w.writeAsAnother(2, theirs(w.nodes.at(2).bytes.size()), keepTimes);
+}
+
+void anotherRenamesOver()
+{
+    seam::World& w = seam::world();
+    const std::uint64_t index = w.addFile("theirs", theirs(w.nodes.at(2).bytes.size()));
+    w.nodes.at(1).entries.erase("theirs");
+    --w.nodes.at(w.at("level.map")).links;
+    w.nodes.at(1).entries["level.map"] = index;
+}
+
+struct Case {
+    const char* name;
+    bool whole; // tileview's write of a new file, not a conversion
+    std::size_t size;
+    std::uint64_t links;
+    bool copiesOnWrite;
+    bool coarseTimes; // whole seconds, written just now: the bytes show a change
+    std::vector<Scripted> script;
+    Outcome outcome;
+    int error;
+    Leaves leaves;
+    Where where;
+    std::vector<std::string> made;    // calls made, in this order
+    std::vector<std::string> notMade; // calls never made
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+bool inOrder(const std::vector<seam::Traced>& trace, const std::vector<std::string>& calls)
+{
+    auto at = trace.begin();
+    for (const std::string& call : calls) {
+        at = std::find_if(at, trace.end(), [&](const seam::Traced& t) { return t.call == call; });
+        if (at == trace.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+std::string traceOf(const std::vector<seam::Traced>& trace)
+{
+    std::string text;
+    for (const seam::Traced& t : trace)
+        text += t.call + (t.held ? "* " : " ");
+    return text;
+}
+
+class Ladder : public testing::TestWithParam<Case> {
+protected:
+    void SetUp() override { seam::useWorld(&world_); }
+    void TearDown() override { seam::useWorld(nullptr); }
+
+    seam::World world_;
+};
+
+TEST_P(Ladder, TakesItsWayOrRefusesWithTheFileAsItWas)
+{
+    const Case& c = GetParam();
+    seam::World& w = world_;
+    w.copiesOnWrite = c.copiesOnWrite;
+    std::uint64_t read = 0;
+    if (!c.whole) {
+        read = w.addFile("level.map", oldBytes(c.size), c.links);
+        ASSERT_EQ(read, 2u);
+        if (c.coarseTimes) {
+            const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+            w.nodes.at(read).modified = w.nodes.at(read).changed = {now, 0};
+        }
+    }
+    w.script = c.script;
+    RewriteResult result;
+    {
+        FolderCache folders;
+        if (c.whole) {
+            const std::vector<unsigned char> content = converted(c.size);
+            result = writeWholeFile("level.map", content, folders);
+        } else {
+            result = rewriteFile("level.map", invert, folders);
+        }
+    }
+    const std::string trace = traceOf(w.trace);
+    EXPECT_EQ(result.outcome, c.outcome) << trace;
+    EXPECT_EQ(result.error, c.error) << trace;
+    const std::uint64_t there = w.at("level.map");
+    switch (c.leaves) {
+    case Leaves::old: ASSERT_NE(there, 0u); EXPECT_EQ(w.nodes.at(there).bytes, oldBytes(c.size)) << trace; break;
+    case Leaves::converted: ASSERT_NE(there, 0u); EXPECT_EQ(w.nodes.at(there).bytes, converted(c.size)) << trace; break;
+    case Leaves::theirs: ASSERT_NE(there, 0u); EXPECT_EQ(w.nodes.at(there).bytes, theirs(c.size)) << trace; break;
+    case Leaves::nothing: EXPECT_EQ(there, 0u) << trace; break;
+    case Leaves::any: break;
+    }
+    if (c.where != Where::any) {
+        EXPECT_EQ(there == read, c.where == Where::inPlace) << trace;
+    }
+    EXPECT_TRUE(inOrder(w.trace, c.made)) << trace;
+    for (const std::string& call : c.notMade)
+        EXPECT_FALSE(inOrder(w.trace, {call})) << call << " in " << trace;
+    // No temporary is left, and no name changes hands nor a byte is written over the file
+    // with a signal free to end the run half-way.
+    EXPECT_EQ(w.nodes.at(1).entries.size(), c.leaves == Leaves::nothing ? 0u : 1u) << trace;
+    EXPECT_EQ(w.holds, 0);
+    for (const seam::Traced& t : w.trace)
+        if (t.call == "createNamed" || t.call == "nameUnnamed" || t.call == "exchange" || t.call == "renameOver" ||
+            t.call == "renameToFree" || t.call == "linkAs" || t.call == "remove" || t.call == "writeSomeAt" ||
+            t.call == "truncate") {
+            EXPECT_TRUE(t.held) << t.call << " in " << trace;
+        }
+}
+
+// Every rung of the ladder, and what each refusal leaves.
+const Case cases[] = {
+    {"UnnamedTemporary", false, large, 1, false, false, {}, Outcome::done, 0, Leaves::converted, Where::replaced,
+     {"createUnnamed", "nameUnnamed", "exchange", "remove"}, {"createNamed"}},
+    {"NamedTemporary", false, small, 1, false, false, {}, Outcome::done, 0, Leaves::converted, Where::replaced,
+     {"createNamed", "exchange", "remove"}, {"createUnnamed"}},
+    {"NamedWhereNoUnnamed", false, large, 1, false, false, {{"createUnnamed", 0, nextWay(EOPNOTSUPP), {}}},
+     Outcome::done, 0, Leaves::converted, Where::replaced, {"createUnnamed", "createNamed", "exchange"}, {}},
+    {"RenameWhereNoSwap", false, small, 1, false, false, {{"exchange", 0, nextWay(EINVAL), {}}}, Outcome::done, 0,
+     Leaves::converted, Where::replaced, {"exchange", "statusIn", "renameOver"}, {}},
+    {"InPlaceWhereSwapClosedHere", false, small, 1, false, false, {{"exchange", 0, nextWay(EXDEV), {}}},
+     Outcome::done, 0, Leaves::converted, Where::inPlace, {"exchange", "writeSomeAt"}, {"renameOver"}},
+    {"InPlaceWhereNoRename", false, small, 1, false, false,
+     {{"exchange", 0, nextWay(EINVAL), {}}, {"renameOver", 0, nextWay(EBUSY), {}}}, Outcome::done, 0,
+     Leaves::converted, Where::inPlace, {"renameOver", "saveTaken", "writeSomeAt", "giveBackTaken"}, {}},
+    {"InPlaceWhereFolderClosed", false, small, 1, false, false, {{"createNamed", 0, nextWay(EACCES), {}}},
+     Outcome::done, 0, Leaves::converted, Where::inPlace, {"createNamed", "writeSomeAt"}, {"exchange"}},
+    {"InPlaceWhereNoIdentity", false, small, 1, false, false, {{"giveIdentity", 0, failed(EPERM), {}}},
+     Outcome::done, 0, Leaves::converted, Where::inPlace, {"giveIdentity", "writeSomeAt"}, {"exchange"}},
+    {"CloneWhereLinked", false, small, 2, true, false, {}, Outcome::done, 0, Leaves::converted, Where::inPlace,
+     {"createUnnamed", "cloneInto"}, {"writeSomeAt", "exchange"}},
+    {"WrittenOverWhereNoClone", false, small, 2, true, false, {{"cloneInto", 0, nextWay(EXDEV), {}}},
+     Outcome::done, 0, Leaves::converted, Where::inPlace, {"cloneInto", "freeRoom", "allocate", "writeSomeAt"}, {}},
+    // Refusals: the file's bytes as they were.
+    {"SwapFails", false, small, 1, false, false, {{"exchange", 0, failed(EIO), {}}}, Outcome::writeFailed, EIO,
+     Leaves::old, Where::any, {"exchange"}, {"renameOver", "writeSomeAt"}},
+    {"RenameFails", false, small, 1, false, false,
+     {{"exchange", 0, nextWay(EINVAL), {}}, {"renameOver", 0, failed(EIO), {}}}, Outcome::writeFailed, EIO,
+     Leaves::old, Where::any, {"renameOver"}, {"writeSomeAt"}},
+    {"TemporaryFailsToClose", false, small, 1, false, false, {{"closeHandle:new", 0, failed(EIO), {}}},
+     Outcome::writeFailed, EIO, Leaves::old, Where::inPlace, {"closeHandle"}, {"exchange", "writeSomeAt"}},
+    {"NoRoomToWriteOverCopiesOnWrite", false, small, 2, true, false,
+     {{"cloneInto", 0, nextWay(EXDEV), [] { seam::world().room = 0; }}},
+     Outcome::writeFailed, ENOSPC, Leaves::old, Where::inPlace, {"freeRoom"}, {"writeSomeAt"}},
+    {"NoRoomToReserve", false, small, 2, false, false, {{"allocate", 0, failed(ENOSPC), {}}}, Outcome::writeFailed,
+     ENOSPC, Leaves::old, Where::inPlace, {"allocate"}, {"writeSomeAt"}},
+    {"WriteInPlaceFails", false, small, 2, false, false, {{"writeSomeAt", 1, failed(EIO), {}}},
+     Outcome::writeFailed, EIO, Leaves::old, Where::inPlace, {"writeSomeAt"}, {}},
+    {"WriteInPlaceFailsLate", false, small, 2, false, false, {{"reportLateWrites", 0, failed(EIO), {}}},
+     Outcome::writeFailed, EIO, Leaves::old, Where::inPlace, {"writeSomeAt", "reportLateWrites", "writeSomeAt"}, {}},
+    {"InPlaceFailsToClose", false, small, 2, false, false, {{"closeHandle:old", 0, failed(EIO), {}}},
+     Outcome::writeFailed, EIO, Leaves::any, Where::inPlace, {"writeSomeAt", "closeHandle"}, {}},
+    // Another program's change between the read and the write: refused, nothing written.
+    {"ChangedBeforeTheSwap", false, small, 1, false, false, {{"readSome", 1, std::nullopt, [] { anotherWrites(false); }}},
+     Outcome::changed, 0, Leaves::theirs, Where::inPlace, {"readSome"}, {"exchange", "renameOver", "writeSomeAt"}},
+    {"ContentChangedBeforeTheSwap", false, small, 1, false, true,
+     {{"readSome", 1, std::nullopt, [] { anotherWrites(true); }}}, Outcome::changed, 0, Leaves::theirs,
+     Where::inPlace, {"readSome"}, {"exchange", "renameOver", "writeSomeAt"}},
+    {"ChangedDuringTheSwap", false, small, 1, false, false, {{"exchange", 1, std::nullopt, [] { anotherWrites(false); }}},
+     Outcome::changed, 0, Leaves::theirs, Where::inPlace, {"exchange", "exchange"}, {"writeSomeAt"}},
+    {"ContentChangedDuringTheSwap", false, small, 1, false, true,
+     {{"exchange", 1, std::nullopt, [] { anotherWrites(true); }}}, Outcome::changed, 0, Leaves::theirs,
+     Where::inPlace, {"exchange", "openIn", "exchange"}, {"writeSomeAt"}},
+    {"ChangedBeforeInPlace", false, small, 2, false, false, {{"readSome", 1, std::nullopt, [] { anotherWrites(false); }}},
+     Outcome::changed, 0, Leaves::theirs, Where::inPlace, {"readSome"}, {"writeSomeAt", "allocate", "cloneInto"}},
+    {"ContentChangedBeforeInPlace", false, small, 2, false, true,
+     {{"readSome", 1, std::nullopt, [] { anotherWrites(true); }}}, Outcome::changed, 0, Leaves::theirs,
+     Where::inPlace, {"readSome"}, {"writeSomeAt", "allocate"}},
+    {"RenamedOverBeforeThePlainRename", false, small, 1, false, false,
+     {{"exchange", 0, nextWay(EINVAL), anotherRenamesOver}}, Outcome::changed, 0, Leaves::theirs, Where::replaced,
+     {"exchange", "statusIn"}, {"renameOver", "writeSomeAt"}},
+    // A new output of tileview's.
+    {"NewOutputNamedUnnamed", true, small, 1, false, false, {}, Outcome::done, 0, Leaves::converted, Where::any,
+     {"createUnnamed", "reportLateWrites", "nameUnnamed"}, {"createNamed"}},
+    {"NewOutputRenamedToFree", true, small, 1, false, false, {{"createUnnamed", 0, nextWay(EOPNOTSUPP), {}}},
+     Outcome::done, 0, Leaves::converted, Where::any, {"createNamed", "renameToFree"}, {"linkAs"}},
+    {"NewOutputLinked", true, small, 1, false, false,
+     {{"createUnnamed", 0, nextWay(EOPNOTSUPP), {}}, {"renameToFree", 0, nextWay(EINVAL), {}}}, Outcome::done, 0,
+     Leaves::converted, Where::any, {"createNamed", "renameToFree", "linkAs", "remove"}, {}},
+    {"NewOutputByFreeName", true, small, 1, false, false,
+     {{"createUnnamed", 0, nextWay(EOPNOTSUPP), {}}, {"renameToFree", 0, nextWay(EINVAL), {}},
+      {"linkAs", 0, nextWay(EPERM), {}}},
+     Outcome::done, 0, Leaves::converted, Where::any, {"linkAs", "remove", "createNamed"}, {}},
+    {"NewOutputUnnamedThenByFreeName", true, small, 1, false, false, {{"nameUnnamed", 0, nextWay(ENOENT), {}}},
+     Outcome::done, 0, Leaves::converted, Where::any, {"nameUnnamed", "createNamed"}, {}},
+    {"NewOutputFailsToCloseUnderFreeName", true, small, 1, false, false,
+     {{"nameUnnamed", 0, nextWay(ENOENT), {}}, {"closeHandle:new", 2, failed(EIO), {}}}, Outcome::writeFailed, EIO,
+     Leaves::nothing, Where::any, {"createNamed", "closeHandle", "remove"}, {}},
+    {"NewOutputWriteFailsUnderFreeName", true, small, 1, false, false,
+     {{"nameUnnamed", 0, nextWay(ENOENT), {}}, {"writeSome", 2, failed(EIO), {}}}, Outcome::writeFailed, EIO,
+     Leaves::nothing, Where::any, {"createNamed", "remove"}, {}},
+    {"NewOutputFailsToCloseBeforeRename", true, small, 1, false, false,
+     {{"createUnnamed", 0, nextWay(EOPNOTSUPP), {}}, {"closeHandle:new", 1, failed(EIO), {}}}, Outcome::writeFailed,
+     EIO, Leaves::nothing, Where::any, {"createNamed", "closeHandle"}, {"renameToFree"}},
+    {"NewOutputFailsToCloseOnceNamed", true, small, 1, false, false, {{"closeHandle:new", 1, failed(EIO), {}}},
+     Outcome::writeFailed, EIO, Leaves::any, Where::any, {"nameUnnamed", "closeHandle"}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rewrite, Ladder, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+} // namespace tileport

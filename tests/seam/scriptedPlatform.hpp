@@ -1,0 +1,76 @@
+#pragma once
+
+#include "convert/rewrite/platform.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The platform seam answered from memory, for tests of the rewrite's ladder: a script says how
+// chosen calls answer (done, take the next way, an error) and what another program does after
+// one; the rest is done on a small file system of folders and files.
+namespace tileport::seam {
+
+struct Node {
+    bool folder = false;
+    bool made = false; // made by the rewrite, not by the test
+    std::vector<unsigned char> bytes;
+    platform::Time modified;
+    platform::Time changed;
+    std::uint32_t mode = 0644;
+    std::uint32_t owner = 1000;
+    std::uint32_t group = 1000;
+    std::uint64_t links = 0;
+    std::map<std::string, std::uint64_t> entries; // a folder's names
+};
+
+// Calls are named as in the seam; closeHandle is also matched as "closeHandle:new" (a file the
+// rewrite made) and "closeHandle:old" (a file the test made).
+struct Scripted {
+    std::string call;
+    int occurrence = 0; // the nth call of that name, 0 for every one
+    std::optional<platform::Answer> answer; // instead of the call
+    std::function<void()> after;            // another program's doing, once the call is made
+};
+
+struct Traced {
+    std::string call;
+    bool held; // whether signals were held when it was made
+};
+
+struct Open {
+    std::uint64_t node = 0;
+    std::int64_t position = 0;
+};
+
+struct World {
+    std::map<std::uint64_t, Node> nodes; // node 1 is the one folder, "."
+    std::map<platform::Native, Open> open;
+    std::vector<Scripted> script;
+    std::vector<Traced> trace;
+    bool copiesOnWrite = false;
+    std::int64_t room = std::int64_t{1} << 40;
+    int holds = 0;
+
+    World();
+    // A file the test makes in the folder.
+    std::uint64_t addFile(const std::string& name, std::vector<unsigned char> bytes, std::uint64_t links = 1);
+    // The node the name holds, 0 for none.
+    [[nodiscard]] std::uint64_t at(const std::string& name) const;
+    // Another program's write: the bytes and a later modification time.
+    void writeAsAnother(std::uint64_t node, std::vector<unsigned char> bytes, bool keepTimes = false);
+    [[nodiscard]] platform::Time tick();
+
+    platform::Native nextHandle = 10;
+    std::uint64_t nextNode = 2;
+    std::int64_t clock = 1'000'000'000; // nanoseconds
+};
+
+// The world the seam works on while a test runs; each test sets its own.
+World& world();
+void useWorld(World* world);
+
+} // namespace tileport::seam
