@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace tileport {
@@ -30,7 +31,8 @@ GroupFiles largeGroup()
     };
     GroupFiles group{{"large.map", std::vector<std::uint8_t>(64 * 64 * 2)},
                      {"large.raw", std::vector<std::uint8_t>(1024 * 32)},
-                     {"large.pal", std::vector<std::uint8_t>(16 * 32)}};
+                     {"large.pal", std::vector<std::uint8_t>(16 * 32)},
+                     std::nullopt};
     for (auto* file : {&group.map, &group.tiles, &group.palettes})
         for (std::uint8_t& byte : file->bytes)
             byte = next();
