@@ -7,6 +7,7 @@
 #include "view/distinctOutput.hpp"
 #include "view/groupFiles.hpp"
 #include "view/outputFile.hpp"
+#include "view/programOutput.hpp"
 #include "view/viewError.hpp"
 
 #include <algorithm>
@@ -24,11 +25,6 @@ namespace tileport {
 namespace {
 
 constexpr std::array<const char*, 3> suffixes{".map", ".raw", ".pal"};
-
-void say(std::FILE* stream, const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stream);
-}
 
 // An output that is an earlier one, however named, would take that one's bytes in its place.
 void refuseOutputAmongEarlier(const std::array<std::string, 3>& outputs, std::size_t later)
@@ -79,14 +75,6 @@ int convert(const ConvOptions& options)
     return 0;
 }
 
-int flushed(int status)
-{
-    if (std::fflush(stdout) == 0)
-        return status;
-    say(stderr, "tileconv: cannot write standard output: " + platform::errorText(errno) + "\n");
-    return 1;
-}
-
 } // namespace
 
 } // namespace tileport
@@ -103,11 +91,11 @@ int main(int argc, char* argv[])
     const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));
     if (std::holds_alternative<ConvHelp>(command)) {
         say(stdout, convHelp(name));
-        return flushed(0);
+        return flushed("tileconv", 0);
     }
     if (std::holds_alternative<ConvVersion>(command)) {
         say(stdout, std::string("tileconv ") + TILECONV_VERSION + "\n");
-        return flushed(0);
+        return flushed("tileconv", 0);
     }
     if (const auto* error = std::get_if<ConvUsageError>(&command)) {
         say(stderr, "tileconv: " + error->message + "\nTry '" + name + " --help' for more information.\n");

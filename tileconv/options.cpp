@@ -1,6 +1,7 @@
 #include "tileconv/options.hpp"
 
 #include "convert/rewrite/platform.hpp"
+#include "view/argumentScan.hpp"
 
 #include <charconv>
 #include <optional>
@@ -31,11 +32,7 @@ struct Parser {
     // The option's value: after '=' in the same argument, or the next argument.
     std::optional<std::string_view> valueOf(std::string_view argument, std::string_view name)
     {
-        if (argument.size() > name.size())
-            return argument.substr(name.size() + 1);
-        if (next == arguments.size())
-            return std::nullopt;
-        return std::string_view(arguments[next++]);
+        return optionValue(argument, name, arguments, next);
     }
 
     static ConvUsageError outOfRange(std::string_view name, std::string_view what, std::string_view value)
@@ -96,18 +93,8 @@ struct Parser {
     // the files it names.
     std::optional<ConvUsageError> readCompressed(std::string_view argument)
     {
-        if (argument.size() == std::string_view("--compressed").size()) {
-            const auto listed = next < arguments.size() ? readCompressedParts(arguments[next]) : std::nullopt;
-            next += listed ? 1 : 0;
-            options.compressed = listed.value_or(CompressedFiles{true, true, true});
-            return std::nullopt;
-        }
-        const std::string_view list = argument.substr(argument.find('=') + 1);
-        const auto listed = readCompressedParts(list);
-        if (!listed)
-            return ConvUsageError{"--compressed takes map, tiles and palette, separated by commas, not '" +
-                                  std::string(list) + "'"};
-        options.compressed = *listed;
+        if (auto error = readCompressedOption(argument, arguments, next, options.compressed))
+            return ConvUsageError{*error};
         return std::nullopt;
     }
 
@@ -152,28 +139,15 @@ struct Parser {
 
 ConvCommand readConvOptions(std::span<const char* const> arguments)
 {
-    // Asking for help wins over any mistake elsewhere on the line.
-    for (const std::string_view argument : arguments) {
-        if (argument == "--")
-            break;
-        if (argument == "--help" || argument == "-h")
+    if (const Asked asked = askedOf(arguments); asked != Asked::work) {
+        if (asked == Asked::help)
             return ConvHelp{};
-        if (argument == "--version")
-            return ConvVersion{};
+        return ConvVersion{};
     }
     Parser parser;
     parser.arguments = arguments;
-    bool optionsEnded = false;
-    while (parser.next < arguments.size()) {
-        const std::string_view argument = arguments[parser.next++];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            parser.operands.emplace_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (auto error = parser.readOption(argument)) {
-            return *error;
-        }
-    }
+    if (auto error = scanArguments(parser))
+        return *error;
     return parser.command();
 }
 

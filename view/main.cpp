@@ -1,4 +1,3 @@
-#include "convert/rewrite/platform.hpp"
 #include "convert/rewrite/signals.hpp"
 #include "startup/startup.hpp"
 #include "view/compareScreens.hpp"
@@ -10,13 +9,13 @@
 #include "view/headerDefaults.hpp"
 #include "view/options.hpp"
 #include "view/outputFile.hpp"
+#include "view/programOutput.hpp"
 #include "view/pngFile.hpp"
 #include "view/render.hpp"
 #include "view/romImage.hpp"
 #include "view/viewError.hpp"
 #include "view/widthNote.hpp"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -27,11 +26,6 @@
 namespace tileport {
 
 namespace {
-
-void say(std::FILE* stream, const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stream);
-}
 
 // When the files cannot be drawn in the layout given but can in the other, a line that says so.
 std::string layoutAdvice(const std::string& group, const GroupFiles& files, const GroupFormat& format,
@@ -176,15 +170,6 @@ int compare(const CompareOptions& options)
     return 0;
 }
 
-// The status, or 1 with a message when standard output did not take what was said on it.
-int flushed(int status)
-{
-    if (std::fflush(stdout) == 0)
-        return status;
-    say(stderr, "tileview: cannot write standard output: " + platform::errorText(errno) + "\n");
-    return 1;
-}
-
 template <typename Options>
 int runReportingErrors(int (*work)(const Options&), const Options& options)
 {
@@ -215,21 +200,21 @@ int main(int argc, char* argv[])
     const ViewCommand command = readViewOptions(all.empty() ? all : all.subspan(1));
     if (std::holds_alternative<ShowHelp>(command)) {
         say(stdout, viewHelp(name));
-        return flushed(0);
+        return flushed("tileview", 0);
     }
     if (std::holds_alternative<ShowVersion>(command)) {
         say(stdout, std::string("tileview ") + TILEVIEW_VERSION + "\n");
-        return flushed(0);
+        return flushed("tileview", 0);
     }
     if (const auto* error = std::get_if<UsageError>(&command)) {
         say(stderr, "tileview: " + error->message + "\nTry '" + name + " --help' for more information.\n");
         return 2;
     }
     if (const auto* options = std::get_if<InfoOptions>(&command)) {
-        return flushed(runReportingErrors(describe, *options));
+        return flushed("tileview", runReportingErrors(describe, *options));
     }
     if (const auto* options = std::get_if<CompareOptions>(&command)) {
-        return flushed(runReportingErrors(compare, *options));
+        return flushed("tileview", runReportingErrors(compare, *options));
     }
     return runReportingErrors(draw, std::get<ViewOptions>(command));
 }

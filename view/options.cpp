@@ -1,5 +1,6 @@
 #include "view/options.hpp"
 
+#include "view/argumentScan.hpp"
 #include "view/storageOptions.hpp"
 
 #include <charconv>
@@ -44,11 +45,7 @@ struct Parser {
     // The option's value: after '=' in the same argument, or the next argument.
     std::optional<std::string_view> valueOf(std::string_view argument, std::string_view name)
     {
-        if (argument.size() > name.size())
-            return argument.substr(name.size() + 1);
-        if (next == arguments.size())
-            return std::nullopt;
-        return std::string_view(arguments[next++]);
+        return optionValue(argument, name, arguments, next);
     }
 
     std::optional<UsageError> readOption(std::string_view argument)
@@ -129,18 +126,8 @@ struct Parser {
     // the files it names.
     std::optional<UsageError> readCompressed(std::string_view argument)
     {
-        if (argument.size() == std::string_view("--compressed").size()) {
-            const auto listed = next < arguments.size() ? readCompressedParts(arguments[next]) : std::nullopt;
-            next += listed ? 1 : 0;
-            source.compressed = listed.value_or(CompressedFiles{true, true, true});
-            return std::nullopt;
-        }
-        const std::string_view list = argument.substr(argument.find('=') + 1);
-        const auto listed = readCompressedParts(list);
-        if (!listed)
-            return UsageError{"--compressed takes map, tiles and palette, separated by commas, not '" +
-                              std::string(list) + "'"};
-        source.compressed = *listed;
+        if (auto error = readCompressedOption(argument, arguments, next, source.compressed))
+            return UsageError{*error};
         return std::nullopt;
     }
 
@@ -260,28 +247,15 @@ struct Parser {
 
 ViewCommand readViewOptions(std::span<const char* const> arguments)
 {
-    // Asking for help wins over any mistake elsewhere on the line.
-    for (const std::string_view argument : arguments) {
-        if (argument == "--")
-            break;
-        if (argument == "--help" || argument == "-h")
+    if (const Asked asked = askedOf(arguments); asked != Asked::work) {
+        if (asked == Asked::help)
             return ShowHelp{};
-        if (argument == "--version")
-            return ShowVersion{};
+        return ShowVersion{};
     }
     Parser parser;
     parser.arguments = arguments;
-    bool optionsEnded = false;
-    while (parser.next < arguments.size()) {
-        const std::string_view argument = arguments[parser.next++];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            parser.operands.emplace_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (auto error = parser.readOption(argument)) {
-            return *error;
-        }
-    }
+    if (auto error = scanArguments(parser))
+        return *error;
     if (parser.blocks) {
         const std::size_t width = parser.options.shape.widthCells;
         if (width % blockSide != 0)
