@@ -10,14 +10,18 @@ namespace {
 
 // Linux moves at most about 2 GiB per call, Windows 4 GiB; larger files take several.
 constexpr std::size_t largestTransfer = std::size_t{1} << 30;
+// Writes go in pieces: given one large write, Linux takes it into large page-cache pages, and
+// clearing those as they are allocated took two thirds of a 256 MiB rewrite (perf); given this
+// size, a twentieth.
+constexpr std::size_t writePiece = std::size_t{256} << 10;
 
 template <typename Transfer>
-platform::Answer transferAll(std::size_t size, Transfer transfer)
+platform::Answer transferAll(std::size_t size, std::size_t largest, Transfer transfer)
 {
     std::size_t done = 0;
     while (done < size) {
         std::size_t moved = 0;
-        const platform::Answer answer = transfer(done, std::min(size - done, largestTransfer), moved);
+        const platform::Answer answer = transfer(done, std::min(size - done, largest), moved);
         if (!answer.ok() && answer.error == EINTR)
             continue;
         if (!answer.ok() || moved == 0)
@@ -31,28 +35,28 @@ platform::Answer transferAll(std::size_t size, Transfer transfer)
 
 platform::Answer readExactly(platform::Native fd, unsigned char* data, std::size_t size)
 {
-    return transferAll(size, [&](std::size_t done, std::size_t part, std::size_t& moved) {
+    return transferAll(size, largestTransfer, [&](std::size_t done, std::size_t part, std::size_t& moved) {
         return platform::readSome(fd, data + done, part, moved);
     });
 }
 
 platform::Answer readExactlyAt(platform::Native fd, unsigned char* data, std::size_t size, std::int64_t offset)
 {
-    return transferAll(size, [&](std::size_t done, std::size_t part, std::size_t& moved) {
+    return transferAll(size, largestTransfer, [&](std::size_t done, std::size_t part, std::size_t& moved) {
         return platform::readSomeAt(fd, data + done, part, offset + static_cast<std::int64_t>(done), moved);
     });
 }
 
 platform::Answer writeAll(platform::Native fd, const unsigned char* data, std::size_t size)
 {
-    return transferAll(size, [&](std::size_t done, std::size_t part, std::size_t& moved) {
+    return transferAll(size, writePiece, [&](std::size_t done, std::size_t part, std::size_t& moved) {
         return platform::writeSome(fd, data + done, part, moved);
     });
 }
 
 platform::Answer writeAllAt(platform::Native fd, const unsigned char* data, std::size_t size, std::int64_t offset)
 {
-    return transferAll(size, [&](std::size_t done, std::size_t part, std::size_t& moved) {
+    return transferAll(size, writePiece, [&](std::size_t done, std::size_t part, std::size_t& moved) {
         return platform::writeSomeAt(fd, data + done, part, offset + static_cast<std::int64_t>(done), moved);
     });
 }
