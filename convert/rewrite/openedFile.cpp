@@ -115,7 +115,7 @@ void findFolder(OpenedFile& file, const std::string& given, FolderCache& folders
 RewriteResult openToConvert(const std::string& name, FolderCache& folders, OpenedFile& file)
 {
     platform::Native fd = platform::noHandle;
-    if (const platform::Answer opened = platform::openToConvert(name, fd, file.readOnlyBecause); !opened.ok())
+    if (const platform::Answer opened = platform::openToConvert(name, fd, file.writing); !opened.ok())
         return failure(Outcome::cannotOpen, opened.error);
     file.fd = FileDescriptor(fd);
     if (const platform::Answer found = platform::statusOf(fd, file.status); !found.ok())

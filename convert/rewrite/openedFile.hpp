@@ -22,10 +22,10 @@ struct OpenedFile {
     std::string name;
     std::string givenName; // the name in the folder as given, which found the file
 
-    int readOnlyBecause = 0; // why the file could not be opened for writing, if it could not
+    platform::Answer writing; // why the file could not be opened for writing, if it could not
 };
 
-// Opens the named file read-write where allowed, else read-only (readOnlyBecause set), and finds
+// Opens the named file read-write where allowed, else read-only (writing then says why), and finds
 // its folder. A regular file is opened as usual (a lease on it is waited for); a FIFO cannot
 // hang the run.
 [[nodiscard]] RewriteResult openToConvert(const std::string& name, FolderCache& folders, OpenedFile& file);

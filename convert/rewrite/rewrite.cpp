@@ -65,8 +65,8 @@ RewriteResult rewrite(const std::string& name, BufferConversion convert, FolderC
     ChangeCheck check(file.status);
     if (const platform::Answer read = readAndConvert(file.fd.get(), buffer.bytes(), convert, check); !read.ok())
         return failure(Outcome::readFailed, read.error);
-    if (file.readOnlyBecause != 0)
-        return failure(Outcome::notWritable, file.readOnlyBecause);
+    if (!file.writing.ok())
+        return failure(Outcome::notWritable, file.writing.error);
     if (buffer.bytes().empty())
         return rewriteDone;
     return replaceContent(file, buffer.bytes(), ".tileport-", check);

@@ -487,9 +487,9 @@ Answer randomBytes(std::span<unsigned char> bytes)
     return call("randomBytes", [] { return answered; });
 }
 
-Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause)
+Answer openToConvert(const std::string& name, Native& file, Answer& writing)
 {
-    readOnlyBecause = 0;
+    writing = answered;
     return call("openToConvert", [&] {
         const std::uint64_t index = world().at(name);
         if (index == 0)

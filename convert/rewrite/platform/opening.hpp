@@ -13,10 +13,10 @@
 namespace tileport::platform {
 
 // Opens the named file to be converted: read-write where allowed, else read-only, and then
-// readOnly is the reason writing was refused. Links are followed as the system does for any
-// program; a FIFO cannot hang the run (opened without waiting for a writer; it then fails to be
-// measured, as it cannot seek).
-[[nodiscard]] Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause);
+// writing answers why writing was refused (done when it was not). Links are followed as the
+// system does for any program; a FIFO cannot hang the run (opened without waiting for a writer;
+// it then fails to be measured, as it cannot seek).
+[[nodiscard]] Answer openToConvert(const std::string& name, Native& file, Answer& writing);
 // Opens the named file to be written whole, without emptying it (a FIFO waits for its reader).
 [[nodiscard]] Answer openToWrite(const std::string& name, Native& file);
 // Opens the named file to be read only, without waiting on a FIFO.

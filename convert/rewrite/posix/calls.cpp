@@ -94,16 +94,16 @@ Answer reportLateWrites(Native file)
     return ::close(second) == 0 ? answered : Answer{Step::failed, errno};
 }
 
-Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause)
+Answer openToConvert(const std::string& name, Native& file, Answer& writing)
 {
-    readOnlyBecause = 0;
+    writing = answered;
     // A FIFO opened read-write does not wait.
     int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const Answer refused = lastAnswer(Call::openToWrite);
         if (refused.step != Step::nextWay)
             return refused;
-        readOnlyBecause = refused.error;
+        writing = refused;
         fd = posix::openReadOnly(name);
         if (fd < 0)
             return {Step::failed, errno};

@@ -196,9 +196,9 @@ Answer reportLateWrites(Native)
     return answered;
 }
 
-Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause)
+Answer openToConvert(const std::string& name, Native& file, Answer& writing)
 {
-    readOnlyBecause = 0;
+    writing = answered;
     const std::wstring path = pathOf(name);
     HANDLE opened = openForWriting(path, GENERIC_READ | GENERIC_WRITE, shareButWriting);
     if (opened == INVALID_HANDLE_VALUE) {
@@ -206,7 +206,7 @@ Answer openToConvert(const std::string& name, Native& file, int& readOnlyBecause
         const Answer refused = classify(Call::openToWrite, openError(path));
         if (refused.step != Step::nextWay)
             return refused;
-        readOnlyBecause = refused.error;
+        writing = refused;
         opened = open(path, GENERIC_READ, shareAll);
         if (opened == INVALID_HANDLE_VALUE)
             return {Step::failed, openError(path)};
