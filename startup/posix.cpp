@@ -1,6 +1,7 @@
 #include "startup/startup.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
@@ -25,6 +26,13 @@ void setUpTextOutput() {}
 Utf8Arguments::Utf8Arguments(int argc, char* argv[])
     : pointers_(argv, argv + argc)
 {
+}
+
+int flushStandardOutput()
+{
+    if (std::fflush(stdout) == 0)
+        return 0;
+    return errno != 0 ? errno : EIO;
 }
 
 } // namespace tileport

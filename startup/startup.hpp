@@ -18,6 +18,9 @@ void reserveStandardDescriptors();
 // they are, as on Linux (a console gets the CR LF Windows programs write there, and UTF-8).
 void setUpTextOutput();
 
+// Hands what standard output holds to the system: 0, or the errno value of why it could not.
+[[nodiscard]] int flushStandardOutput();
+
 // The command line's arguments in UTF-8, whatever the system's code page: argv itself on POSIX
 // systems; on Windows read again from the wide command line, where argv holds names in the
 // ANSI code page and loses what it cannot spell.

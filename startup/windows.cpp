@@ -1,5 +1,6 @@
 #include "startup/startup.hpp"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <io.h>
@@ -52,6 +53,13 @@ Utf8Arguments::Utf8Arguments(int argc, char* argv[])
         texts_.push_back(utf8Of(wide.get()[i]));
     for (const std::string& text : texts_)
         pointers_.push_back(text.c_str());
+}
+
+int flushStandardOutput()
+{
+    if (std::fflush(stdout) == 0)
+        return 0;
+    return errno != 0 ? errno : EIO;
 }
 
 } // namespace tileport

@@ -1,8 +1,7 @@
 #include "view/programOutput.hpp"
 
 #include "convert/rewrite/platform.hpp"
-
-#include <cerrno>
+#include "startup/startup.hpp"
 
 namespace tileport {
 
@@ -13,9 +12,10 @@ void say(std::FILE* stream, const std::string& text)
 
 int flushed(const std::string& program, int status)
 {
-    if (std::fflush(stdout) == 0)
+    const int error = flushStandardOutput();
+    if (error == 0)
         return status;
-    say(stderr, program + ": cannot write standard output: " + platform::errorText(errno) + "\n");
+    say(stderr, program + ": cannot write standard output: " + platform::errorText(error) + "\n");
     return 1;
 }
 

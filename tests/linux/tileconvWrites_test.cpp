@@ -88,7 +88,9 @@ TEST_F(TileconvWrites, OutputThatIsAnotherOutputIsRefused)
 TEST_F(TileconvWrites, FilesPastWhatAConversionTakesAreRefusedUnread)
 {
     RunOptions bounded;
+#if !defined(TILEPORT_SANITIZE) // the sanitizers' shadow memory does not fit under the limit
     bounded.addressSpaceLimit = std::uint64_t{256} << 20;
+#endif
     const std::vector<std::pair<std::string, std::string>> cases{
         {"demo.raw", "tileconv: demo.raw holds 33554432 tiles: from tile base 0 only 1024 fit\n"},
         {"demo.pal", "tileconv: demo.pal holds 536870912 colours, more than the 256 of an 8-bit palette\n"},
