@@ -33,12 +33,12 @@ std::optional<std::int64_t> measure(const OpenedFile& file, int& error)
     return size;
 }
 
-// Each piece is converted right after it is read, while it is still in the cache: one pass over
-// a large buffer instead of two. Pieces are of even size, so no word is split.
+// Each piece is converted right after it is read, while it is still in the core's own cache:
+// one pass over a large buffer instead of two. Pieces are of even size, so no word is split.
 platform::Answer readAndConvert(platform::Native fd, std::span<unsigned char> buffer, BufferConversion convert,
                                 ChangeCheck& check)
 {
-    constexpr std::size_t piece = std::size_t{1} << 20;
+    constexpr std::size_t piece = std::size_t{1} << 18;
     for (std::size_t offset = 0; offset < buffer.size(); offset += piece) {
         const std::span<unsigned char> part = buffer.subspan(offset, std::min(piece, buffer.size() - offset));
         if (const platform::Answer read = readExactly(fd, part.data(), part.size()); !read.ok())

@@ -314,6 +314,8 @@ Answer cloneInto(Native target, Native source)
     });
 }
 
+void prefault(unsigned char*, std::size_t) {}
+
 void startWriteback(Native) {}
 
 Answer flush(Native)

@@ -117,6 +117,8 @@ Answer cloneInto(Native, Native)
     return notHere;
 }
 
+void prefault(unsigned char*, std::size_t) {}
+
 void startWriteback(Native) {}
 
 Answer createUnnamed(Native, std::uint32_t, Native&)

@@ -8,6 +8,7 @@
 #include <linux/magic.h>
 #include <linux/openat2.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -209,6 +210,19 @@ bool overwritingNeedsRoom(Native file)
 Answer cloneInto(Native target, Native source)
 {
     return answerOf(::ioctl(fdOf(target), FICLONE, fdOf(source)) == 0, Call::clone);
+}
+
+void prefault(unsigned char* data, std::size_t size)
+{
+    // Faulting a page at a time costs a trap each; madvise wants whole pages.
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) / page * page;
+    // A kernel before 5.14 refuses it, and the pages come as they are written: nothing to report.
+#ifdef MADV_POPULATE_WRITE
+    if (end > start)
+        (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#endif
 }
 
 void startWriteback(Native file)

@@ -480,6 +480,8 @@ Answer cloneInto(Native, Native)
     return notHere;
 }
 
+void prefault(unsigned char*, std::size_t) {}
+
 void startWriteback(Native) {}
 
 Answer freeRoom(Native file, std::int64_t& bytes)
