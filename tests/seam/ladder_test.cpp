@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <span>
+#include <tuple>
 
 // The rewrite's ladder of ways, each rung reached by the one before it answering "take the next
 // way", and each refusal, on a platform whose answers the test chooses.
@@ -115,7 +116,10 @@ std::string traceOf(const std::vector<seam::Traced>& trace)
     return text;
 }
 
-class Ladder : public testing::TestWithParam<Case> {
+// Each case, and again with every read and write moving fewer bytes than asked.
+using Shorts = std::tuple<Case, bool>;
+
+class Ladder : public testing::TestWithParam<Shorts> {
 protected:
     void SetUp() override { seam::useWorld(&world_); }
     void TearDown() override { seam::useWorld(nullptr); }
@@ -125,9 +129,11 @@ protected:
 
 TEST_P(Ladder, TakesItsWayOrRefusesWithTheFileAsItWas)
 {
-    const Case& c = GetParam();
+    const Case& c = std::get<0>(GetParam());
     seam::World& w = world_;
     w.copiesOnWrite = c.copiesOnWrite;
+    if (std::get<1>(GetParam()))
+        w.mostMoved = 1000;
     std::uint64_t read = 0;
     if (!c.whole) {
         read = w.addFile("level.map", oldBytes(c.size), c.links);
@@ -258,7 +264,7 @@ const Case cases[] = {
      {{"nameUnnamed", 0, nextWay(ENOENT), {}}, {"closeHandle:new", 2, failed(EIO), {}}}, Outcome::writeFailed, EIO,
      Leaves::nothing, Where::any, {"createNamed", "closeHandle", "remove"}, {}},
     {"NewOutputWriteFailsUnderFreeName", true, small, 1, false, false,
-     {{"nameUnnamed", 0, nextWay(ENOENT), {}}, {"writeSome", 2, failed(EIO), {}}}, Outcome::writeFailed, EIO,
+     {{"nameUnnamed", 0, nextWay(ENOENT), {}}, {"writeSome:named", 1, failed(EIO), {}}}, Outcome::writeFailed, EIO,
      Leaves::nothing, Where::any, {"createNamed", "remove"}, {}},
     {"NewOutputFailsToCloseBeforeRename", true, small, 1, false, false,
      {{"createUnnamed", 0, nextWay(EOPNOTSUPP), {}}, {"closeHandle:new", 1, failed(EIO), {}}}, Outcome::writeFailed,
@@ -267,8 +273,88 @@ const Case cases[] = {
      Outcome::writeFailed, EIO, Leaves::any, Where::any, {"nameUnnamed", "closeHandle"}, {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rewrite, Ladder, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rewrite, Ladder, testing::Combine(testing::ValuesIn(cases), testing::Bool()),
+                         [](const testing::TestParamInfo<Shorts>& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "InShortTransfers" : "");
+                         });
+
+// A folder that ignores case keeps the file under its own spelling whichever way the new bytes
+// reach it; one that tells case apart leaves a file of the other spelling alone.
+struct Spelling {
+    const char* name;
+    bool ignoresCase;
+    std::size_t size;
+    std::vector<Scripted> script;
+    Outcome outcome;
+    int error;
+    Leaves leaves;
+};
+
+void PrintTo(const Spelling& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KeptSpelling : public testing::TestWithParam<Spelling> {
+protected:
+    void SetUp() override { seam::useWorld(&world_); }
+    void TearDown() override { seam::useWorld(nullptr); }
+
+    seam::World world_;
+};
+
+TEST_P(KeptSpelling, FileKeepsTheFoldersSpellingOfItsName)
+{
+    const Spelling& c = GetParam();
+    seam::World& w = world_;
+    w.ignoresCase = c.ignoresCase;
+    // Given as level.map; the folder spells it Level.MAP, or holds both spellings apart.
+    w.addFile("Level.MAP", c.ignoresCase ? oldBytes(c.size) : theirs(c.size));
+    if (!c.ignoresCase)
+        w.addFile("level.map", oldBytes(c.size));
+    w.script = c.script;
+    RewriteResult result;
+    {
+        FolderCache folders;
+        result = rewriteFile("level.map", invert, folders);
+    }
+    const std::string trace = traceOf(w.trace);
+    EXPECT_EQ(result.outcome, c.outcome) << trace;
+    EXPECT_EQ(result.error, c.error) << trace;
+    const seam::Entries& entries = w.nodes.at(1).entries;
+    std::vector<std::string> names;
+    for (const auto& entry : entries)
+        names.push_back(entry.first);
+    const std::string given = c.ignoresCase ? "Level.MAP" : "level.map";
+    const std::vector<std::string> expected =
+        c.ignoresCase ? std::vector<std::string>{"Level.MAP"} : std::vector<std::string>{"Level.MAP", "level.map"};
+    EXPECT_EQ(names, expected) << trace;
+    ASSERT_EQ(entries.count(given), 1u) << trace;
+    EXPECT_EQ(w.nodes.at(entries.at(given)).bytes, c.leaves == Leaves::old ? oldBytes(c.size) : converted(c.size))
+        << trace;
+    if (!c.ignoresCase) {
+        EXPECT_EQ(w.nodes.at(entries.at("Level.MAP")).bytes, theirs(c.size)) << trace;
+    }
+}
+
+const Spelling spellings[] = {
+    {"SwappedUnnamed", true, large, {}, Outcome::done, 0, Leaves::converted},
+    {"SwappedNamed", true, small, {}, Outcome::done, 0, Leaves::converted},
+    {"RenamedWhereNoSwap", true, small, {{"exchange", 0, nextWay(EINVAL), {}}}, Outcome::done, 0,
+     Leaves::converted},
+    {"InPlaceWhereFolderClosed", true, small, {{"createNamed", 0, nextWay(EACCES), {}}}, Outcome::done, 0,
+     Leaves::converted},
+    // The file was closed for the rename under the folder's spelling: no write in place after it.
+    {"RefusedWhereNoRename", true, small, {{"exchange", 0, nextWay(EINVAL), {}}, {"renameOver", 0, nextWay(EBUSY), {}}},
+     Outcome::writeFailed, EBUSY, Leaves::old},
+    {"BothSpellingsWhereCaseCounts", false, small, {}, Outcome::done, 0, Leaves::converted},
+    {"BothSpellingsRenamedWhereNoSwap", false, small, {{"exchange", 0, nextWay(EINVAL), {}}}, Outcome::done, 0,
+     Leaves::converted},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rewrite, KeptSpelling, testing::ValuesIn(spellings),
+                         [](const testing::TestParamInfo<Spelling>& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -101,9 +101,17 @@ std::uint64_t makeNode(std::uint32_t mode)
     return index;
 }
 
+// The name takes the node, spelled as given, in place of any entry it finds.
+void putAs(Node& folder, const std::string& name, std::uint64_t index)
+{
+    if (const auto found = entryOf(folder, name); found != folder.entries.end())
+        folder.entries.erase(found);
+    folder.entries[name] = index;
+}
+
 void unlink(Node& folder, const std::string& name)
 {
-    const auto found = folder.entries.find(name);
+    const auto found = entryOf(folder, name);
     if (found == folder.entries.end())
         return;
     --world().nodes.at(found->second).links;
@@ -118,6 +126,8 @@ Answer transferAt(Native file, unsigned char* into, const unsigned char* from, s
         return failedWith(EBADF);
     std::vector<unsigned char>& bytes = node->bytes;
     const auto at = static_cast<std::size_t>(offset);
+    if (world().mostMoved != 0)
+        size = std::min(size, world().mostMoved);
     if (into != nullptr) {
         moved = at >= bytes.size() ? 0 : std::min(size, bytes.size() - at);
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), moved, into);
@@ -147,7 +157,7 @@ Answer lookUp(Native folder, const std::string& name, std::uint64_t& index)
     Node* in = folderOf(folder);
     if (in == nullptr)
         return failedWith(EBADF);
-    const auto found = in->entries.find(name);
+    const auto found = entryOf(*in, name);
     if (found == in->entries.end())
         return failedWith(ENOENT);
     index = found->second;
@@ -179,10 +189,22 @@ std::uint64_t World::addFile(const std::string& name, std::vector<unsigned char>
     return index;
 }
 
-std::uint64_t World::at(const std::string& name) const
+std::uint64_t World::at(const std::string& name)
 {
-    const auto found = nodes.at(1).entries.find(name);
+    const auto found = entryOf(nodes.at(1), name);
     return found == nodes.at(1).entries.end() ? 0 : found->second;
+}
+
+Entries::iterator entryOf(Node& folder, const std::string& name)
+{
+    const auto found = folder.entries.find(name);
+    if (found != folder.entries.end() || !world().ignoresCase)
+        return found;
+    return std::find_if(folder.entries.begin(), folder.entries.end(), [&name](const auto& entry) {
+        return std::equal(entry.first.begin(), entry.first.end(), name.begin(), name.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+    });
 }
 
 void World::writeAsAnother(std::uint64_t index, std::vector<unsigned char> bytes, bool keepTimes)
@@ -234,7 +256,9 @@ Answer readSome(Native file, unsigned char* data, std::size_t size, std::size_t&
 
 Answer writeSome(Native file, const unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    return call("writeSome", [&] { return seam::byPosition(file, nullptr, data, size, moved); });
+    const seam::Node* node = seam::nodeOf(file);
+    const std::string kind = node != nullptr && node->links == 0 ? "writeSome:unnamed" : "writeSome:named";
+    return call("writeSome", [&] { return seam::byPosition(file, nullptr, data, size, moved); }, kind);
 }
 
 Answer readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
@@ -375,11 +399,11 @@ Answer createNamed(Native folder, const std::string& name, std::uint32_t mode, N
         seam::Node* in = seam::folderOf(folder);
         if (in == nullptr)
             return seam::failedWith(EBADF);
-        if (in->entries.count(name) != 0)
+        if (seam::entryOf(*in, name) != in->entries.end())
             return seam::failedWith(EEXIST);
         const std::uint64_t index = seam::makeNode(mode);
         world().nodes.at(index).links = 1;
-        world().nodes.at(1).entries[name] = index;
+        in->entries[name] = index;
         file = seam::openNode(index);
         return answered;
     });
@@ -392,7 +416,7 @@ Answer nameUnnamed(Native file, Native folder, const std::string& name)
         const auto open = world().open.find(file);
         if (in == nullptr || open == world().open.end())
             return seam::failedWith(EBADF);
-        if (in->entries.count(name) != 0)
+        if (seam::entryOf(*in, name) != in->entries.end())
             return seam::failedWith(EEXIST);
         in->entries[name] = open->second.node;
         ++world().nodes.at(open->second.node).links;
@@ -406,9 +430,14 @@ Answer exchange(Native folder, const std::string& from, const std::string& to)
         seam::Node* in = seam::folderOf(folder);
         if (in == nullptr)
             return seam::failedWith(EBADF);
-        if (in->entries.count(from) == 0 || in->entries.count(to) == 0)
+        const auto source = seam::entryOf(*in, from);
+        const auto target = seam::entryOf(*in, to);
+        if (source == in->entries.end() || target == in->entries.end())
             return Answer{Step::changed, ENOENT};
-        std::swap(in->entries[from], in->entries[to]);
+        const std::uint64_t moved = source->second;
+        const std::uint64_t displaced = target->second;
+        seam::putAs(*in, from, displaced);
+        seam::putAs(*in, to, moved);
         return answered;
     });
 }
@@ -419,7 +448,7 @@ Answer renameOver(Native folder, const std::string& from, const std::string& to)
         seam::Node* in = seam::folderOf(folder);
         if (in == nullptr)
             return seam::failedWith(EBADF);
-        const auto source = in->entries.find(from);
+        const auto source = seam::entryOf(*in, from);
         if (source == in->entries.end())
             return seam::failedWith(ENOENT);
         const std::uint64_t index = source->second;
@@ -436,13 +465,14 @@ Answer renameToFree(Native folder, const std::string& from, const std::string& t
         seam::Node* in = seam::folderOf(folder);
         if (in == nullptr)
             return seam::failedWith(EBADF);
-        if (in->entries.count(to) != 0)
+        if (seam::entryOf(*in, to) != in->entries.end())
             return seam::failedWith(EEXIST);
-        const auto source = in->entries.find(from);
+        const auto source = seam::entryOf(*in, from);
         if (source == in->entries.end())
             return seam::failedWith(ENOENT);
-        in->entries[to] = source->second;
-        in->entries.erase(from);
+        const std::uint64_t index = source->second;
+        in->entries.erase(source);
+        in->entries[to] = index;
         return answered;
     });
 }
@@ -454,7 +484,7 @@ Answer linkAs(Native folder, const std::string& from, const std::string& to)
         if (const Answer found = seam::lookUp(folder, from, index); !found.ok())
             return found;
         seam::Node* in = seam::folderOf(folder);
-        if (in->entries.count(to) != 0)
+        if (seam::entryOf(*in, to) != in->entries.end())
             return seam::failedWith(EEXIST);
         in->entries[to] = index;
         ++world().nodes.at(index).links;
@@ -468,7 +498,7 @@ Answer remove(Native folder, const std::string& name)
         seam::Node* in = seam::folderOf(folder);
         if (in == nullptr)
             return seam::failedWith(EBADF);
-        if (in->entries.count(name) == 0)
+        if (seam::entryOf(*in, name) == in->entries.end())
             return seam::failedWith(ENOENT);
         seam::unlink(*in, name);
         return answered;

@@ -24,11 +24,12 @@ struct Node {
     std::uint32_t owner = 1000;
     std::uint32_t group = 1000;
     std::uint64_t links = 0;
-    std::map<std::string, std::uint64_t> entries; // a folder's names
+    std::map<std::string, std::uint64_t> entries; // a folder's names, as it spells them
 };
 
 // Calls are named as in the seam; closeHandle is also matched as "closeHandle:new" (a file the
-// rewrite made) and "closeHandle:old" (a file the test made).
+// rewrite made) and "closeHandle:old" (a file the test made), writeSome as "writeSome:unnamed"
+// (a file with no name yet) and "writeSome:named".
 struct Scripted {
     std::string call;
     int occurrence = 0; // the nth call of that name, 0 for every one
@@ -46,20 +47,26 @@ struct Open {
     std::int64_t position = 0;
 };
 
+using Entries = std::map<std::string, std::uint64_t>;
+
 struct World {
     std::map<std::uint64_t, Node> nodes; // node 1 is the one folder, "."
     std::map<platform::Native, Open> open;
     std::vector<Scripted> script;
     std::vector<Traced> trace;
     bool copiesOnWrite = false;
+    std::size_t mostMoved = 0; // the most bytes one read or write moves, as a pipe or FUSE may; 0: all
+    // The folder finds a name under any case of its ASCII letters, as FAT and exFAT do; a name
+    // renamed or swapped onto one of another spelling takes the spelling given.
+    bool ignoresCase = false;
     std::int64_t room = std::int64_t{1} << 40;
     int holds = 0;
 
     World();
     // A file the test makes in the folder.
     std::uint64_t addFile(const std::string& name, std::vector<unsigned char> bytes, std::uint64_t links = 1);
-    // The node the name holds, 0 for none.
-    [[nodiscard]] std::uint64_t at(const std::string& name) const;
+    // The node the name finds, 0 for none.
+    [[nodiscard]] std::uint64_t at(const std::string& name);
     // Another program's write: the bytes and a later modification time.
     void writeAsAnother(std::uint64_t node, std::vector<unsigned char> bytes, bool keepTimes = false);
     [[nodiscard]] platform::Time tick();
@@ -71,6 +78,9 @@ struct World {
 
 // The world the seam works on while a test runs; each test sets its own.
 World& world();
+// The entry the name finds in the folder: its own, or where the world ignores case, the one
+// spelled otherwise.
+Entries::iterator entryOf(Node& folder, const std::string& name);
 void useWorld(World* world);
 
 } // namespace tileport::seam
