@@ -16,4 +16,10 @@ std::shared_ptr<const Folder> FolderCache::open(const std::string& path, bool af
     return last_;
 }
 
+bool refusesRenames(const Folder& folder)
+{
+    bool refuses = false;
+    return platform::refusesRenames(folder.fd.get(), refuses).ok() && refuses;
+}
+
 } // namespace tileport

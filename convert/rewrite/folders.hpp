@@ -17,6 +17,10 @@ struct Folder {
     mutable bool tellsCaseApart = false;
 };
 
+// Whether the folder takes no renames nor removals now (its flags may change between files);
+// where the system cannot tell, the renames themselves will.
+[[nodiscard]] bool refusesRenames(const Folder& folder);
+
 // The folder of the last file, kept open for the next: a batch works in a few folders. Reusing
 // it is as safe as opening it again, since only the check of the file's name in it lets a new
 // file be made there. Owned by the batch; a rewrite keeps its own share of the folder it uses,

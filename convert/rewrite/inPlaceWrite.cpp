@@ -15,6 +15,13 @@ namespace {
 using Outcome = RewriteResult::Outcome;
 using platform::Native;
 
+// Where the system cannot tell, writing over the file may need room.
+bool overwritingNeedsRoom(Native fd)
+{
+    bool needsRoom = true;
+    return !platform::overwritingNeedsRoom(fd, needsRoom).ok() || needsRoom;
+}
+
 // Makes sure that writing size bytes over the file cannot stop for want of room: below the
 // file-size limit, every block allocated. Where the file system cannot allocate ahead, each
 // block that may be a hole gets its zero byte written again, which allocates it and leaves the
@@ -22,7 +29,8 @@ using platform::Native;
 RewriteResult reserveRoom(Native fd, std::size_t size, const platform::FileStatus& status)
 {
     const auto end = static_cast<std::int64_t>(size);
-    if (!platform::withinSizeLimit(end))
+    // Where the limit cannot be read, the writes themselves meet it.
+    if (bool within = true; platform::withinSizeLimit(end, within).ok() && !within)
         return failure(Outcome::writeFailed, EFBIG);
     const platform::Answer allocated = platform::allocate(fd, end);
     if (allocated.step != platform::Step::nextWay)
@@ -85,7 +93,7 @@ void giveBackOld(Native fd, std::span<const unsigned char> old, std::int64_t wri
 RewriteResult writeByClone(const OpenedFile& file, std::span<const unsigned char> content)
 {
     constexpr RewriteResult notHere{Outcome::nextWay, 0};
-    if (!file.folder || !platform::overwritingNeedsRoom(file.fd.get()))
+    if (!file.folder || !overwritingNeedsRoom(file.fd.get()))
         return notHere;
     std::unique_ptr<TemporaryFile> staged;
     if (!TemporaryFile::create(file.folder, {".tileport-", 0600, 0600, false}, staged).ok() ||
@@ -104,7 +112,7 @@ RewriteResult writeByClone(const OpenedFile& file, std::span<const unsigned char
 bool roomForCopiesOnWrite(Native fd, std::size_t size)
 {
     std::int64_t room = 0;
-    return !platform::overwritingNeedsRoom(fd) || !platform::freeRoom(fd, room).ok() ||
+    return !overwritingNeedsRoom(fd) || !platform::freeRoom(fd, room).ok() ||
            room >= static_cast<std::int64_t>(size);
 }
 

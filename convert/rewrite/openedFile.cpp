@@ -107,8 +107,7 @@ void findFolder(OpenedFile& file, const std::string& given, FolderCache& folders
 {
     if (takeFolder(file, given, folders))
         return;
-    const std::string path = platform::currentPath(file.fd.get());
-    if (!path.empty())
+    if (std::string path; platform::currentPath(file.fd.get(), path).ok())
         (void)takeFolder(file, path, folders);
 }
 

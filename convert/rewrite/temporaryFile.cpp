@@ -84,7 +84,7 @@ RewriteResult TemporaryFile::create(std::shared_ptr<const Folder> folder, const 
         if (unnamed.step != Step::nextWay || platform::closedHere(unnamed))
             return resultOrNextWay(unnamed, Outcome::writeFailed);
         // A name of its own in a folder that keeps every name could never be removed.
-        if (platform::refusesRenames(where))
+        if (refusesRenames(*file->folder_))
             return failure(Outcome::writeFailed, EPERM);
     }
     // Held from before the name exists.

@@ -72,7 +72,10 @@ RewriteResult writeNewFile(const std::string& name, std::span<const unsigned cha
 
 RewriteResult writeWhole(const std::string& name, std::span<const unsigned char> content, FolderCache& folders)
 {
-    const bool throughDescriptor = platform::reachedThroughDescriptor(name);
+    // A name that cannot be resolved leads to no descriptor; the open says why.
+    bool throughDescriptor = false;
+    if (!platform::reachedThroughDescriptor(name, throughDescriptor).ok())
+        throughDescriptor = false;
     OpenedFile file;
     platform::Native fd = platform::noHandle;
     if (const platform::Answer opened = platform::openToWrite(name, fd); !opened.ok())

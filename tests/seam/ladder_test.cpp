@@ -208,6 +208,18 @@ const Case cases[] = {
      {"createUnnamed", "cloneInto"}, {"writeSomeAt", "exchange"}},
     {"WrittenOverWhereNoClone", false, small, 2, true, false, {{"cloneInto", 0, nextWay(EXDEV), {}}},
      Outcome::done, 0, Leaves::converted, Where::inPlace, {"cloneInto", "freeRoom", "allocate", "writeSomeAt"}, {}},
+    {"InPlaceWhereFolderKeepsNames", false, large, 1, false, false,
+     {{"openToConvert", 0, std::nullopt, [] { seam::world().refusesRenames = true; }}}, Outcome::done, 0,
+     Leaves::converted, Where::inPlace, {"refusesRenames", "writeSomeAt"}, {"createUnnamed", "createNamed"}},
+    // Where the system cannot say: the folder's flags, the file-size limit, whether overwriting
+    // needs room (it may).
+    {"SwappedWhereFolderFlagsUnknown", false, small, 1, false, false, {{"refusesRenames", 0, failed(EIO), {}}},
+     Outcome::done, 0, Leaves::converted, Where::replaced, {"refusesRenames", "exchange"}, {"writeSomeAt"}},
+    {"WrittenOverWhereSizeLimitUnknown", false, small, 2, false, false, {{"withinSizeLimit", 0, failed(EIO), {}}},
+     Outcome::done, 0, Leaves::converted, Where::inPlace, {"withinSizeLimit", "writeSomeAt"}, {}},
+    {"NoRoomWhereCopyOnWriteUnknown", false, small, 2, false, false,
+     {{"overwritingNeedsRoom", 0, failed(EIO), [] { seam::world().room = 0; }}}, Outcome::writeFailed, ENOSPC,
+     Leaves::old, Where::inPlace, {"overwritingNeedsRoom", "freeRoom"}, {"writeSomeAt"}},
     // Refusals: the file's bytes as they were.
     {"SwapFails", false, small, 1, false, false, {{"exchange", 0, failed(EIO), {}}}, Outcome::writeFailed, EIO,
      Leaves::old, Where::any, {"exchange"}, {"renameOver", "writeSomeAt"}},

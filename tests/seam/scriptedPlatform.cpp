@@ -283,9 +283,10 @@ Answer truncate(Native file, std::int64_t size)
     });
 }
 
-bool withinSizeLimit(std::int64_t)
+Answer withinSizeLimit(std::int64_t, bool& within)
 {
-    return true;
+    within = true;
+    return call("withinSizeLimit", [] { return answered; });
 }
 
 Answer inHole(Native, std::int64_t, bool& hole)
@@ -308,10 +309,12 @@ Answer allocate(Native file, std::int64_t size)
     });
 }
 
-bool overwritingNeedsRoom(Native)
+Answer overwritingNeedsRoom(Native, bool& needsRoom)
 {
-    world().trace.push_back({"overwritingNeedsRoom", world().holds > 0});
-    return world().copiesOnWrite;
+    return call("overwritingNeedsRoom", [&] {
+        needsRoom = world().copiesOnWrite;
+        return answered;
+    });
 }
 
 Answer freeRoom(Native, std::int64_t& bytes)
@@ -505,10 +508,12 @@ Answer remove(Native folder, const std::string& name)
     });
 }
 
-bool refusesRenames(Native)
+Answer refusesRenames(Native, bool& refuses)
 {
-    world().trace.push_back({"refusesRenames", world().holds > 0});
-    return false;
+    return call("refusesRenames", [&] {
+        refuses = world().refusesRenames;
+        return answered;
+    });
 }
 
 Answer randomBytes(std::span<unsigned char> bytes)
@@ -617,9 +622,9 @@ Answer sizeBySeeking(Native file, std::int64_t& size)
     });
 }
 
-std::string currentPath(Native)
+Answer currentPath(Native, std::string&)
 {
-    return {};
+    return call("currentPath", [] { return Answer{Step::nextWay, ENOSYS}; });
 }
 
 Answer namesIn(Native folder, std::vector<std::string>& names)
@@ -641,9 +646,10 @@ bool sameIgnoringCase(const std::string& a, const std::string& b)
     });
 }
 
-bool reachedThroughDescriptor(const std::string&)
+Answer reachedThroughDescriptor(const std::string&, bool& through)
 {
-    return false;
+    through = false;
+    return call("reachedThroughDescriptor", [] { return answered; });
 }
 
 } // namespace tileport::platform

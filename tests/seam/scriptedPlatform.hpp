@@ -55,6 +55,7 @@ struct World {
     std::vector<Scripted> script;
     std::vector<Traced> trace;
     bool copiesOnWrite = false;
+    bool refusesRenames = false; // the folder is append-only or immutable
     std::size_t mostMoved = 0; // the most bytes one read or write moves, as a pipe or FUSE may; 0: all
     // The folder finds a name under any case of its ASCII letters, as FAT and exFAT do; a name
     // renamed or swapped onto one of another spelling takes the spelling given.

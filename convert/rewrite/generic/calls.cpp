@@ -71,34 +71,37 @@ Answer openFolder(const std::string& path, Native& folder)
     return answered;
 }
 
-std::string currentPath(Native file)
+Answer currentPath(Native file, std::string& path)
 {
 #ifdef F_GETPATH
-    std::string path(PATH_MAX, '\0');
-    if (::fcntl(fdOf(file), F_GETPATH, path.data()) == 0) {
-        path.resize(std::char_traits<char>::length(path.c_str()));
-        return path;
-    }
+    std::string found(PATH_MAX, '\0');
+    if (::fcntl(fdOf(file), F_GETPATH, found.data()) != 0)
+        return {Step::nextWay, errno};
+    found.resize(std::char_traits<char>::length(found.c_str()));
+    path = std::move(found);
+    return answered;
 #else
     (void)file;
+    (void)path;
+    return notHere;
 #endif
-    return {};
 }
 
-bool reachedThroughDescriptor(const std::string& name)
+Answer reachedThroughDescriptor(const std::string& name, bool& through)
 {
+    through = false;
     // /dev/stdout and /dev/fd/N name a descriptor of the process: the same file as one of them.
     if (!std::string_view(name).starts_with("/dev/"))
-        return false;
+        return answered;
     struct stat named {};
     if (::stat(name.c_str(), &named) != 0)
-        return false;
+        return {Step::failed, errno};
     for (int fd = 0; fd <= 2; ++fd) {
         struct stat open {};
         if (::fstat(fd, &open) == 0 && sameFile(open, named))
-            return true;
+            through = true;
     }
-    return false;
+    return answered;
 }
 
 Answer allocate(Native file, std::int64_t size)
@@ -106,10 +109,11 @@ Answer allocate(Native file, std::int64_t size)
     return classify(Call::allocate, ::posix_fallocate(fdOf(file), 0, static_cast<off_t>(size)));
 }
 
-bool overwritingNeedsRoom(Native)
+Answer overwritingNeedsRoom(Native, bool& needsRoom)
 {
     // APFS and ZFS copy on write, and POSIX cannot tell them from the others.
-    return true;
+    needsRoom = true;
+    return answered;
 }
 
 Answer cloneInto(Native, Native)
@@ -141,17 +145,20 @@ Answer renameToFree(Native, const std::string&, const std::string&)
     return notHere;
 }
 
-bool refusesRenames(Native folder)
+Answer refusesRenames(Native folder, bool& refuses)
 {
 #if defined(UF_APPEND) && defined(SF_APPEND)
     // The BSDs' and macOS's append-only and immutable flags.
     struct stat status {};
     constexpr unsigned long keepsNames = UF_APPEND | SF_APPEND | UF_IMMUTABLE | SF_IMMUTABLE;
-    return ::fstat(fdOf(folder), &status) == 0 && (status.st_flags & keepsNames) != 0;
+    if (::fstat(fdOf(folder), &status) != 0)
+        return {Step::failed, errno};
+    refuses = (status.st_flags & keepsNames) != 0;
 #else
     (void)folder;
-    return false;
+    refuses = false;
 #endif
+    return answered;
 }
 
 Answer randomBytes(std::span<unsigned char> bytes)

@@ -148,33 +148,43 @@ Answer openFolder(const std::string& path, Native& folder)
     return answered;
 }
 
-std::string currentPath(Native file)
+Answer currentPath(Native file, std::string& path)
 {
-    std::string path(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(descriptorPath(fdOf(file)).c_str(), path.data(), path.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
-        return {};
-    path.resize(static_cast<std::size_t>(length));
-    return path;
+    std::string found(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(descriptorPath(fdOf(file)).c_str(), found.data(), found.size());
+    // No /proc, or a path longer than any the system takes by name.
+    if (length < 0)
+        return {Step::nextWay, errno};
+    if (length == 0 || static_cast<std::size_t>(length) >= found.size())
+        return {Step::nextWay, ENAMETOOLONG};
+    found.resize(static_cast<std::size_t>(length));
+    path = std::move(found);
+    return answered;
 }
 
-bool reachedThroughDescriptor(const std::string& name)
+Answer reachedThroughDescriptor(const std::string& name, bool& through)
 {
     open_how how {};
     how.flags = O_PATH | O_CLOEXEC;
     how.resolve = RESOLVE_NO_MAGICLINKS;
     const auto fd = static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, name.c_str(), &how, sizeof how));
+    through = false;
     if (fd >= 0) {
         ::close(fd);
-        return false;
+        return answered;
     }
     // ELOOP also means too many links, which the open that follows reports.
-    if (errno == ELOOP)
-        return true;
+    if (errno == ELOOP) {
+        through = true;
+        return answered;
+    }
+    const Answer resolved = classify(Call::other, errno);
     // No openat2 here (an older kernel, a filter, an emulator): followed by hand.
-    if (classify(Call::other, errno).step == Step::nextWay)
-        return resolvesThroughProc(name);
-    return false;
+    if (resolved.step == Step::nextWay) {
+        through = resolvesThroughProc(name);
+        return answered;
+    }
+    return resolved;
 }
 
 Answer allocate(Native file, std::int64_t size)
@@ -182,11 +192,12 @@ Answer allocate(Native file, std::int64_t size)
     return answerOf(::fallocate(fdOf(file), 0, 0, static_cast<off_t>(size)) == 0, Call::allocate);
 }
 
-bool overwritingNeedsRoom(Native file)
+Answer overwritingNeedsRoom(Native file, bool& needsRoom)
 {
     struct statfs system {};
     if (::fstatfs(fdOf(file), &system) != 0)
-        return true;
+        return answerOf(false);
+    needsRoom = true;
     switch (system.f_type) {
     // Known to write over a file's blocks where they lie.
     case EXT4_SUPER_MAGIC:
@@ -194,16 +205,20 @@ bool overwritingNeedsRoom(Native file)
     case RAMFS_MAGIC:
     case MSDOS_SUPER_MAGIC:
     case EXFAT_SUPER_MAGIC:
-        return false;
+        needsRoom = false;
+        return answered;
     case BTRFS_SUPER_MAGIC: {
         // A file kept from copy on write (chattr +C) is overwritten where it lies.
         int flags = 0;
-        return ::ioctl(fdOf(file), FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_NOCOW_FL) == 0;
+        if (::ioctl(fdOf(file), FS_IOC_GETFLAGS, &flags) != 0)
+            return answerOf(false);
+        needsRoom = (flags & FS_NOCOW_FL) == 0;
+        return answered;
     }
     // xfs and f2fs (blocks shared or written anew), ZFS, FUSE, NFS and overlays (whatever lies
     // below them), and whatever else cannot be told.
     default:
-        return true;
+        return answered;
     }
 }
 
@@ -265,12 +280,14 @@ Answer renameToFree(Native folder, const std::string& from, const std::string& t
                     Call::rename);
 }
 
-bool refusesRenames(Native folder)
+Answer refusesRenames(Native folder, bool& refuses)
 {
     // statx, unlike the flags ioctl, answers for a folder opened only to work in.
     struct statx status {};
-    return ::statx(fdOf(folder), "", AT_EMPTY_PATH, 0, &status) == 0 &&
-           (status.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
+    if (::statx(fdOf(folder), "", AT_EMPTY_PATH, 0, &status) != 0)
+        return answerOf(false);
+    refuses = (status.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
+    return answered;
 }
 
 Answer randomBytes(std::span<unsigned char> bytes)

@@ -21,7 +21,7 @@ namespace tileport::platform {
 // Cuts the file to size bytes, or lengthens it with zeros.
 [[nodiscard]] Answer truncate(Native file, std::int64_t size);
 // Whether the file may grow to size bytes under the process's file-size limit.
-[[nodiscard]] bool withinSizeLimit(std::int64_t size);
+[[nodiscard]] Answer withinSizeLimit(std::int64_t size, bool& within);
 // Whether the byte at offset lies in a hole (no block), told without reading the file.
 [[nodiscard]] Answer inHole(Native file, std::int64_t offset, bool& hole);
 // Allocates every block of the first size bytes (nextWay where the file system cannot).
@@ -30,7 +30,7 @@ namespace tileport::platform {
 // copy-on-write file system): allocating ahead reserves nothing for that. Linux: true but on the
 // file systems known to write over blocks where they lie; the other POSIX systems, which cannot
 // tell: always true; Windows: false.
-[[nodiscard]] bool overwritingNeedsRoom(Native file);
+[[nodiscard]] Answer overwritingNeedsRoom(Native file, bool& needsRoom);
 // The room left for the caller on the file system that holds the file, in bytes.
 [[nodiscard]] Answer freeRoom(Native file, std::int64_t& bytes);
 // Gives target the blocks of source, whole, in one step that needs no room for data (a file

@@ -28,7 +28,7 @@ namespace tileport::platform {
 // Removes the name, not what a link there points to (ENOENT where it is gone already).
 [[nodiscard]] Answer remove(Native folder, const std::string& name);
 // Whether the folder takes no renames nor removals (append-only or immutable).
-[[nodiscard]] bool refusesRenames(Native folder);
+[[nodiscard]] Answer refusesRenames(Native folder, bool& refuses);
 // Unpredictable bytes, for the names of new files.
 [[nodiscard]] Answer randomBytes(std::span<unsigned char> bytes);
 

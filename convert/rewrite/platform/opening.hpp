@@ -38,14 +38,15 @@ namespace tileport::platform {
 [[nodiscard]] Answer statusIn(Native folder, const std::string& name, FileStatus& status);
 // The size of a file that is not regular, by seeking to its end and back.
 [[nodiscard]] Answer sizeBySeeking(Native file, std::int64_t& size);
-// Where the system says the open file is now (an absolute path); empty when it cannot say.
-[[nodiscard]] std::string currentPath(Native file);
+// Where the system says the open file is now (an absolute path); nextWay where it cannot say.
+[[nodiscard]] Answer currentPath(Native file, std::string& path);
 // The names in folder, as the folder spells them.
 [[nodiscard]] Answer namesIn(Native folder, std::vector<std::string>& names);
 // Whether the two names (UTF-8) differ at most in the case of their letters, any alphabet's.
 [[nodiscard]] bool sameIgnoringCase(const std::string& a, const std::string& b);
 // Whether resolving the name passes through a link to an open file of the process (Linux's
-// /proc/self/fd, reached from /dev/stdout): such a name is written through whatever it is.
-[[nodiscard]] bool reachedThroughDescriptor(const std::string& name);
+// /proc/self/fd, reached from /dev/stdout): such a name is written through whatever it is. A
+// name that cannot be resolved fails; the open that follows says why.
+[[nodiscard]] Answer reachedThroughDescriptor(const std::string& name, bool& through);
 
 } // namespace tileport::platform

@@ -306,11 +306,13 @@ Answer truncate(Native file, std::int64_t size)
     return answerOf(::ftruncate(fdOf(file), static_cast<off_t>(size)) == 0);
 }
 
-bool withinSizeLimit(std::int64_t size)
+Answer withinSizeLimit(std::int64_t size, bool& within)
 {
     struct rlimit limit {};
-    return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-           static_cast<rlim_t>(size) <= limit.rlim_cur;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return answerOf(false);
+    within = limit.rlim_cur == RLIM_INFINITY || static_cast<rlim_t>(size) <= limit.rlim_cur;
+    return answered;
 }
 
 Answer freeRoom(Native file, std::int64_t& bytes)

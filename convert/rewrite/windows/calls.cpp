@@ -349,9 +349,13 @@ Answer sizeBySeeking(Native file, std::int64_t& size)
     return answered;
 }
 
-std::string currentPath(Native file)
+Answer currentPath(Native file, std::string& path)
 {
-    return windows::utf8Of(windows::finalPathOf(file));
+    const std::wstring found = windows::finalPathOf(file);
+    if (found.empty())
+        return {Step::nextWay, errno != 0 ? errno : EIO};
+    path = windows::utf8Of(found);
+    return answered;
 }
 
 Answer namesIn(Native folder, std::vector<std::string>& names)
@@ -373,11 +377,12 @@ Answer namesIn(Native folder, std::vector<std::string>& names)
     return error == ERROR_NO_MORE_FILES ? answered : Answer{Step::failed, windows::errnoOf(error)};
 }
 
-bool reachedThroughDescriptor(const std::string&)
+Answer reachedThroughDescriptor(const std::string&, bool& through)
 {
     // No name leads to an open file of the process; NUL, CON and pipes are not files on a disk,
     // and are written through for that.
-    return false;
+    through = false;
+    return answered;
 }
 
 bool sameIgnoringCase(const std::string& a, const std::string& b)
@@ -452,9 +457,10 @@ Answer truncate(Native file, std::int64_t size)
     return answerOf(::SetFileInformationByHandle(handleOf(file), FileEndOfFileInfo, &end, sizeof end) != 0);
 }
 
-bool withinSizeLimit(std::int64_t)
+Answer withinSizeLimit(std::int64_t, bool& within)
 {
-    return true;
+    within = true;
+    return answered;
 }
 
 Answer allocate(Native file, std::int64_t size)
@@ -470,9 +476,10 @@ Answer allocate(Native file, std::int64_t size)
         Call::allocate);
 }
 
-bool overwritingNeedsRoom(Native)
+Answer overwritingNeedsRoom(Native, bool& needsRoom)
 {
-    return false;
+    needsRoom = false;
+    return answered;
 }
 
 Answer cloneInto(Native, Native)
@@ -486,9 +493,9 @@ void startWriteback(Native) {}
 
 Answer freeRoom(Native file, std::int64_t& bytes)
 {
-    const std::string path = currentPath(file);
-    if (path.empty())
-        return {Step::failed, errno != 0 ? errno : EIO};
+    std::string path;
+    if (const Answer found = currentPath(file, path); !found.ok())
+        return {Step::failed, found.error};
     // Asked of the file's folder, as the call wants a folder.
     const std::wstring wide = pathOf(path.substr(0, path.find_last_of("\\/") + 1));
     ULARGE_INTEGER available {};
@@ -579,9 +586,10 @@ Answer remove(Native folder, const std::string& name)
     return answerOf(::DeleteFileW(path.c_str()) != 0);
 }
 
-bool refusesRenames(Native)
+Answer refusesRenames(Native, bool& refuses)
 {
-    return false;
+    refuses = false;
+    return answered;
 }
 
 Answer randomBytes(std::span<unsigned char> bytes)
