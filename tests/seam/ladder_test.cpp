@@ -321,8 +321,10 @@ TEST_P(KeptSpelling, FileKeepsTheFoldersSpellingOfItsName)
     const Spelling& c = GetParam();
     seam::World& w = world_;
     w.ignoresCase = c.ignoresCase;
-    // Given as level.map; the folder spells it Level.MAP, or holds both spellings apart.
-    w.addFile("Level.MAP", c.ignoresCase ? oldBytes(c.size) : theirs(c.size));
+    // Given as level.map; the folder spells it Level.MAP, or holds it apart from LEVEL.MAP, which
+    // the name with every letter's case turned over finds too.
+    const std::string other = c.ignoresCase ? "Level.MAP" : "LEVEL.MAP";
+    w.addFile(other, c.ignoresCase ? oldBytes(c.size) : theirs(c.size));
     if (!c.ignoresCase)
         w.addFile("level.map", oldBytes(c.size));
     w.script = c.script;
@@ -338,15 +340,15 @@ TEST_P(KeptSpelling, FileKeepsTheFoldersSpellingOfItsName)
     std::vector<std::string> names;
     for (const auto& entry : entries)
         names.push_back(entry.first);
-    const std::string given = c.ignoresCase ? "Level.MAP" : "level.map";
+    const std::string ours = c.ignoresCase ? other : "level.map";
     const std::vector<std::string> expected =
-        c.ignoresCase ? std::vector<std::string>{"Level.MAP"} : std::vector<std::string>{"Level.MAP", "level.map"};
+        c.ignoresCase ? std::vector<std::string>{other} : std::vector<std::string>{other, "level.map"};
     EXPECT_EQ(names, expected) << trace;
-    ASSERT_EQ(entries.count(given), 1u) << trace;
-    EXPECT_EQ(w.nodes.at(entries.at(given)).bytes, c.leaves == Leaves::old ? oldBytes(c.size) : converted(c.size))
+    ASSERT_EQ(entries.count(ours), 1u) << trace;
+    EXPECT_EQ(w.nodes.at(entries.at(ours)).bytes, c.leaves == Leaves::old ? oldBytes(c.size) : converted(c.size))
         << trace;
     if (!c.ignoresCase) {
-        EXPECT_EQ(w.nodes.at(entries.at("Level.MAP")).bytes, theirs(c.size)) << trace;
+        EXPECT_EQ(w.nodes.at(entries.at(other)).bytes, theirs(c.size)) << trace;
     }
 }
 
