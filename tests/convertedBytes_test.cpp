@@ -58,8 +58,8 @@ TEST_F(ConvertedBytes, OddSizes)
     EXPECT_EQ(folder.read("o.raw"), (Bytes{0x21, 0x43, 0x65}));
 }
 
-// The tool reads and converts a file in pieces of 1 MiB; no word may be split between two
-// pieces, and no piece be left out, whatever the size.
+// The tool reads and converts a file in pieces of 256 KiB, of which 1 MiB and 2 MiB are whole
+// numbers; no word may be split between two pieces, and no piece be left out, whatever the size.
 constexpr std::size_t mebibyte = std::size_t{1} << 20;
 
 Bytes randomBytes(std::size_t size)
