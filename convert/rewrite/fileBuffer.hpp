@@ -1,7 +1,5 @@
 #pragma once
 
-#include "convert/rewrite/platform/bytes.hpp"
-
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
@@ -16,16 +14,12 @@ public:
         // malloc(0) may give null; one byte keeps an empty file from looking like a failure.
         : data_(static_cast<unsigned char*>(std::malloc(size == 0 ? 1 : size))), size_(size)
     {
-        // A large file's buffer is filled whole: its pages are given in one call, not a fault a page.
-        if (data_ && size >= prefaultFrom)
-            platform::prefault(data_.get(), size);
     }
 
     [[nodiscard]] bool allocated() const noexcept { return data_ != nullptr; }
     [[nodiscard]] std::span<unsigned char> bytes() const noexcept { return {data_.get(), size_}; }
 
 private:
-    static constexpr std::size_t prefaultFrom = std::size_t{1} << 20;
     struct Free {
         void operator()(unsigned char* data) const noexcept { std::free(data); }
     };

@@ -33,6 +33,8 @@ std::optional<std::int64_t> measure(const OpenedFile& file, int& error)
     return size;
 }
 
+constexpr std::size_t prefaultFrom = std::size_t{1} << 20;
+
 // Each piece is converted right after it is read, while it is still in the core's own cache:
 // one pass over a large buffer instead of two. Pieces are of even size, so no word is split.
 platform::Answer readAndConvert(platform::Native fd, std::span<unsigned char> buffer, BufferConversion convert,
@@ -62,6 +64,9 @@ RewriteResult rewrite(const std::string& name, BufferConversion convert, FolderC
     const FileBuffer buffer(static_cast<std::size_t>(*size));
     if (!buffer.allocated())
         return failure(Outcome::cannotAllocate, ENOMEM);
+    // Filled whole, a large buffer gets its pages in one call rather than a fault a page.
+    if (buffer.bytes().size() >= prefaultFrom)
+        platform::prefault(buffer.bytes().data(), buffer.bytes().size());
     ChangeCheck check(file.status);
     if (const platform::Answer read = readAndConvert(file.fd.get(), buffer.bytes(), convert, check); !read.ok())
         return failure(Outcome::readFailed, read.error);

@@ -177,6 +177,11 @@ TEST_P(Ladder, TakesItsWayOrRefusesWithTheFileAsItWas)
     // with a signal free to end the run half-way.
     EXPECT_EQ(w.nodes.at(1).entries.size(), c.leaves == Leaves::nothing ? 0u : 1u) << trace;
     EXPECT_EQ(w.holds, 0);
+    // Memory is taken ahead only for the buffer that the file's bytes fill whole, not for one
+    // that may stay empty (the old bytes of a file that can only be written).
+    EXPECT_LE(std::count_if(w.trace.begin(), w.trace.end(), [](const seam::Traced& t) { return t.call == "prefault"; }),
+              1)
+        << trace;
     for (const seam::Traced& t : w.trace)
         if (t.call == "createNamed" || t.call == "nameUnnamed" || t.call == "exchange" || t.call == "renameOver" ||
             t.call == "renameToFree" || t.call == "linkAs" || t.call == "remove" || t.call == "writeSomeAt" ||
@@ -220,6 +225,13 @@ const Case cases[] = {
     {"NoRoomWhereCopyOnWriteUnknown", false, small, 2, false, false,
      {{"overwritingNeedsRoom", 0, failed(EIO), [] { seam::world().room = 0; }}}, Outcome::writeFailed, ENOSPC,
      Leaves::old, Where::inPlace, {"overwritingNeedsRoom", "freeRoom"}, {"writeSomeAt"}},
+    // A call a signal interrupted is made again.
+    {"InterruptedCallsMadeAgain", false, small, 1, false, false,
+     {{"readSome", 1, failed(EINTR), {}}, {"writeSome", 1, failed(EINTR), {}}}, Outcome::done, 0, Leaves::converted,
+     Where::replaced, {"readSome", "readSome", "writeSome", "writeSome", "exchange"}, {}},
+    {"InterruptedWritesOverMadeAgain", false, small, 2, false, false,
+     {{"readSomeAt", 1, failed(EINTR), {}}, {"writeSomeAt", 1, failed(EINTR), {}}}, Outcome::done, 0,
+     Leaves::converted, Where::inPlace, {"readSomeAt", "writeSomeAt", "writeSomeAt"}, {}},
     // Refusals: the file's bytes as they were.
     {"SwapFails", false, small, 1, false, false, {{"exchange", 0, failed(EIO), {}}}, Outcome::writeFailed, EIO,
      Leaves::old, Where::any, {"exchange"}, {"renameOver", "writeSomeAt"}},
@@ -366,6 +378,28 @@ const Spelling spellings[] = {
     {"BothSpellingsRenamedWhereNoSwap", false, small, {{"exchange", 0, nextWay(EINVAL), {}}}, Outcome::done, 0,
      Leaves::converted},
 };
+
+// A look that fails for another reason than a missing name says nothing of the folder: the next
+// file of a batch there is still looked for under its folder's spelling.
+TEST(KeptSpellingInABatch, AFailedLookLeavesTheFolderCaseBlind)
+{
+    seam::World w;
+    seam::useWorld(&w);
+    w.ignoresCase = true;
+    w.addFile("Level.MAP", oldBytes(small));
+    w.addFile("Other.MAP", oldBytes(small));
+    // The first file's name found, then its name turned over not looked up.
+    w.script = {{"statusIn", 2, failed(EIO), {}}};
+    {
+        FolderCache folders;
+        EXPECT_TRUE(rewriteFile("level.map", invert, folders).ok()) << traceOf(w.trace);
+        EXPECT_TRUE(rewriteFile("other.map", invert, folders).ok()) << traceOf(w.trace);
+    }
+    const seam::Entries& entries = w.nodes.at(1).entries;
+    EXPECT_EQ(entries.count("Other.MAP"), 1u) << traceOf(w.trace);
+    EXPECT_EQ(w.nodes.at(w.at("other.map")).bytes, converted(small));
+    seam::useWorld(nullptr);
+}
 
 INSTANTIATE_TEST_SUITE_P(Rewrite, KeptSpelling, testing::ValuesIn(spellings),
                          [](const testing::TestParamInfo<Spelling>& info) { return std::string(info.param.name); });

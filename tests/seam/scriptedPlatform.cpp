@@ -341,7 +341,10 @@ Answer cloneInto(Native target, Native source)
     });
 }
 
-void prefault(unsigned char*, std::size_t) {}
+void prefault(unsigned char*, std::size_t)
+{
+    world().trace.push_back({"prefault", world().holds > 0});
+}
 
 void startWriteback(Native) {}
 

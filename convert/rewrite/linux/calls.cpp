@@ -229,14 +229,17 @@ Answer cloneInto(Native target, Native source)
 
 void prefault(unsigned char* data, std::size_t size)
 {
+#ifdef MADV_POPULATE_WRITE
     // Faulting a page at a time costs a trap each; madvise wants whole pages.
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) / page * page;
     // A kernel before 5.14 refuses it, and the pages come as they are written: nothing to report.
-#ifdef MADV_POPULATE_WRITE
     if (end > start)
         (void)::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
 #endif
 }
 
