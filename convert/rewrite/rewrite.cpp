@@ -36,13 +36,18 @@ std::optional<std::int64_t> measure(const OpenedFile& file, int& error)
 constexpr std::size_t prefaultFrom = std::size_t{1} << 20;
 
 // Each piece is converted right after it is read, while it is still in the core's own cache:
-// one pass over a large buffer instead of two. Pieces are of even size, so no word is split.
+// one pass over a large buffer instead of two. Pieces are of even size, so no word is split. A
+// large buffer's piece gets its pages in one call just before it is read, rather than a fault a
+// page, and they are cleared while the piece is in the cache too.
 platform::Answer readAndConvert(platform::Native fd, std::span<unsigned char> buffer, BufferConversion convert,
                                 ChangeCheck& check)
 {
     constexpr std::size_t piece = std::size_t{1} << 18;
+    const bool prefaulted = buffer.size() >= prefaultFrom;
     for (std::size_t offset = 0; offset < buffer.size(); offset += piece) {
         const std::span<unsigned char> part = buffer.subspan(offset, std::min(piece, buffer.size() - offset));
+        if (prefaulted)
+            platform::prefault(part.data(), part.size());
         if (const platform::Answer read = readExactly(fd, part.data(), part.size()); !read.ok())
             return read;
         check.keep(part);
@@ -64,9 +69,6 @@ RewriteResult rewrite(const std::string& name, BufferConversion convert, FolderC
     const FileBuffer buffer(static_cast<std::size_t>(*size));
     if (!buffer.allocated())
         return failure(Outcome::cannotAllocate, ENOMEM);
-    // Filled whole, a large buffer gets its pages in one call rather than a fault a page.
-    if (buffer.bytes().size() >= prefaultFrom)
-        platform::prefault(buffer.bytes().data(), buffer.bytes().size());
     ChangeCheck check(file.status);
     if (const platform::Answer read = readAndConvert(file.fd.get(), buffer.bytes(), convert, check); !read.ok())
         return failure(Outcome::readFailed, read.error);

@@ -177,11 +177,12 @@ TEST_P(Ladder, TakesItsWayOrRefusesWithTheFileAsItWas)
     // with a signal free to end the run half-way.
     EXPECT_EQ(w.nodes.at(1).entries.size(), c.leaves == Leaves::nothing ? 0u : 1u) << trace;
     EXPECT_EQ(w.holds, 0);
-    // Memory is taken ahead only for the buffer that the file's bytes fill whole, not for one
-    // that may stay empty (the old bytes of a file that can only be written).
-    EXPECT_LE(std::count_if(w.trace.begin(), w.trace.end(), [](const seam::Traced& t) { return t.call == "prefault"; }),
-              1)
-        << trace;
+    // Memory is taken ahead only for the piece about to be read, not for a buffer that may stay
+    // empty (the old bytes of a file that can only be written).
+    for (auto at = w.trace.begin(); at != w.trace.end(); ++at)
+        if (at->call == "prefault") {
+            EXPECT_TRUE(std::next(at) != w.trace.end() && std::next(at)->call == "readSome") << trace;
+        }
     for (const seam::Traced& t : w.trace)
         if (t.call == "createNamed" || t.call == "nameUnnamed" || t.call == "exchange" || t.call == "renameOver" ||
             t.call == "renameToFree" || t.call == "linkAs" || t.call == "remove" || t.call == "writeSomeAt" ||

@@ -36,8 +36,8 @@ namespace tileport::platform {
 // Gives target the blocks of source, whole, in one step that needs no room for data (a file
 // system that shares blocks between files); nextWay where it cannot.
 [[nodiscard]] Answer cloneInto(Native target, Native source);
-// Gives a large buffer about to be filled its memory now, in one call, where the system can;
-// otherwise each page comes as it is first written.
+// Gives the whole pages of a part of a buffer about to be filled their memory now, in one call,
+// where the system can; otherwise each page comes as it is first written.
 void prefault(unsigned char* data, std::size_t size);
 // Starts writing the file out, as a rename over a file would have on some file systems.
 void startWriteback(Native file);
