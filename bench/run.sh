@@ -2,7 +2,7 @@
 # Times whole tileport runs against the same work done by standard tools and by two floors of
 # a safe rewrite (bench/wholeBufferFloor.cpp, bench/streamingFloor.cpp: read, write a new file
 # in the folder, give it the old identity, rename it over; no conversion), on this machine, in
-# this run: every command once a round, in rotating order, several rounds, comparing medians.
+# this run: every command once a round, in rotating order, several rounds, the median of each round's ratio.
 # Also prints the conversion loops' throughput (Google Benchmark) and the peak memory of one big
 # run (GNU time).
 #
@@ -60,7 +60,8 @@ rounds() {
 }
 
 # race NAME "tileport command" [LABEL TARGET "floor command"]...: tileport's median, then each
-# floor's and tileport's time as a multiple of it; a target of - is reported without one.
+# floor's median and tileport's time as a multiple of the floor's in the same round, the median
+# of the rounds; a target of - is reported without one.
 race() {
   local name=$1 ours=$2 j
   shift 2
@@ -73,9 +74,11 @@ race() {
   local a
   a=$(median <times.0)
   printf '%-40s tileport %.3f s\n' "$name" "$a"
+  # The ratio is the median of each round's: runs of one round share the machine's state (its
+  # load, its free memory), which moves more between rounds than the commands differ.
   for j in "${!floors[@]}"; do
-    awk -v n="${labels[j]}" -v a="$a" -v b="$(median <"times.$((j + 1))")" -v t="${targets[j]}" 'BEGIN {
-      r = a / b
+    awk -v n="${labels[j]}" -v b="$(median <"times.$((j + 1))")" -v t="${targets[j]}" \
+      -v r="$(paste -d ' ' times.0 "times.$((j + 1))" | awk '{ print $1 / $2 }' | median)" 'BEGIN {
       verdict = (t == "-") ? "" : sprintf("(target <= %.2f) %s", t, (r <= t ? "met" : "NOT MET"))
       printf "  %-38s %.3f s   tileport is %.2f x it %s\n", n, b, r, verdict
     }'
