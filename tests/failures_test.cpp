@@ -43,9 +43,6 @@ TEST_F(Failures, FolderGivenAsFile)
 
 TEST_F(Failures, BufferThatCannotBeAllocated)
 {
-#if defined(TILEPORT_SANITIZE)
-    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";
-#endif
     // Without a limit the platform keeps, a file larger than the machine can hold in memory.
     const std::optional<std::uintmax_t> beyondMemory = sizeBeyondCommittableMemory();
     if (!beyondMemory && !toolEmulator().empty())

@@ -386,9 +386,6 @@ TEST_F(Compare, ConvertedTwiceAndCannotBeDrawnSaysWhatTheFilesAre)
 // take little more memory than their files.
 TEST_F(Compare, LargeMapsAreComparedACellAtATime)
 {
-#if defined(TILEPORT_SANITIZE)
-    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under the limit";
-#endif
     copyExample();
     fs::resize_file(at("gba/demo.map"), std::size_t{2} << 20);
     copyOver(at("gba/demo.map"), at("wsc/demo.map"));

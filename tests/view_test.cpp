@@ -241,7 +241,7 @@ TEST_F(View, ReadsOfEachFileOnlyWhatAPictureCanUse)
 TEST_F(View, APictureIsHeldInMemoryOnce)
 {
 #if defined(TILEPORT_SANITIZE)
-    GTEST_SKIP() << "the sanitizers' shadow memory does not fit under the limit";
+    GTEST_SKIP() << "the sanitizers can bound one allocation, not the memory a picture is held in";
 #endif
     RunOptions bounded;
     bounded.addressSpaceLimit = std::uint64_t{300} << 20;

@@ -12,9 +12,15 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+// POSIX gives it no header of its own.
+extern char** environ;
 
 namespace tileport {
 
@@ -34,9 +40,46 @@ constexpr auto generousWait = std::chrono::seconds(120);
     ::_exit(127);
 }
 
+// The tool's environment, made before the fork: the harness's own. Under the sanitizers, whose
+// shadow memory does not fit under an address-space limit, the limit instead makes their
+// allocator refuse any one allocation above it, as malloc refuses it under the limit; its
+// warning that it did goes to a log in the run's folder, not to the tool's standard error.
+class ToolEnvironment {
+public:
+    explicit ToolEnvironment([[maybe_unused]] const RunOptions& options)
+    {
+        std::string limited;
+#if defined(TILEPORT_SANITIZE)
+        if (options.addressSpaceLimit)
+            limited = ":allocator_may_return_null=1:max_allocation_size_mb=" +
+                      std::to_string(*options.addressSpaceLimit >> 20) + ":log_path=sanitizer-log";
+#endif
+        constexpr std::string_view asan = "ASAN_OPTIONS=";
+        bool found = false;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            entries_.emplace_back(*entry);
+            if (entries_.back().starts_with(asan)) {
+                entries_.back() += limited;
+                found = true;
+            }
+        }
+        if (!found && !limited.empty())
+            entries_.push_back(std::string(asan) + limited.substr(1));
+        for (std::string& entry : entries_)
+            pointers_.push_back(entry.data());
+        pointers_.push_back(nullptr);
+    }
+
+    [[nodiscard]] char* const* get() const noexcept { return pointers_.data(); }
+
+private:
+    std::vector<std::string> entries_;
+    std::vector<char*> pointers_;
+};
+
 // Runs in the forked child: only calls that are safe there.
 [[noreturn]] void execTool(const std::vector<std::string>& arguments, const RunOptions& options,
-                           const std::filesystem::path& tool)
+                           const std::filesystem::path& tool, const ToolEnvironment& environment)
 {
     if (::chdir(options.folder.c_str()) != 0)
         failInChild("chdir");
@@ -46,12 +89,14 @@ constexpr auto generousWait = std::chrono::seconds(120);
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
             failInChild("setrlimit");
     }
+#if !defined(TILEPORT_SANITIZE)
     if (options.addressSpaceLimit) {
         const auto bytes = static_cast<rlim_t>(*options.addressSpaceLimit);
         const rlimit limit{bytes, bytes};
         if (::setrlimit(RLIMIT_AS, &limit) != 0)
             failInChild("setrlimit");
     }
+#endif
     if (options.coreSizeLimit) {
         const auto bytes = static_cast<rlim_t>(*options.coreSizeLimit);
         const rlimit limit{bytes, bytes};
@@ -78,7 +123,7 @@ constexpr auto generousWait = std::chrono::seconds(120);
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    ::execv(emulated ? emulator : tool.c_str(), argv.data());
+    ::execve(emulated ? emulator : tool.c_str(), argv.data(), environment.get());
     failInChild("exec");
 }
 
@@ -224,6 +269,7 @@ RunResult runTool(const std::vector<std::string>& arguments, const RunOptions& o
 pid_t startTool(const std::vector<std::string>& arguments, const RunOptions& options)
 {
     const std::filesystem::path tool = toolPath(options.program, options.unprivileged);
+    const ToolEnvironment environment(options);
     const pid_t child = ::fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
@@ -232,7 +278,7 @@ pid_t startTool(const std::vector<std::string>& arguments, const RunOptions& opt
         if (null < 0 || ::dup2(null, 1) < 0)
             failInChild("redirecting output");
         redirectOutput(options);
-        execTool(arguments, options, tool);
+        execTool(arguments, options, tool, environment);
     }
     return child;
 }
@@ -241,9 +287,10 @@ StartedRun::StartedRun(const std::vector<std::string>& arguments, const RunOptio
 {
     const std::filesystem::path tool =
         options.otherProgram.empty() ? toolPath(options.program, options.unprivileged) : options.otherProgram;
+    const ToolEnvironment environment(options);
     const PipedChild child = forkWithPipes([&] {
         redirectOutput(options);
-        execTool(arguments, options, tool);
+        execTool(arguments, options, tool, environment);
     });
     pid_ = child.pid;
     output_ = child.output;

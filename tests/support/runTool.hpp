@@ -23,7 +23,8 @@ struct RunOptions {
     // As root, run as the user nobody, so that permission bits really stop writes.
     bool unprivileged = false;
     // Limits in bytes: RLIMIT_FSIZE and RLIMIT_CORE on POSIX systems alone; the address space
-    // as RLIMIT_AS, or on Windows as the process memory of a job.
+    // as RLIMIT_AS, or on Windows as the process memory of a job, or under the sanitizers as the
+    // largest one allocation their allocator makes.
     std::optional<std::uint64_t> fileSizeLimit;
     bool ignoreFileSizeSignal = false;
     std::optional<std::uint64_t> addressSpaceLimit;
