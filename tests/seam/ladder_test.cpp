@@ -121,16 +121,13 @@ using Shorts = std::tuple<Case, bool>;
 
 class Ladder : public testing::TestWithParam<Shorts> {
 protected:
-    void SetUp() override { seam::useWorld(&world_); }
-    void TearDown() override { seam::useWorld(nullptr); }
-
-    seam::World world_;
+    seam::WorldInUse used_;
 };
 
 TEST_P(Ladder, TakesItsWayOrRefusesWithTheFileAsItWas)
 {
     const Case& c = std::get<0>(GetParam());
-    seam::World& w = world_;
+    seam::World& w = used_.world;
     w.copiesOnWrite = c.copiesOnWrite;
     if (std::get<1>(GetParam()))
         w.mostMoved = 1000;
@@ -323,16 +320,13 @@ void PrintTo(const Spelling& c, std::ostream* out)
 
 class KeptSpelling : public testing::TestWithParam<Spelling> {
 protected:
-    void SetUp() override { seam::useWorld(&world_); }
-    void TearDown() override { seam::useWorld(nullptr); }
-
-    seam::World world_;
+    seam::WorldInUse used_;
 };
 
 TEST_P(KeptSpelling, FileKeepsTheFoldersSpellingOfItsName)
 {
     const Spelling& c = GetParam();
-    seam::World& w = world_;
+    seam::World& w = used_.world;
     w.ignoresCase = c.ignoresCase;
     // Given as level.map; the folder spells it Level.MAP, or holds it apart from LEVEL.MAP, which
     // the name with every letter's case turned over finds too.
@@ -384,8 +378,8 @@ const Spelling spellings[] = {
 // file of a batch there is still looked for under its folder's spelling.
 TEST(KeptSpellingInABatch, AFailedLookLeavesTheFolderCaseBlind)
 {
-    seam::World w;
-    seam::useWorld(&w);
+    seam::WorldInUse used;
+    seam::World& w = used.world;
     w.ignoresCase = true;
     w.addFile("Level.MAP", oldBytes(small));
     w.addFile("Other.MAP", oldBytes(small));
@@ -399,7 +393,6 @@ TEST(KeptSpellingInABatch, AFailedLookLeavesTheFolderCaseBlind)
     const seam::Entries& entries = w.nodes.at(1).entries;
     EXPECT_EQ(entries.count("Other.MAP"), 1u) << traceOf(w.trace);
     EXPECT_EQ(w.nodes.at(w.at("other.map")).bytes, converted(small));
-    seam::useWorld(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rewrite, KeptSpelling, testing::ValuesIn(spellings),

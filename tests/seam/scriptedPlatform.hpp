@@ -79,9 +79,21 @@ struct World {
 
 // The world the seam works on while a test runs; each test sets its own.
 World& world();
+void useWorld(World* world);
+
+// A world the seam works on from its making to its end.
+class WorldInUse {
+public:
+    WorldInUse() { useWorld(&world); }
+    ~WorldInUse() { useWorld(nullptr); }
+    WorldInUse(const WorldInUse&) = delete;
+    WorldInUse& operator=(const WorldInUse&) = delete;
+
+    World world;
+};
+
 // The entry the name finds in the folder: its own, or where the world ignores case, the one
 // spelled otherwise.
 Entries::iterator entryOf(Node& folder, const std::string& name);
-void useWorld(World* world);
 
 } // namespace tileport::seam
