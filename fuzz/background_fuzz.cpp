@@ -6,6 +6,7 @@
 #include "convert/mapEntry.hpp"
 #include "convert/paletteColour.hpp"
 #include "convert/tilePixels.hpp"
+#include "fuzz/check.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,12 +17,6 @@ namespace tileport {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void check(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
 
 // The input: a header of options and two lengths, then the map, the tiles, the palettes.
 struct FuzzInput {

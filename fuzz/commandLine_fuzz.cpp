@@ -1,5 +1,6 @@
 // Arbitrary argument vectors: the bytes split at NUL into arguments.
 #include "cli/commandLine.hpp"
+#include "fuzz/check.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,12 +12,6 @@
 namespace tileport {
 
 namespace {
-
-void check(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
 
 bool isCommandLetter(char letter)
 {

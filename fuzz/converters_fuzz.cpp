@@ -3,6 +3,7 @@
 #include "convert/littleEndian.hpp"
 #include "convert/mapEntry.hpp"
 #include "convert/paletteColour.hpp"
+#include "fuzz/check.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,12 +15,6 @@ namespace tileport {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void check(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
 
 std::uint16_t wordAt(const Bytes& bytes, std::size_t index)
 {

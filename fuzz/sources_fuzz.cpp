@@ -2,6 +2,7 @@
 // declared size or refused at an offset inside the stream; read or refused with a message.
 #include "convert/arraySource.hpp"
 #include "convert/biosCompression.hpp"
+#include "fuzz/check.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,12 +12,6 @@
 namespace tileport {
 
 namespace {
-
-void check(bool holds)
-{
-    if (!holds)
-        std::abort();
-}
 
 void readAs(std::string_view text, const std::string& fileName)
 {
