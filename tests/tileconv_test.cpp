@@ -5,7 +5,7 @@
 #include "convert/mapEntry.hpp"
 #include "convert/paletteColour.hpp"
 #include "convert/tilePixels.hpp"
-#include "tests/support/toolTest.hpp"
+#include "tests/support/viewTest.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -18,11 +18,7 @@ namespace {
 // What a pixel shows: a 12-bit colour, or nothing where colour index 0 leaves the screen below.
 constexpr int transparent = -1;
 
-struct Group {
-    Bytes map;
-    Bytes tiles;
-    Bytes palettes;
-};
+using Group = HandMadeGroup;
 
 struct GbaReading {
     bool eightBit = false;
@@ -152,15 +148,8 @@ std::vector<std::uint8_t> indicesFrom(unsigned from, unsigned count)
     return indices;
 }
 
-class Tileconv : public ToolTest {
+class Tileconv : public ViewTest {
 protected:
-    void writeGroup(const std::string& name, const Group& group) const
-    {
-        folder.write(name + ".map", group.map);
-        folder.write(name + ".raw", group.tiles);
-        folder.write(name + ".pal", group.palettes);
-    }
-
     [[nodiscard]] Group readGroup(const std::string& name) const
     {
         return {folder.read(name + ".map"), folder.read(name + ".raw"), folder.read(name + ".pal")};
