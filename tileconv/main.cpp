@@ -7,7 +7,7 @@
 #include "view/distinctOutput.hpp"
 #include "view/groupFiles.hpp"
 #include "view/outputFile.hpp"
-#include "view/programOutput.hpp"
+#include "view/programRun.hpp"
 #include "view/viewError.hpp"
 
 #include <algorithm>
@@ -87,26 +87,9 @@ int main(int argc, char* argv[])
     setUpSignals();
     const Utf8Arguments arguments(argc, argv);
     const std::span<const char* const> all = arguments.all();
-    const std::string name = all.empty() ? "tileconv" : all.front();
+    const ProgramText text{"tileconv", all.empty() ? "tileconv" : all.front(), convHelp, TILECONV_VERSION};
     const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));
-    if (std::holds_alternative<ConvHelp>(command)) {
-        say(stdout, convHelp(name));
-        return flushed("tileconv", 0);
-    }
-    if (std::holds_alternative<ConvVersion>(command)) {
-        say(stdout, std::string("tileconv ") + TILECONV_VERSION + "\n");
-        return flushed("tileconv", 0);
-    }
-    if (const auto* error = std::get_if<ConvUsageError>(&command)) {
-        say(stderr, "tileconv: " + error->message + "\nTry '" + name + " --help' for more information.\n");
-        return 2;
-    }
-    try {
-        return convert(std::get<ConvOptions>(command));
-    } catch (const ViewError& error) {
-        say(stderr, "tileconv: " + std::string(error.what()) + "\n");
-    } catch (const std::bad_alloc&) {
-        say(stderr, "tileconv: not enough memory for the conversion\n");
-    }
-    return 1;
+    if (const std::optional<int> answered = answerWithoutWork<ConvHelp, ConvVersion, ConvUsageError>(command, text))
+        return *answered;
+    return reportingErrors(text.program, "the conversion", [&] { return convert(std::get<ConvOptions>(command)); });
 }

@@ -9,8 +9,8 @@
 #include "view/headerDefaults.hpp"
 #include "view/options.hpp"
 #include "view/outputFile.hpp"
-#include "view/programOutput.hpp"
 #include "view/pngFile.hpp"
+#include "view/programRun.hpp"
 #include "view/render.hpp"
 #include "view/romImage.hpp"
 #include "view/viewError.hpp"
@@ -173,14 +173,7 @@ int compare(const CompareOptions& options)
 template <typename Options>
 int runReportingErrors(int (*work)(const Options&), const Options& options)
 {
-    try {
-        return work(options);
-    } catch (const ViewError& error) {
-        say(stderr, "tileview: " + std::string(error.what()) + "\n");
-    } catch (const std::bad_alloc&) {
-        say(stderr, "tileview: not enough memory for the picture\n");
-    }
-    return 1;
+    return reportingErrors("tileview", "the picture", [&] { return work(options); });
 }
 
 } // namespace
@@ -196,20 +189,10 @@ int main(int argc, char* argv[])
     setUpSignals();
     const Utf8Arguments arguments(argc, argv);
     const std::span<const char* const> all = arguments.all();
-    const std::string name = all.empty() ? "tileview" : all.front();
+    const ProgramText text{"tileview", all.empty() ? "tileview" : all.front(), viewHelp, TILEVIEW_VERSION};
     const ViewCommand command = readViewOptions(all.empty() ? all : all.subspan(1));
-    if (std::holds_alternative<ShowHelp>(command)) {
-        say(stdout, viewHelp(name));
-        return flushed("tileview", 0);
-    }
-    if (std::holds_alternative<ShowVersion>(command)) {
-        say(stdout, std::string("tileview ") + TILEVIEW_VERSION + "\n");
-        return flushed("tileview", 0);
-    }
-    if (const auto* error = std::get_if<UsageError>(&command)) {
-        say(stderr, "tileview: " + error->message + "\nTry '" + name + " --help' for more information.\n");
-        return 2;
-    }
+    if (const std::optional<int> answered = answerWithoutWork<ShowHelp, ShowVersion, UsageError>(command, text))
+        return *answered;
     if (const auto* options = std::get_if<InfoOptions>(&command)) {
         return flushed("tileview", runReportingErrors(describe, *options));
     }
