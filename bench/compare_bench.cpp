@@ -1,7 +1,7 @@
 // tileview --compare without the process around it: both groups drawn and compared, on the
 // example group and on a 64 x 64-cell map over 1024 tiles.
 #include "convert/bufferConversions.hpp"
-#include "view/compareScreens.hpp"
+#include "screen/compareScreens.hpp"
 
 #include <benchmark/benchmark.h>
 #include <cstdint>

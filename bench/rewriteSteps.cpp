@@ -1,6 +1,6 @@
 #include "bench/rewriteSteps.hpp"
 
-#include "convert/rewrite/transfers.hpp"
+#include "rewrite/transfers.hpp"
 
 #include <cerrno>
 #include <cstdio>

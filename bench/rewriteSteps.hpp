@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/rewrite/fileDescriptor.hpp"
+#include "rewrite/fileDescriptor.hpp"
 
 #include <cstddef>
 #include <string>

@@ -1,7 +1,7 @@
 // The least a safe rewrite that holds the whole file in memory can cost: read it into a plain
 // buffer of its size, write a new file in its folder, give it the old identity, rename it over.
 #include "bench/rewriteSteps.hpp"
-#include "convert/rewrite/transfers.hpp"
+#include "rewrite/transfers.hpp"
 
 #include <memory>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 #include "convert/littleEndian.hpp"
 #include "convert/mapEntry.hpp"
 #include "convert/paletteColour.hpp"
-#include "convert/palettePacking.hpp"
+#include "palettes/palettePacking.hpp"
 #include "convert/tilePixels.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/rewrite/rewrite.hpp"
+#include "rewrite/rewrite.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "convert/errorOut.hpp"
-#include "convert/rewrite/folders.hpp"
+#include "rewrite/folders.hpp"
 
 #include <string>
 

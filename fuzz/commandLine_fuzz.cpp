@@ -1,5 +1,5 @@
 // Arbitrary argument vectors: the bytes split at NUL into arguments.
-#include "cli/commandLine.hpp"
+#include "tileport/commandLine.hpp"
 #include "fuzz/check.hpp"
 
 #include <cstdint>

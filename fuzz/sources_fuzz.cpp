@@ -1,7 +1,7 @@
 // Arbitrary bytes as a compressed stream and as C and assembler array sources: decoded to the
 // declared size or refused at an offset inside the stream; read or refused with a message.
-#include "convert/arraySource.hpp"
-#include "convert/biosCompression.hpp"
+#include "sources/arraySource.hpp"
+#include "sources/biosCompression.hpp"
 #include "fuzz/check.hpp"
 
 #include <cstdint>

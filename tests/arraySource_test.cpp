@@ -1,6 +1,6 @@
 // The array reader on its own: what the converter's header says of each background, and
 // which elements become which bytes.
-#include "convert/arraySource.hpp"
+#include "sources/arraySource.hpp"
 #include "tests/support/biosCompressors.hpp"
 
 #include <gtest/gtest.h>

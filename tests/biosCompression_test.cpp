@@ -1,4 +1,4 @@
-#include "convert/biosCompression.hpp"
+#include "sources/biosCompression.hpp"
 #include "tests/support/biosCompressors.hpp"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,24 @@
 cmake_minimum_required(VERSION 3.20)
-# Headers are all reached from the source root, so nothing in the build keeps a layer from
-# including one it must not: convert/ and startup/ stand alone, cli/ and view/ each use only
-# convert/ and startup/, and tileconv/ uses convert/, startup/ and view/.
-set(uses_convert convert)
+# Headers are all reached from the source root, so nothing in the build keeps a folder from
+# including one it must not. The shared library's folders stand in this order, each using only
+# those before it: error/, startup/, rewrite/, palettes/, convert/, sources/, screen/, outputs/,
+# run/; each program's folder (tileport/, tileview/, tileconv/) uses the library and itself,
+# never another program's.
+set(uses_error error)
 set(uses_startup startup)
-set(uses_cli cli convert startup)
-set(uses_view view convert startup)
-set(uses_tileconv tileconv convert startup view)
+set(uses_rewrite rewrite)
+set(uses_palettes palettes)
+set(uses_convert convert palettes rewrite)
+set(uses_sources sources convert palettes rewrite error)
+set(uses_screen screen sources convert palettes rewrite error)
+set(uses_outputs outputs screen sources convert palettes rewrite error)
+set(uses_run run sources convert palettes rewrite error startup)
+set(library error startup rewrite palettes convert sources screen outputs run)
+set(uses_tileport tileport ${library})
+set(uses_tileview tileview ${library})
+set(uses_tileconv tileconv ${library})
 set(faults)
-foreach(layer convert startup cli view tileconv)
+foreach(layer ${library} tileport tileview tileconv)
   file(GLOB_RECURSE files ${SOURCE}/${layer}/*.cpp ${SOURCE}/${layer}/*.hpp)
   foreach(file IN LISTS files)
     file(STRINGS ${file} includes REGEX "^#include \"")

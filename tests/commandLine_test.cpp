@@ -1,4 +1,4 @@
-#include "cli/commandLine.hpp"
+#include "tileport/commandLine.hpp"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,6 +1,6 @@
 #include "tileconv/headerDefaults.hpp"
 
-#include "view/headerDefaults.hpp"
+#include "sources/headerDefaults.hpp"
 
 namespace tileport {
 

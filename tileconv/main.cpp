@@ -1,14 +1,14 @@
 #include "convert/background.hpp"
-#include "convert/rewrite/platform.hpp"
-#include "convert/rewrite/signals.hpp"
+#include "rewrite/platform.hpp"
+#include "rewrite/signals.hpp"
 #include "startup/startup.hpp"
 #include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
-#include "view/distinctOutput.hpp"
-#include "view/groupFiles.hpp"
-#include "view/outputFile.hpp"
-#include "view/programRun.hpp"
-#include "view/viewError.hpp"
+#include "outputs/distinctOutput.hpp"
+#include "sources/groupFiles.hpp"
+#include "outputs/outputFile.hpp"
+#include "run/programRun.hpp"
+#include "error/toolError.hpp"
 
 #include <algorithm>
 #include <array>
@@ -36,7 +36,7 @@ void refuseOutputAmongEarlier(const std::array<std::string, 3>& outputs, std::si
         platform::FileStatus earlier;
         if (platform::statusOfName(outputs[i], earlier).ok() && earlier.device == out.device &&
             earlier.index == out.index)
-            throw ViewError("cannot write " + outputs[later] + ": it is " + outputs[i] + ", another of the outputs");
+            throw ToolError("cannot write " + outputs[later] + ": it is " + outputs[i] + ", another of the outputs");
     }
 }
 
@@ -52,7 +52,7 @@ int convert(const ConvOptions& options)
         // Found only at its write, a folder would leave the outputs before it new.
         platform::FileStatus status;
         if (platform::statusOfName(output, status).ok() && status.kind == platform::Kind::folder)
-            throw ViewError("cannot write " + output + ": " + platform::errorText(EISDIR));
+            throw ToolError("cannot write " + output + ": " + platform::errorText(EISDIR));
     }
     // Up to 1024 tiles of 64 bytes, and 256 colours with 8-bit tiles: a file past that is refused
     // by its size, only its start read. 4-bit palettes are converted whole, as tileport does.
@@ -64,7 +64,7 @@ int convert(const ConvOptions& options)
     const ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),
                                                             fileOf(inputs.palettes), withHeader(options, inputs));
     if (!converted.ok())
-        throw ViewError(converted.error);
+        throw ToolError(converted.error);
     const std::array<const std::vector<std::uint8_t>*, 3> outputs{&converted.map, &converted.tiles,
                                                                   &converted.palettes};
     for (std::size_t i = 0; i < suffixes.size(); ++i) {

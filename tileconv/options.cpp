@@ -1,7 +1,7 @@
 #include "tileconv/options.hpp"
 
-#include "convert/rewrite/platform.hpp"
-#include "view/argumentScan.hpp"
+#include "rewrite/platform.hpp"
+#include "run/argumentScan.hpp"
 
 #include <charconv>
 #include <optional>

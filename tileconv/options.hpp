@@ -1,7 +1,7 @@
 #pragma once
 
 #include "convert/background.hpp"
-#include "view/groupFiles.hpp"
+#include "sources/groupFiles.hpp"
 
 #include <span>
 #include <string>

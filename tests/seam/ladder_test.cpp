@@ -1,6 +1,6 @@
 #include "tests/seam/scriptedPlatform.hpp"
 
-#include "convert/rewrite/rewrite.hpp"
+#include "rewrite/rewrite.hpp"
 
 #include <gtest/gtest.h>
 

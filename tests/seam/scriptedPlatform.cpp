@@ -1,6 +1,6 @@
 #include "tests/seam/scriptedPlatform.hpp"
 
-#include "convert/rewrite/signals.hpp"
+#include "rewrite/signals.hpp"
 
 #include <algorithm>
 #include <cctype>

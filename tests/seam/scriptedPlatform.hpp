@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/rewrite/platform.hpp"
+#include "rewrite/platform.hpp"
 
 #include <cstdint>
 #include <functional>

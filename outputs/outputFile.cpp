@@ -1,0 +1,40 @@
+#include "outputs/outputFile.hpp"
+
+#include "rewrite/rewrite.hpp"
+#include "rewrite/transfers.hpp"
+#include "error/toolError.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tileport {
+
+namespace {
+
+[[noreturn]] void cannotWrite(const std::string& path, const std::string& reason)
+{
+    throw ToolError("cannot write " + path + ": " + reason);
+}
+
+std::string reasonOf(const RewriteResult& result)
+{
+    if (result.outcome == RewriteResult::Outcome::changed)
+        return "another program changed it meanwhile";
+    return platform::errorText(result.error != 0 ? result.error : EIO);
+}
+
+} // namespace
+
+void writeOutputFile(const std::string& path, std::span<const unsigned char> bytes)
+{
+    if (path == standardOutputName) {
+        if (const platform::Answer written = writeAll(platform::standardOutput(), bytes.data(), bytes.size());
+            !written.ok())
+            cannotWrite("standard output", platform::errorText(written.error));
+        return;
+    }
+    if (const RewriteResult result = writeWholeFile(path, bytes); !result.ok())
+        cannotWrite(path, reasonOf(result));
+}
+
+} // namespace tileport

@@ -1,0 +1,267 @@
+#include "outputs/romImage.hpp"
+
+#include "convert/background.hpp"
+#include "convert/bufferConversions.hpp"
+#include "convert/littleEndian.hpp"
+#include "screen/render.hpp"
+#include "outputs/showMapProgram.hpp"
+#include "error/toolError.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace tileport {
+
+namespace {
+
+// Where the parts of an image live; docs/rom-image.md draws the same picture.
+constexpr std::size_t smallestImage = std::size_t{128} << 10; // what a flash cart takes
+constexpr std::size_t largestImage = std::size_t{1} << 20;
+// The program reads ROM through the linear window 0x40000-0xFFFFF, whose top shows the image's
+// end: image offset o is at physical 0x100000 - size + o, and only its last 768 KiB are there.
+constexpr std::size_t windowEnd = 0x100000;
+constexpr std::size_t windowStart = 0x40000;
+constexpr std::size_t programSlot = 0x1000;  // the last 4 KiB: program, then the footer
+constexpr std::size_t programEntry = 0x20;   // after the parameter block
+constexpr std::size_t footerBytes = 16;
+constexpr std::size_t romTiles = 1024;
+constexpr std::size_t romPalettes = 16;
+constexpr std::size_t tileArea = romTiles * tileBytes;
+constexpr std::size_t paletteArea = romPalettes * paletteBytes;
+constexpr std::size_t screenColumns = 28;
+constexpr std::size_t screenRows = 18;
+
+static_assert(sizeof(showMapProgram) <= programSlot - footerBytes);
+// loadGroup reads at least this much of each file.
+static_assert(largestRomMap * bytesPerWord <= usableMapBytes && tileArea <= usableTileBytes &&
+              paletteArea <= usablePaletteBytes);
+static_assert(largestRomMap * bytesPerWord ==
+              largestImage - programSlot - (windowStart - (windowEnd - largestImage)) - tileArea - paletteArea);
+
+// Parameter block at the program's start, word by word (outputs/showMap.asm).
+enum Parameter : std::size_t {
+    tilesSegment,
+    paletteSegment,
+    mapLow,
+    mapHigh,
+    mapWidth,
+    lastX,
+    lastY,
+    shownWidth,
+    shownHeight,
+    blankEntry,
+    displayMode,
+    backdropColour,
+};
+
+// Port 0x60: colour, 4 bits a pixel, packed or planar.
+constexpr std::size_t packedMode = 0xE0;
+constexpr std::size_t planarMode = 0xC0;
+
+// The first byte of the image the program reads: the image's last 768 KiB at most.
+constexpr std::size_t dataStart(std::size_t imageSize)
+{
+    return imageSize > windowEnd - windowStart ? imageSize - (windowEnd - windowStart) : 0;
+}
+
+constexpr std::size_t physicalAddress(std::size_t imageSize, std::size_t offset)
+{
+    return windowEnd - imageSize + offset;
+}
+
+// The header's ROM size code of each size an image takes, from 128 KiB up.
+constexpr std::uint8_t sizeCode(std::size_t imageSize)
+{
+    std::uint8_t code = 0;
+    for (std::size_t size = smallestImage; size < imageSize; size *= 2)
+        ++code;
+    return code;
+}
+
+std::size_t imageSizeFor(std::size_t mapBytes)
+{
+    for (std::size_t size = smallestImage; size <= largestImage; size *= 2)
+        if (dataStart(size) + tileArea + paletteArea + mapBytes <= size - programSlot)
+            return size;
+    throw ToolError("no image size fits"); // unreachable: the map's size was checked
+}
+
+std::uint16_t wscEntryOfTile(std::size_t tile)
+{
+    return static_cast<std::uint16_t>((tile & 0x01FF) | ((tile & 0x0200) << 4));
+}
+
+bool isBlank(const std::vector<unsigned char>& tiles, std::size_t tile)
+{
+    const auto first = tiles.begin() + static_cast<std::ptrdiff_t>(tile * tileBytes);
+    return std::all_of(first, first + tileBytes, [](unsigned char byte) { return byte == 0; });
+}
+
+// The tiles of the file the image holds, from the tile base on.
+std::size_t heldTiles(const GroupFiles& files, std::size_t tileBase)
+{
+    return std::min(files.tiles.bytes.size() / tileBytes, romTiles - tileBase);
+}
+
+// A tile every pixel of which is colour 0, for the cells beyond a map smaller than the screen:
+// a slot the file does not fill, one of the file's, or a slot no cell uses, which is then
+// cleared in the image's copy.
+std::optional<std::size_t> blankTile(const GroupFiles& files, std::vector<unsigned char>& tiles, std::size_t cells,
+                                     std::size_t tileBase)
+{
+    const std::size_t held = heldTiles(files, tileBase);
+    if (tileBase + held < romTiles)
+        return romTiles - 1; // never filled from the file
+    if (tileBase > 0)
+        return tileBase - 1;
+    std::array<bool, romTiles> used{};
+    for (std::size_t index = 0; index < cells; ++index)
+        used[readWscMapEntry(readWord(files.map.bytes.data(), index)).tile] = true;
+    for (std::size_t tile = 0; tile < romTiles; ++tile)
+        if (isBlank(tiles, tile))
+            return tile;
+    for (std::size_t tile = 0; tile < romTiles; ++tile)
+        if (!used[tile]) {
+            std::fill_n(tiles.begin() + static_cast<std::ptrdiff_t>(tile * tileBytes), tileBytes, 0);
+            return tile;
+        }
+    return std::nullopt;
+}
+
+void checkRomShape(const GroupFiles& files, std::uintmax_t cells, std::size_t widthCells)
+{
+    if (cells > largestRomMap)
+        throw ToolError(files.map.name + " holds " + std::to_string(cells) +
+                        " entries, more than the " + std::to_string(largestRomMap) + " a ROM image holds");
+    const std::uintmax_t rows = cells / widthCells;
+    if (widthCells > largestRomSide || rows > largestRomSide)
+        throw ToolError(files.map.name + " is " + std::to_string(widthCells) + " x " + std::to_string(rows) +
+                        " cells; a ROM image shows at most " + std::to_string(largestRomSide) + " cells a side");
+}
+
+void putWord(std::vector<unsigned char>& image, std::size_t offset, std::size_t value)
+{
+    image[offset] = static_cast<unsigned char>(value & 0xFF);
+    image[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
+}
+
+void writeFooter(std::vector<unsigned char>& image)
+{
+    const std::size_t size = image.size();
+    const std::size_t entrySegment = physicalAddress(size, size - programSlot) >> 4;
+    const std::array<unsigned char, footerBytes - 2> footer{
+        0xEA, programEntry & 0xFF, programEntry >> 8, static_cast<unsigned char>(entrySegment & 0xFF),
+        static_cast<unsigned char>(entrySegment >> 8), // far jump to the program
+        0x00,                                          // maintenance: must be 0
+        0x00,                                          // publisher
+        0x01,                                          // colour
+        0x00, 0x00,                                    // game id and version
+        sizeCode(size),
+        0x00, // no save memory
+        0x04, // horizontal; bus and speed as commercial images have them
+        0x00, // mapper
+    };
+    std::copy(footer.begin(), footer.end(), image.end() - footerBytes);
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < size - 2; ++i)
+        sum = static_cast<std::uint16_t>(sum + image[i]);
+    putWord(image, size - 2, sum);
+}
+
+// 8-bit tiles, and an affine map, converted in this copy as tileconv converts them: 4-bit
+// packed tiles, palettes packed from the tiles' colours, 16-bit entries in the map's order.
+void convertEightBitGroup(GroupFiles& files, const GroupFormat& format, const MapShape& shape)
+{
+    BackgroundOptions options;
+    options.bits = 8;
+    options.affine = format.affine;
+    options.shape = shape;
+    options.widthGiven = true;
+    ConvertedBackground converted =
+        convertBackground({files.map.name, files.map.bytes}, {files.tiles.name, files.tiles.bytes},
+                          {files.palettes.name, files.palettes.bytes}, options);
+    if (!converted.ok())
+        throw ToolError(converted.error);
+    files.map = LoadedFile(files.map.name, std::move(converted.map));
+    files.tiles = LoadedFile(files.tiles.name, std::move(converted.tiles));
+    files.palettes = LoadedFile(files.palettes.name, std::move(converted.palettes));
+}
+
+} // namespace
+
+std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& format, const MapShape& shape)
+{
+    const std::size_t widthCells = shape.widthCells;
+    checkMapShape(files, shape, mapEntryBytesOf(format));
+    checkRomShape(files, files.map.size / mapEntryBytesOf(format), widthCells);
+    checkCells(files, format, shape); // within the limits the whole map has been read
+    if (format.eightBit) {
+        convertEightBitGroup(files, format, shape);
+    } else if (format.layout == Layout::gba) {
+        convertMapBuffer(files.map.bytes);
+        convertTileBuffer(files.tiles.bytes);
+        convertPaletteBuffer(files.palettes.bytes);
+    }
+    // From here on the files are in the WonderSwan Color layouts.
+    const GroupFormat shown = format.layout == Layout::gba ? GroupFormat{Layout::wsc} : format;
+    const std::size_t cells = files.map.bytes.size() / bytesPerWord;
+    const std::size_t rows = cells / widthCells;
+    const std::size_t shownWidth = std::min(widthCells, screenColumns);
+    const std::size_t shownHeight = std::min(rows, screenRows);
+
+    std::vector<unsigned char> tiles(tileArea, 0);
+    std::copy_n(files.tiles.bytes.begin(), heldTiles(files, shown.tileBase) * tileBytes,
+                tiles.begin() + static_cast<std::ptrdiff_t>(shown.tileBase * tileBytes));
+    std::uint16_t blank = 0;
+    if (shownWidth < screenColumns || shownHeight < screenRows) {
+        const std::optional<std::size_t> tile = blankTile(files, tiles, cells, shown.tileBase);
+        if (!tile)
+            throw ToolError(files.map.name + " uses all 1024 tiles and " + files.tiles.name +
+                            " has none of colour 0 alone: a ROM image needs one to show the backdrop "
+                            "beside a map smaller than the screen");
+        blank = wscEntryOfTile(*tile);
+    }
+
+    const std::size_t mapBytes = cells * bytesPerWord;
+    const std::size_t size = imageSizeFor(mapBytes);
+    std::vector<unsigned char> image(size, 0xFF);
+    const std::size_t tileOffset = dataStart(size);
+    const std::size_t paletteOffset = tileOffset + tileArea;
+    const std::size_t mapOffset = paletteOffset + paletteArea;
+    const auto at = [&image](std::size_t offset) { return image.begin() + static_cast<std::ptrdiff_t>(offset); };
+    std::copy(tiles.begin(), tiles.end(), at(tileOffset));
+    std::fill_n(at(paletteOffset), paletteArea, 0);
+    std::copy_n(files.palettes.bytes.begin(),
+                std::min(files.palettes.bytes.size() / paletteBytes, romPalettes - shown.paletteBase) * paletteBytes,
+                at(paletteOffset + shown.paletteBase * paletteBytes));
+    // The program reads the map row by row across the whole screen, screen blocks or not.
+    for (std::size_t index = 0; index < cells; ++index)
+        std::copy_n(files.map.bytes.begin() + static_cast<std::ptrdiff_t>(entryOfCell(shape, index) * bytesPerWord),
+                    bytesPerWord, at(mapOffset + index * bytesPerWord));
+
+    const std::size_t programOffset = size - programSlot;
+    std::copy(std::begin(showMapProgram), std::end(showMapProgram), at(programOffset));
+    const std::size_t mapAddress = physicalAddress(size, mapOffset);
+    const std::array<std::size_t, backdropColour + 1> parameters{
+        physicalAddress(size, tileOffset) >> 4,
+        physicalAddress(size, paletteOffset) >> 4,
+        mapAddress & 0xFFFF,
+        mapAddress >> 16,
+        widthCells,
+        widthCells - shownWidth,
+        rows - shownHeight,
+        shownWidth,
+        shownHeight,
+        blank,
+        shown.planar ? planarMode : packedMode,
+        shown.paletteBase * coloursPerPalette,
+    };
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        putWord(image, programOffset + i * bytesPerWord, parameters[i]);
+    writeFooter(image);
+    return image;
+}
+
+} // namespace tileport

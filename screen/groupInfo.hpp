@@ -1,0 +1,18 @@
+#pragma once
+
+#include "sources/groupFiles.hpp"
+#include "sources/groupFormat.hpp"
+#include "sources/mapShape.hpp"
+
+#include <string>
+
+namespace tileport {
+
+// What a group is, as far as its bytes tell, one fact a line: the files, the tiles and palettes
+// the map names read in each layout, whether the tiles look 8-bit, the shapes the map allows,
+// the layout it reads as, and an array source's header. gbaFormat is how Game Boy Advance files
+// are read: 8-bit or affine where the header says so. An affine map's shape of width 0 is the
+// square its size tells.
+[[nodiscard]] std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, const MapShape& shape);
+
+} // namespace tileport

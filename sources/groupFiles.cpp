@@ -1,0 +1,173 @@
+#include "sources/groupFiles.hpp"
+
+#include "sources/biosCompression.hpp"
+#include "rewrite/transfers.hpp"
+#include "error/toolError.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string_view>
+
+namespace tileport {
+
+namespace {
+
+constexpr std::size_t wholeFiles = std::numeric_limits<std::size_t>::max();
+
+[[noreturn]] void cannotRead(const std::string& name, int error, const std::string& advice = {})
+{
+    throw ToolError("cannot read " + name + ": " + platform::errorText(error) + advice);
+}
+
+// The decoded bytes, or a ToolError naming the file and the offset where the stream breaks.
+std::vector<std::uint8_t> decoded(const std::string& name, std::span<const std::uint8_t> stream)
+{
+    DecodedStream result = decodeBiosStream(stream);
+    if (result.failure)
+        throw ToolError("cannot decode " + name + " at byte " + std::to_string(result.failure->offset) + ": " +
+                        result.failure->reason);
+    return std::move(result.bytes);
+}
+
+// What a picture can use of the bytes, the size of them all kept for the messages.
+LoadedFile usablePart(std::string name, std::vector<std::uint8_t> bytes, std::size_t usable)
+{
+    const std::uintmax_t size = bytes.size();
+    if (bytes.size() > usable)
+        bytes.resize(usable);
+    return {std::move(name), std::move(bytes), size};
+}
+
+std::vector<std::uint8_t> wholeFile(const std::string& name, const std::string& whenMissing = {})
+{
+    const ReadableFile file(name, whenMissing);
+    if (file.size() > std::numeric_limits<std::size_t>::max())
+        throw std::bad_alloc();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
+    file.read(bytes);
+    return bytes;
+}
+
+LoadedFile loadFile(const std::string& name, std::size_t usable, bool compressed, const std::string& whenMissing = {})
+{
+    if (compressed)
+        return usablePart(name, decoded(name, wholeFile(name, whenMissing)), usable);
+    if (usable == wholeFiles)
+        return usablePart(name, wholeFile(name, whenMissing), usable);
+    const ReadableFile file(name, whenMissing);
+    const auto read = static_cast<std::size_t>(std::min<std::uintmax_t>(file.size(), usable));
+    LoadedFile loaded{name, std::vector<std::uint8_t>(read), file.size()};
+    file.read(loaded.bytes);
+    return loaded;
+}
+
+LoadedFile arrayFile(const std::string& file, ByteArray array, std::size_t usable, bool compressed)
+{
+    std::string name = file + ":" + array.label;
+    if (compressed)
+        array.bytes = decoded(name, array.bytes);
+    return usablePart(std::move(name), std::move(array.bytes), usable);
+}
+
+struct Limits {
+    std::size_t map;
+    std::size_t tiles;
+    std::size_t palettes;
+};
+
+GroupFiles loadArraySource(const ArraySourceName& source, const CompressedFiles& compressed, const Limits& usable)
+{
+    const std::vector<std::uint8_t> bytes = wholeFile(source.file);
+    ArrayBackground background;
+    try {
+        background = readArraySource(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                                     source.file, source.background);
+    } catch (const ArraySourceError& error) {
+        throw ToolError(error.what());
+    }
+    // An array the header calls compressed is decoded already.
+    const ArrayHeader& header = background.header;
+    return {arrayFile(source.file, std::move(background.map), usable.map, compressed.map && !header.mapCompressed),
+            arrayFile(source.file, std::move(background.tiles), usable.tiles,
+                      compressed.tiles && !header.tilesCompressed),
+            arrayFile(source.file, std::move(background.palette), usable.palettes,
+                      compressed.palettes && !header.paletteCompressed),
+            header};
+}
+
+} // namespace
+
+ReadableFile::ReadableFile(const std::string& name, const std::string& whenMissing)
+    : name_(name)
+{
+    platform::Native fd = platform::noHandle;
+    if (const platform::Answer opened = platform::openToRead(name, fd); !opened.ok())
+        cannotRead(name_, opened.error, opened.error == ENOENT ? whenMissing : std::string());
+    fd_ = FileDescriptor(fd);
+    platform::FileStatus status;
+    if (const platform::Answer found = platform::statusOf(fd, status); !found.ok())
+        cannotRead(name_, found.error);
+    if (status.kind != platform::Kind::regular)
+        throw ToolError("cannot read " + name_ + ": not a regular file");
+    size_ = static_cast<std::uintmax_t>(status.size);
+}
+
+void ReadableFile::read(std::span<unsigned char> bytes) const
+{
+    if (const platform::Answer read = readExactly(fd_.get(), bytes.data(), bytes.size()); !read.ok())
+        cannotRead(name_, read.error);
+}
+
+namespace {
+
+GroupFiles loadGroupWithin(const std::string& group, const CompressedFiles& compressed, const Limits& usable)
+{
+    if (const auto source = arraySourceName(group))
+        return loadArraySource(*source, compressed, usable);
+    // A group named as one of its files has its map sought under a doubled suffix.
+    std::string whenMissing;
+    for (const std::string_view suffix : {".map", ".raw", ".pal"})
+        if (group.size() > suffix.size() && group.ends_with(suffix))
+            whenMissing = "; a group is named without its suffix: " + group.substr(0, group.size() - suffix.size());
+    return {loadFile(group + ".map", usable.map, compressed.map, whenMissing),
+            loadFile(group + ".raw", usable.tiles, compressed.tiles),
+            loadFile(group + ".pal", usable.palettes, compressed.palettes), std::nullopt};
+}
+
+} // namespace
+
+bool isArraySource(const std::string& group)
+{
+    return arraySourceName(group).has_value();
+}
+
+std::optional<CompressedFiles> readCompressedParts(std::string_view list)
+{
+    CompressedFiles parts;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t end = std::min(list.find(',', start), list.size());
+        const std::string_view part = list.substr(start, end - start);
+        if (part != "map" && part != "tiles" && part != "palette")
+            return std::nullopt;
+        (part == "map" ? parts.map : part == "tiles" ? parts.tiles : parts.palettes) = true;
+        start = end + 1;
+    }
+    return parts;
+}
+
+GroupFiles loadGroup(const std::string& group, std::size_t tileBytes, const CompressedFiles& compressed)
+{
+    return loadGroupWithin(group, compressed,
+                           {usableMapBytes, usableTileBytes / tileport::tileBytes * tileBytes, usablePaletteBytes});
+}
+
+GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed, std::size_t mostTileBytes,
+                          std::size_t mostPaletteBytes)
+{
+    return loadGroupWithin(group, compressed, {wholeFiles, mostTileBytes, mostPaletteBytes});
+}
+
+} // namespace tileport

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "sources/groupFormat.hpp"
+#include "sources/headerDefaults.hpp"
+#include "sources/mapShape.hpp"
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace tileport {
+
+// With an affine map and no --width, the shape's width is 0: the map's size tells it.
+struct ViewOptions {
+    GroupFormat format;
+    MapShape shape;
+    SourceOptions source;
+    unsigned scale = 1;
+    bool rom = false;      // a ROM image rather than a picture
+    bool backdrop = false; // colour index 0 as the display shows it
+    std::string group;
+    std::string output; // "-" for standard output
+};
+
+// Both groups drawn in the same shape and compared.
+struct CompareOptions {
+    GroupFormat gbaFormat{Layout::gba};
+    GroupFormat wscFormat{Layout::wsc};
+    MapShape shape;
+    SourceOptions source;
+    bool verbose = false;
+    std::string gbaGroup;
+    std::string wscGroup;
+};
+
+// What a group is, as far as its bytes tell.
+struct InfoOptions {
+    MapShape shape;
+    SourceOptions source;
+    std::string group;
+};
+
+struct ShowHelp {};
+struct ShowVersion {};
+struct UsageError {
+    std::string message;
+};
+
+using ViewCommand = std::variant<ViewOptions, CompareOptions, InfoOptions, ShowHelp, ShowVersion, UsageError>;
+
+// Reads the arguments after the program name. Options take their value as the next
+// argument or after '='; "--" ends the options.
+[[nodiscard]] ViewCommand readViewOptions(std::span<const char* const> arguments);
+
+[[nodiscard]] std::string viewHelp(std::string_view invocationName);
+
+} // namespace tileport
