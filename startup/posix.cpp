@@ -13,8 +13,9 @@ void reserveStandardDescriptors()
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
-        // open takes the lowest free descriptor, which is this one.
-        if (::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+        // open takes the lowest free descriptor, which is this one. It is opened the way the
+        // stream is not used, so that reading or writing it still fails as on a closed one.
+        if (::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY) != fd)
             std::_Exit(1);
     }
 }

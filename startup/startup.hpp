@@ -1,7 +1,8 @@
 #pragma once
 
-// What a program does first, the same for both tools on every platform: its standard streams
-// made safe to write to, and its arguments in UTF-8.
+// What a program does first, the same for the three tools on every platform: its standard
+// descriptors kept from files it opens, its standard streams made safe to write to, and its
+// arguments in UTF-8.
 
 #include <span>
 #include <string>
@@ -9,9 +10,10 @@
 
 namespace tileport {
 
-// For a program whose output is only messages, first in main: on POSIX systems, a standard
-// descriptor the process was started without is opened on /dev/null, so that no file opened
-// later takes its number and its messages (Windows keeps standard handles apart already).
+// First in main: on POSIX systems, a standard descriptor the process was started without is
+// opened on /dev/null the other way round (standard input for writing, output and error for
+// reading), so that no file opened later takes its number and its messages, while using it
+// fails as on a closed descriptor (Windows keeps standard handles apart already).
 void reserveStandardDescriptors();
 
 // First in main: on Windows, standard output and error that are not a console take line ends as

@@ -82,8 +82,9 @@ int convert(const ConvOptions& options)
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    // A stopped run leaves no temporary file beside the outputs.
+    reserveStandardDescriptors();
     setUpTextOutput();
+    // A stopped run leaves no temporary file beside the outputs.
     setUpSignals();
     const Utf8Arguments arguments(argc, argv);
     const std::span<const char* const> all = arguments.all();

@@ -183,9 +183,9 @@ int runReportingErrors(int (*work)(const Options&), const Options& options)
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    // A stopped run leaves no temporary file beside the picture.
-    // Standard output may be closed: a picture given to it then fails, as it should.
+    reserveStandardDescriptors();
     setUpTextOutput();
+    // A stopped run leaves no temporary file beside the picture.
     setUpSignals();
     const Utf8Arguments arguments(argc, argv);
     const std::span<const char* const> all = arguments.all();

@@ -228,6 +228,46 @@ INSTANTIATE_TEST_SUITE_P(ClosedStandardDescriptors, StartedWithout,
                                            ClosedDescriptors{"AllThree", {0, 1, 2}}),
                          [](const auto& info) { return info.param.name; });
 
+// tileview and tileconv start as tileport does: no standard descriptor they were started without
+// becomes an input, an output or its folder.
+TEST_P(StartedWithout, NoStandardDescriptorNamesAFileOfTileviewOrTileconv)
+{
+    folder.write("lvl.map", wordBytes({0, 0, 0}));
+    folder.write("lvl.raw", Bytes(32, 0x12));
+    folder.write("lvl.pal", Bytes(32, 0x1F));
+    folder.write("old.map", {1});
+    const std::vector<int>& closed = GetParam().fds;
+    const std::string inside = fs::canonical(folder.path()).string();
+    struct Run {
+        Program program;
+        std::vector<std::string> arguments;
+    };
+    for (const Run& run : {Run{Program::tileview, {"--layout", "gba", "--width", "3", "lvl", "lvl.png"}},
+                           Run{Program::tileconv, {"--width", "3", "lvl", "old"}}}) {
+        std::set<std::string> filesOfTheRun;
+        const std::optional<RunResult> result = runTracedTool(
+            run.arguments, folder.path(), closed,
+            [&](pid_t tool) {
+                for (const int fd : closed) {
+                    std::error_code closedThen;
+                    const std::string target =
+                        fs::read_symlink("/proc/" + std::to_string(tool) + "/fd/" + std::to_string(fd), closedThen)
+                            .string();
+                    if (!closedThen && (target == inside || target.starts_with(inside + "/")))
+                        filesOfTheRun.insert(std::to_string(fd) + ": " + target);
+                }
+            },
+            run.program);
+        if (!result)
+            GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+        EXPECT_EQ(filesOfTheRun, std::set<std::string>{}) << run.arguments.back();
+        EXPECT_EQ(result->exitStatus, 0) << run.arguments.back() << ": " << result->errors;
+    }
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"lvl.map", "lvl.pal", "lvl.png", "lvl.raw", "old.map",
+                                                        "old.pal", "old.raw"}));
+    EXPECT_EQ(folder.read("old.map").size(), 6u);
+}
+
 } // namespace
 
 } // namespace tileport
