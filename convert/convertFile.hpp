@@ -18,7 +18,8 @@ struct ConverterMessages {
 
 // The steps all converters share: read the named file whole, convert the buffer, give the
 // file the converted bytes. Returns with the file rewritten, or ends the process through
-// errorOut with the matching message, the file keeping its old content.
+// errorOut with the matching message, the file keeping its old content, or having it back where
+// it was written over in place (but under a file system that takes bytes it then cannot keep).
 void convertFile(const std::string& name, const ConverterMessages& messages, BufferConversion convert,
                  FolderCache& folders);
 

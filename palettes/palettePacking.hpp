@@ -15,8 +15,9 @@ using ColourSet = std::bitset<256>;
 using PalettePacking = std::vector<ColourSet>;
 
 // Packs the sets, each of at most capacity colours, into as few palettes of capacity colours
-// as the method finds: first-fit decreasing once sets inside others are dropped, then other
-// orders and a local search that empties a palette at a time. The same sets give the same
+// as the method finds: first-fit decreasing once sets inside others are dropped, the closest
+// palettes merged a pair at a time, then other orders and a local search that empties a palette
+// at a time; the fewest found wins. The same sets give the same
 // palettes, and the work is bounded by a number of steps, not by time.
 [[nodiscard]] PalettePacking packColourSets(std::span<const ColourSet> sets, std::size_t capacity);
 
