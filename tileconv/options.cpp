@@ -11,7 +11,6 @@ namespace tileport {
 
 namespace {
 
-
 std::optional<unsigned long> readNumber(std::string_view text, unsigned long smallest, unsigned long largest)
 {
     unsigned long value = 0;
