@@ -8,6 +8,10 @@ namespace tileport {
 // The side of a screen block, as the Game Boy Advance stores a map larger than 32 x 32 cells.
 inline constexpr std::size_t blockSide = 32;
 
+// The widest map the tools read, given by --width or by an array source's header, so that the
+// arithmetic on a width (a row of screen blocks, a picture's width in pixels) cannot overflow.
+inline constexpr std::size_t largestWidth = std::size_t{1} << 16;
+
 // How the map's entries lie on the screen: widthCells to a row, one row after another, or in
 // 32 x 32-cell screen blocks of 2048 bytes, widthCells / 32 blocks to a row from the top-left.
 struct MapShape {

@@ -14,7 +14,6 @@ namespace tileport {
 
 namespace {
 
-constexpr std::size_t largestWidth = 1 << 16;
 constexpr std::size_t bankSize = 512;
 
 struct Named {
@@ -170,8 +169,7 @@ std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, con
         if (header.map != ArrayHeader::MapKind::unknown)
             info += "header map: " + mapKindText(header.map) + "\n";
         if (header.widthCells)
-            info += "header map size: " + std::to_string(*header.widthCells) + " x " +
-                    std::to_string(header.heightCells.value_or(0)) + " cells\n";
+            info += "header map size: " + mapSizeText(header) + "\n";
         std::string compressed;
         for (const auto& [flag, part] : {std::pair{header.mapCompressed, "map"}, std::pair{header.tilesCompressed, "tiles"},
                                          std::pair{header.paletteCompressed, "palette"}})

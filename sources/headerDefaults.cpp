@@ -18,6 +18,12 @@ std::string sourceOf(const GroupFiles& files)
 
 } // namespace
 
+std::string mapSizeText(const ArrayHeader& header)
+{
+    return std::to_string(header.widthCells.value_or(0)) + " x " + std::to_string(header.heightCells.value_or(0)) +
+           " cells";
+}
+
 std::string mapKindText(ArrayHeader::MapKind kind)
 {
     switch (kind) {
@@ -59,10 +65,12 @@ GbaStorage storageWithHeader(const GbaStorage& given, const GroupFiles& files, c
         storage.bits = 8;
     }
     if (header.widthCells) {
+        if (*header.widthCells > largestWidth)
+            throw ToolError("the header of " + sourceOf(files) + " says a map of " + mapSizeText(header) + ": " + tool +
+                            " takes maps 1 to " + std::to_string(largestWidth) + " cells wide, as --width does");
         if (given.shape.widthGiven && given.shape.widthCells != *header.widthCells)
             contradicts("--width " + std::to_string(given.shape.widthCells), files,
-                        "a map of " + std::to_string(*header.widthCells) + " x " +
-                            std::to_string(header.heightCells.value_or(0)) + " cells");
+                        "a map of " + mapSizeText(header));
         storage.shape.widthCells = *header.widthCells;
         storage.shape.widthGiven = true;
     }

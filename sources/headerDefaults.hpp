@@ -30,7 +30,8 @@ struct GbaStorage {
 
 // The storage with what an array source's header comment says in place of what the command
 // line left out; an affine map makes the tiles 8-bit. A ToolError names both when an option
-// given contradicts the header, and tool when the header says tiles of a depth it does not take.
+// given contradicts the header, and tool when the header says tiles of a depth or a map of a
+// width it does not take.
 [[nodiscard]] GbaStorage storageWithHeader(const GbaStorage& given, const GroupFiles& files, const std::string& tool);
 
 // The format and shape tileview reads a group in.
@@ -47,5 +48,8 @@ struct ReadFormat {
 
 // The header's map kind as it says it: "regular map (flat)", "regular map (in SBBs)", "affine map".
 [[nodiscard]] std::string mapKindText(ArrayHeader::MapKind kind);
+
+// The header's map size as messages say it: "64 x 32 cells".
+[[nodiscard]] std::string mapSizeText(const ArrayHeader& header);
 
 } // namespace tileport

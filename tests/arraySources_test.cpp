@@ -114,6 +114,55 @@ TEST_F(Arrays, HeaderSaysTheShape)
                   "tileview: --blocks contradicts the header of flat.c, which says a regular map (flat)\n");
 }
 
+// A header's map width has the bounds --width has. Past them every tool refuses the source,
+// naming it and the size, with status 1 and nothing written, before any arithmetic on the width;
+// at the bound the width is taken, a row of its screen blocks counted in full.
+TEST_F(Arrays, HeaderWidthHasTheBoundsOfTheOption)
+{
+    const HandMadeGroup group = gbaGroup();
+    writeGroup("wsc", wscGroup());
+    const struct {
+        const char* file;
+        const char* header;
+        const char* size;
+    } sources[] = {
+        // 2^59: a multiple of 32 whose row of screen blocks, 32 times as many entries, wraps to 0.
+        {"blocks.c", "+ regular map (in SBBs), not compressed, 576460752303423488x1", "576460752303423488 x 1"},
+        {"flat.s", "+ regular map (flat), not compressed, 65537x2", "65537 x 2"},
+        {"affine.c", "+ affine map, not compressed, 18446744073709551615x1", "18446744073709551615 x 1"},
+    };
+    for (const auto& source : sources) {
+        const SourceSyntax syntax = std::string(source.file).ends_with(".s") ? SourceSyntax::assembler : SourceSyntax::c;
+        folder.write(source.file, textBytes(arraySource(syntax, "bg", {source.header},
+                                                        arraysOf("bg", group, 4, 2))));
+        const std::vector<std::string> before = folder.names();
+        const std::string refusal = std::string(" the header of ") + source.file + " says a map of " + source.size +
+                                    " cells: ";
+        const std::pair<RunResult, std::string> runs[] = {
+            {conv({source.file, "out"}), "tileconv:" + refusal + "tileconv"},
+            {view({"--info", source.file}), "tileview:" + refusal + "tileview"},
+            {view({"--layout", "gba", source.file, "out.png"}), "tileview:" + refusal + "tileview"},
+            {view({"--rom", "--layout", "gba", source.file, "out.wsc"}), "tileview:" + refusal + "tileview"},
+            {view({"--compare", source.file, "wsc"}), "tileview:" + refusal + "tileview"},
+        };
+        for (const auto& [result, start] : runs) {
+            SCOPED_TRACE(start);
+            EXPECT_EQ(result.signal, 0);
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_EQ(result.output, "");
+            EXPECT_EQ(result.errors, start + " takes maps 1 to 65536 cells wide, as --width does\n");
+        }
+        EXPECT_EQ(folder.names(), before);
+    }
+    folder.write("widest.c", textBytes(arraySource(SourceSyntax::c, "bg",
+                                                   {"bg, 16x16@4, ", "+ regular map (in SBBs), not compressed, 65536x1"},
+                                                   arraysOf("bg", group, 4, 2))));
+    const std::string notWhole = "widest.c:bgMap holds 4 entries, not whole rows of screen blocks: at a width of 65536 "
+                                 "cells a row is 2048 blocks of 32 x 32 cells, 2097152 entries\n";
+    EXPECT_EQ(conv({"widest.c", "out"}).errors, "tileconv: " + notWhole);
+    expectRefused({"--layout", "gba", "widest.c", "out.png"}, "tileview: " + notWhole);
+}
+
 TEST_F(Arrays, CompressedArraysAndFilesAreDecodedFirst)
 {
     const HandMadeGroup group = gbaGroup();

@@ -235,6 +235,62 @@ TEST_F(Tileconv, EightBitTilesInOneBankKeepTheBanksAsPalettes)
     EXPECT_EQ(wsc.tiles[32 + 0], 0x12);
 }
 
+// Index 16b, a bank's colour 0, is a colour of its own in an 8-bit tile, not a transparent one:
+// a tile that shows it is not in one bank, and its colours are packed into palettes.
+TEST_F(Tileconv, BankColourZeroIsNotInItsBank)
+{
+    std::vector<std::uint8_t> corner(64, 33);
+    corner[0] = 32;
+    const std::vector<std::vector<std::vector<std::uint8_t>>> cases{
+        {corner}, {{17, 16, 18}}, {{240}, indicesFrom(241, 15)}};
+    for (const auto& tiles : cases) {
+        SCOPED_TRACE(::testing::PrintToString(tiles));
+        const Group wsc = convertsShowingTheSame(eightBitGroup(tiles), {"--bits", "8"}, {.eightBit = true});
+        EXPECT_EQ(wsc.palettes.size() / 32, tiles.size());
+        const RunResult compared =
+            view({"--compare", "-v", "--bits", "8", "--width", std::to_string(tiles.size()), "gba", "wsc"});
+        EXPECT_EQ(compared.output, "gba and wsc show the same screen (" + std::to_string(tiles.size()) + " cells)\n");
+        EXPECT_EQ(compared.exitStatus, 0) << compared.errors;
+    }
+}
+
+// Banks 2 and 5 keep their numbers while the limit reaches bank 5, six palettes from the base;
+// one palette fewer and the two are renumbered 0 and 1. 4-bit palette numbers alike.
+TEST_F(Tileconv, BanksKeepTheirNumbersUpToTheLimit)
+{
+    const Group eightBit = eightBitGroup({indicesFrom(33, 15), indicesFrom(81, 3)});
+    Group fourBit;
+    fourBit.tiles.assign(64, 0);
+    fourBit.tiles[32] = 0x21;
+    fourBit.map = wordBytes({0x2001, 0x5001});
+    fourBit.palettes = distinctPalette();
+    const struct {
+        std::vector<std::string> options;
+        unsigned paletteBase;
+        std::size_t palettes;  // written
+        unsigned secondPalette; // of the second cell, the base added
+    } cases[] = {
+        {{"--palettes", "6"}, 0, 6, 5},
+        {{"--palettes", "5"}, 0, 2, 1},
+        {{"--palette-base", "10"}, 10, 6, 15},
+        {{"--palette-base", "11"}, 11, 2, 12},
+        {{"--palette-base", "3", "--palettes", "6"}, 3, 6, 8},
+        {{"--palette-base", "3", "--palettes", "5"}, 3, 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        for (const bool eight : {true, false}) {
+            std::vector<std::string> options = c.options;
+            if (eight)
+                options.insert(options.begin(), {"--bits", "8"});
+            const Group wsc = convertsShowingTheSame(eight ? eightBit : fourBit, options, {.eightBit = eight}, {}, 0,
+                                                     c.paletteBase);
+            EXPECT_EQ(wsc.palettes.size(), c.palettes * 32) << eight;
+            EXPECT_EQ(readWscMapEntry(wordAt(wsc.map, 1)).palette, c.secondPalette) << eight;
+        }
+    }
+}
+
 TEST_F(Tileconv, EightBitTilesAcrossBanksArePackedIntoPalettes)
 {
     // Colours spread over the banks, overlapping from tile to tile; one tile shown twice.
@@ -289,6 +345,22 @@ TEST_F(Tileconv, AffineMapComesOutAsEntriesInRows)
     EXPECT_EQ(wordAt(wsc.map, 255), 0x3FFF);
 }
 
+// An affine map given --width is read at that width, whatever its size: one of no square's
+// size converts, and a square's size is not taken for its side.
+TEST_F(Tileconv, AffineMapOfTheWidthGiven)
+{
+    Group gba = eightBitGroup({indicesFrom(1, 15), indicesFrom(20, 9)});
+    gba.map.assign(512, 0);
+    gba.map[40] = 1;
+    gba.map[511] = 1;
+    const Group wsc = convertsShowingTheSame(gba, {"--affine", "--width", "32"}, {.affine = true});
+    EXPECT_EQ(wsc.map.size(), 1024u);
+    const RunResult compared = view({"--compare", "-v", "--affine", "--width", "32", "gba", "wsc"});
+    EXPECT_EQ(compared.output, "gba and wsc show the same screen (512 cells)\n");
+    EXPECT_EQ(compared.errors, "");
+    EXPECT_EQ(compared.exitStatus, 0);
+}
+
 // Indices 1-16 of sixteen colours: one too many. With indices 1 and 2 the same once cut to
 // 12 bits, the tile has 15 and fits.
 TEST_F(Tileconv, ColoursAreCountedAfterTheCutTo12Bits)
@@ -331,6 +403,13 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     blocks.palettes.assign(32, 0);
     blocks.map.assign(2 * 2048, 0);
     blocks.map[2048] = 1;
+    // An affine map of the size given, entry 40 naming a tile not there.
+    const auto affineOfRows = [&](std::size_t size) {
+        Group affine = sixteen;
+        affine.map.assign(size, 0);
+        affine.map[40] = 5;
+        return affine;
+    };
     struct Case {
         Group group;
         std::vector<std::string> options;
@@ -356,6 +435,10 @@ TEST_F(Tileconv, RefusalsWriteNothing)
         {manyPalettes, {"--width", "8", "--palette-base", "10"}, "the map uses 8 palettes, more than the 6 allowed"},
         {blocks, {"--bits", "8", "--width", "64", "--blocks"},
          "the cell at column 32, row 0 (map entry 1024) names tile 1, but gba.raw holds 1 tile"},
+        // Read at the width given: rows of 32 cells, whether or not the size is a square's.
+        {affineOfRows(512), {"--affine", "--width", "24"}, "gba.map holds 512 entries, not a multiple of the width of 24 cells"},
+        {affineOfRows(512), {"--affine", "--width", "32"}, "cell 40 (column 8, row 1) names tile 5, but gba.raw holds 3 tiles"},
+        {affineOfRows(256), {"--affine", "--width", "32"}, "cell 40 (column 8, row 1) names tile 5, but gba.raw holds 3 tiles"},
         {manyPalettes, {"--tile-base", "1023", "--blocks"},
          "gba.map holds 8 entries, not whole rows of screen blocks: at a width of 32 cells a row is 1 block of "
          "32 x 32 cells, 1024 entries"},

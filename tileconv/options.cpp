@@ -11,8 +11,6 @@ namespace tileport {
 
 namespace {
 
-constexpr unsigned long largestWidth = 1 << 16;
-
 std::optional<unsigned long> readNumber(std::string_view text, unsigned long smallest, unsigned long largest)
 {
     unsigned long value = 0;

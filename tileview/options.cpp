@@ -11,7 +11,6 @@ namespace tileport {
 
 namespace {
 
-constexpr std::size_t largestWidth = 1 << 16;
 constexpr unsigned largestScale = 64;
 
 std::optional<unsigned long> readPositive(std::string_view text, unsigned long largest)
