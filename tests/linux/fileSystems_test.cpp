@@ -557,6 +557,33 @@ TEST_F(FileSystems, FolderOnAnotherDeviceWithTheSameInodeNumberIsNotTakenForTheF
     EXPECT_EQ(namesIn(folder.path() / "other"), std::vector<std::string>{"second.map"});
 }
 
+// tileconv's outputs that are links to files on two file systems numbered alike (fresh tmpfs
+// mounts) are two files: only the device tells them apart.
+TEST_F(FileSystems, OutputsOnTwoDevicesWithTheSameInodeNumberAreBothWritten)
+{
+    const SmallFileSystem first(folder.path() / "first", "1m");
+    const SmallFileSystem other(folder.path() / "other", "1m");
+    if (!first.mounted())
+        GTEST_SKIP() << first.unavailableReason();
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(conv({"demo", "new"}).exitStatus, 0);
+    const fs::path map = folder.write("first/out.map", {1});
+    const fs::path tiles = folder.write("other/out.raw", {2});
+    ASSERT_EQ(statusOf(map).st_ino, statusOf(tiles).st_ino);
+    fs::create_symlink("first/out.map", folder.path() / "out.map");
+    fs::create_symlink("other/out.raw", folder.path() / "out.raw");
+
+    const RunResult result = conv({"demo", "out"});
+
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(readFile(map), folder.read("new.map"));
+    EXPECT_EQ(readFile(tiles), folder.read("new.raw"));
+    EXPECT_EQ(folder.read("out.pal"), folder.read("new.pal"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "out.map"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "out.raw"));
+}
+
 // ---- Room reserved for a write in place --------------------------------------------------------
 
 // Where fallocate is refused, the room is taken by writing zeros past the old end; when the disk
