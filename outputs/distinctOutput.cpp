@@ -4,6 +4,7 @@
 #include "error/toolError.hpp"
 
 #include "sources/arraySource.hpp"
+#include "rewrite/oneFile.hpp"
 #include "rewrite/platform.hpp"
 
 #include <vector>
@@ -23,11 +24,19 @@ void refuseOutputAmongInputs(const std::string& output, const std::string& group
     else
         for (const char* suffix : {".map", ".raw", ".pal"})
             inputs.push_back(group + suffix);
-    for (const std::string& input : inputs) {
-        platform::FileStatus in;
-        if (platform::statusOfName(input, in).ok() && in.device == out.device && in.index == out.index)
+    for (const std::string& input : inputs)
+        if (namesOneFile(output, input))
             throw ToolError("cannot write " + output + ": it is " + input + ", one of the group's files");
-    }
+}
+
+void refuseOutputAmongEarlier(std::span<const std::string> outputs, std::size_t later)
+{
+    platform::FileStatus out;
+    if (!platform::statusOfName(outputs[later], out).ok() || out.kind != platform::Kind::regular)
+        return;
+    for (std::size_t i = 0; i < later; ++i)
+        if (namesOneFile(outputs[later], outputs[i]))
+            throw ToolError("cannot write " + outputs[later] + ": it is " + outputs[i] + ", another of the outputs");
 }
 
 } // namespace tileport

@@ -495,6 +495,20 @@ TEST_F(Tileconv, OutputThatIsAnInputIsRefused)
     EXPECT_EQ(folder.read("demo.pal"), readFile(std::filesystem::path(TILEPORT_SOURCE_DIR) / "examples/demo.pal"));
 }
 
+// Only the names Windows keeps for its devices are refused, not those that begin like them.
+TEST_F(Tileconv, NamesBesideADevicesAreWritten)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(conv({"demo", "out"}).exitStatus, 0);
+    for (const char* group : {"com10", "auxiliary", "nul_", "lpt", "con-1"}) {
+        SCOPED_TRACE(group);
+        const RunResult result = conv({"demo", group});
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(folder.read(std::string(group) + ".pal"), folder.read("out.pal"));
+    }
+}
+
 TEST_F(Tileconv, MalformedCommandLinesAreRefused)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
@@ -502,6 +516,19 @@ TEST_F(Tileconv, MalformedCommandLinesAreRefused)
         {{"a", "b.pal"}, "a wsc group is named without its suffix: b, not b.pal"},
         {{"a", "b/"}, "a wsc group is its files' name without the suffix: 'b/' names no file"},
         {{"a", ""}, "a wsc group is its files' name without the suffix: '' names no file"},
+        {{"a", "b/."}, "a wsc group is its files' name without the suffix: 'b/.' names no file"},
+        {{"a", "b/.."}, "a wsc group is its files' name without the suffix: 'b/..' names no file"},
+        {{"a", ".."}, "a wsc group is its files' name without the suffix: '..' names no file"},
+        {{"a", "aux"}, "a wsc group is its files' name without the suffix: 'aux' names the device AUX on Windows, "
+                       "whatever the suffix"},
+        {{"a", "out/Nul"}, "a wsc group is its files' name without the suffix: 'out/Nul' names the device NUL on "
+                           "Windows, whatever the suffix"},
+        {{"a", "x\\com1.txt"}, "a wsc group is its files' name without the suffix: 'x\\com1.txt' names the device "
+                               "COM1 on Windows, whatever the suffix"},
+        {{"a", "LPT9 .map"}, "a wsc group is its files' name without the suffix: 'LPT9 .map' names the device LPT9 on "
+                             "Windows, whatever the suffix"},
+        {{"a", "conout$"}, "a wsc group is its files' name without the suffix: 'conout$' names the device CONOUT$ on "
+                           "Windows, whatever the suffix"},
         {{"--bits", "6", "a", "b"}, "--bits takes 4 or 8, not '6'"},
         {{"--tiles=linear", "a", "b"}, "--tiles takes packed or planar, not 'linear'"},
         {{"--tile-base", "1024", "a", "b"}, "--tile-base takes a number from 0 to 1023, not '1024'"},

@@ -342,6 +342,16 @@ TEST_F(View, MalformedCommandLines)
         {{"--layout", "gba", "--width", "8x", "g", "a.png"}, "--width takes a number of cells from 1 to 65536, not '8x'"},
         {{"--layout", "gba", "--scale=65", "g", "a.png"}, "--scale takes a whole number from 1 to 64, not '65'"},
         {{"--layout", "gba", "--colour", "g", "a.png"}, "unrecognised option '--colour'"},
+        {{"--layout", "gba", "g", "out/."}, "an output is a file's name: 'out/.' names no file"},
+        {{"--layout", "gba", "g", "out/"}, "an output is a file's name: 'out/' names no file"},
+        {{"--rom", "g", ".."}, "an output is a file's name: '..' names no file"},
+        {{"--rom", "g", ""}, "an output is a file's name: '' names no file"},
+        {{"--layout", "gba", "g", "Aux.png"},
+         "an output is a file's name: 'Aux.png' names the device AUX on Windows, whatever the suffix"},
+        {{"--rom", "g", "out/com\xC2\xB3.wsc"},
+         "an output is a file's name: 'out/com\xC2\xB3.wsc' names the device COM\xC2\xB3 on Windows, whatever the "
+         "suffix"},
+        {{"--rom", "g", "prn"}, "an output is a file's name: 'prn' names the device PRN on Windows, whatever the suffix"},
     };
     expectViewRefuses(cases);
 }

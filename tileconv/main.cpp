@@ -26,20 +26,6 @@ namespace {
 
 constexpr std::array<const char*, 3> suffixes{".map", ".raw", ".pal"};
 
-// An output that is an earlier one, however named, would take that one's bytes in its place.
-void refuseOutputAmongEarlier(const std::array<std::string, 3>& outputs, std::size_t later)
-{
-    platform::FileStatus out;
-    if (!platform::statusOfName(outputs[later], out).ok() || out.kind != platform::Kind::regular)
-        return;
-    for (std::size_t i = 0; i < later; ++i) {
-        platform::FileStatus earlier;
-        if (platform::statusOfName(outputs[i], earlier).ok() && earlier.device == out.device &&
-            earlier.index == out.index)
-            throw ToolError("cannot write " + outputs[later] + ": it is " + outputs[i] + ", another of the outputs");
-    }
-}
-
 // Everything is read and converted, and every output name checked, before the first write.
 int convert(const ConvOptions& options)
 {

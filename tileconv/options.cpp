@@ -1,7 +1,7 @@
 #include "tileconv/options.hpp"
 
-#include "rewrite/platform.hpp"
 #include "run/argumentScan.hpp"
+#include "outputs/outputName.hpp"
 
 #include <charconv>
 #include <optional>
@@ -118,11 +118,9 @@ struct Parser {
                                   " operand" + (operands.size() == 1 ? "" : "s")};
         options.gbaGroup = operands[0];
         options.wscGroup = operands[1];
-        // An empty name or a folder's would write hidden files named only by their suffix.
-        if (options.wscGroup.empty() ||
-            std::string_view(platform::pathSeparators).find(options.wscGroup.back()) != std::string_view::npos)
-            return ConvUsageError{"a wsc group is its files' name without the suffix: '" + options.wscGroup +
-                                  "' names no file"};
+        // A folder's name would write hidden files named only by their suffix, a device's into the device.
+        if (const auto why = whyNotAFileName(options.wscGroup))
+            return ConvUsageError{"a wsc group is its files' name without the suffix: " + *why};
         // Written under a doubled suffix, the files would not be where the name says.
         for (const std::string_view suffix : {".map", ".raw", ".pal"})
             if (options.wscGroup.size() > suffix.size() && options.wscGroup.ends_with(suffix))

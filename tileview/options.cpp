@@ -1,6 +1,8 @@
 #include "tileview/options.hpp"
 
 #include "run/argumentScan.hpp"
+#include "outputs/outputFile.hpp"
+#include "outputs/outputName.hpp"
 #include "run/storageOptions.hpp"
 
 #include <charconv>
@@ -211,6 +213,8 @@ struct Parser {
             return *error;
         if (operands.size() != 2)
             return UsageError{"expected a group name and an output file, got " + operandCount()};
+        if (auto error = outputRefused())
+            return *error;
         options.backdrop = backdrop;
         options.source = sourceGiven();
         options.group = operands[0];
@@ -229,11 +233,23 @@ struct Parser {
             return *error;
         if (operands.size() != 2)
             return UsageError{"expected a group name and an image file, got " + operandCount()};
+        if (auto error = outputRefused())
+            return *error;
         options.rom = true;
         options.source = sourceGiven();
         options.group = operands[0];
         options.output = operands[1];
         return options;
+    }
+
+    // A folder's name or a device's is refused before anything is read; "-" is standard output.
+    std::optional<UsageError> outputRefused() const
+    {
+        if (operands[1] == standardOutputName)
+            return std::nullopt;
+        if (const auto why = whyNotAFileName(operands[1]))
+            return UsageError{"an output is a file's name: " + *why};
+        return std::nullopt;
     }
 
     std::string operandCount() const

@@ -10,6 +10,8 @@
 #include "tests/support/linux/pausingToolTest.hpp"
 #include "tests/support/linux/tracedRun.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -417,6 +419,42 @@ TEST_F(ExfatCard, NewPictureWhoseWriteFailsIsNotLeft)
     EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw"}));
 }
 
+// exfat-fuse numbers each spelling of a file as a file of its own: an output spelled otherwise
+// than an input is still that input, in a folder spelled otherwise too, and is refused.
+TEST_F(ExfatCard, OutputThatIsAnInputSpelledOtherwiseIsRefused)
+{
+    fs::create_directory(image.path() / "Sub");
+    for (const fs::path& into : {image.path(), image.path() / "Sub"})
+        for (const char* suffix : {".map", ".raw", ".pal"}) {
+            std::string upper = suffix;
+            std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return std::toupper(c); });
+            fs::copy_file(folder.path() / (std::string("demo") + suffix), into / ("LEVEL" + upper));
+        }
+    const std::vector<std::pair<RunResult, std::string>> cases{
+        {conv({"exfat/work/LEVEL", "exfat/work/level"}),
+         "tileconv: cannot write exfat/work/level.map: it is exfat/work/LEVEL.map, one of the group's files\n"},
+        {conv({"exfat/work/Sub/LEVEL", "exfat/work/SUB/Level"}),
+         "tileconv: cannot write exfat/work/SUB/Level.map: it is exfat/work/Sub/LEVEL.map, one of the group's "
+         "files\n"},
+        {view({"--layout", "gba", "exfat/work/LEVEL", "exfat/work/level.map"}),
+         "tileview: cannot write exfat/work/level.map: it is exfat/work/LEVEL.map, one of the group's files\n"},
+        {view({"--rom", "--layout", "gba", "exfat/work/LEVEL", "exfat/work/Level.raw"}),
+         "tileview: cannot write exfat/work/Level.raw: it is exfat/work/LEVEL.raw, one of the group's files\n"},
+    };
+    for (const auto& [result, message] : cases) {
+        EXPECT_EQ(result.errors, message);
+        EXPECT_EQ(result.exitStatus, 1);
+    }
+    for (const fs::path& into : {image.path(), image.path() / "Sub"}) {
+        EXPECT_EQ(readFile(into / "LEVEL.MAP"), folder.read("demo.map"));
+        EXPECT_EQ(readFile(into / "LEVEL.RAW"), folder.read("demo.raw"));
+        EXPECT_EQ(readFile(into / "LEVEL.PAL"), folder.read("demo.pal"));
+    }
+    EXPECT_EQ(namesIn(image.path()),
+              (std::vector<std::string>{"LEVEL.MAP", "LEVEL.PAL", "LEVEL.RAW", "Sub", "demo.map", "demo.pal", "demo.raw"}));
+    EXPECT_EQ(namesIn(image.path() / "Sub"), (std::vector<std::string>{"LEVEL.MAP", "LEVEL.PAL", "LEVEL.RAW"}));
+}
+
 // exfat-fuse refuses the swap, and a plain rename takes its place: another program's save by
 // rename just before it, straight over the name or as editors save (the old file kept under a
 // backup name), is theirs to keep.
@@ -517,6 +555,33 @@ TEST_F(FileSystems, FolderOnAnotherDeviceWithTheSameInodeNumberIsNotTakenForTheF
     EXPECT_EQ(readFile(otherSecond), convertedBy(mapKind, newSecond));
     EXPECT_EQ(namesIn(folder.path() / "first"), (std::vector<std::string>{"big.map", "second.map"}));
     EXPECT_EQ(namesIn(folder.path() / "other"), std::vector<std::string>{"second.map"});
+}
+
+// tileconv's outputs that are links to files on two file systems numbered alike (fresh tmpfs
+// mounts) are two files: only the device tells them apart.
+TEST_F(FileSystems, OutputsOnTwoDevicesWithTheSameInodeNumberAreBothWritten)
+{
+    const SmallFileSystem first(folder.path() / "first", "1m");
+    const SmallFileSystem other(folder.path() / "other", "1m");
+    if (!first.mounted())
+        GTEST_SKIP() << first.unavailableReason();
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(conv({"demo", "new"}).exitStatus, 0);
+    const fs::path map = folder.write("first/out.map", {1});
+    const fs::path tiles = folder.write("other/out.raw", {2});
+    ASSERT_EQ(statusOf(map).st_ino, statusOf(tiles).st_ino);
+    fs::create_symlink("first/out.map", folder.path() / "out.map");
+    fs::create_symlink("other/out.raw", folder.path() / "out.raw");
+
+    const RunResult result = conv({"demo", "out"});
+
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(readFile(map), folder.read("new.map"));
+    EXPECT_EQ(readFile(tiles), folder.read("new.raw"));
+    EXPECT_EQ(folder.read("out.pal"), folder.read("new.pal"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "out.map"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / "out.raw"));
 }
 
 // ---- Room reserved for a write in place --------------------------------------------------------

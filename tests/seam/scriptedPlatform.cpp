@@ -207,6 +207,14 @@ Entries::iterator entryOf(Node& folder, const std::string& name)
     });
 }
 
+std::uint64_t numberUnder(Node& folder, const std::string& name, std::uint64_t index)
+{
+    if (!world().numbersEachSpelling || folder.entries.count(name) != 0)
+        return index;
+    std::map<std::string, std::uint64_t>& numbers = world().spellingNumbers;
+    return numbers.emplace(name, 1'000'000 + numbers.size()).first->second;
+}
+
 void World::writeAsAnother(std::uint64_t index, std::vector<unsigned char> bytes, bool keepTimes)
 {
     Node& node = nodes.at(index);
@@ -595,10 +603,15 @@ Answer reopenReadWrite(Native, const std::string&, Native&)
 Answer statusOfName(const std::string& name, FileStatus& status)
 {
     return call("statusOfName", [&] {
+        if (name == ".") {
+            status = seam::statusOfNode(1, world().nodes.at(1));
+            return answered;
+        }
         const std::uint64_t index = world().at(name);
         if (index == 0)
             return seam::failedWith(ENOENT);
         status = seam::statusOfNode(index, world().nodes.at(index));
+        status.index = seam::numberUnder(world().nodes.at(1), name, index);
         return answered;
     });
 }
@@ -610,6 +623,7 @@ Answer statusIn(Native folder, const std::string& name, FileStatus& status)
         if (const Answer found = seam::lookUp(folder, name, index); !found.ok())
             return found;
         status = seam::statusOfNode(index, world().nodes.at(index));
+        status.index = seam::numberUnder(*seam::folderOf(folder), name, index);
         return answered;
     });
 }

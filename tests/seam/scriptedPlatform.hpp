@@ -60,6 +60,10 @@ struct World {
     // The folder finds a name under any case of its ASCII letters, as FAT and exFAT do; a name
     // renamed or swapped onto one of another spelling takes the spelling given.
     bool ignoresCase = false;
+    // Where it ignores case, each spelling of a name that is not the folder's own is numbered as
+    // a file of its own, as exFAT through FUSE numbers them.
+    bool numbersEachSpelling = false;
+    std::map<std::string, std::uint64_t> spellingNumbers;
     std::int64_t room = std::int64_t{1} << 40;
     int holds = 0;
 
@@ -95,5 +99,7 @@ public:
 // The entry the name finds in the folder: its own, or where the world ignores case, the one
 // spelled otherwise.
 Entries::iterator entryOf(Node& folder, const std::string& name);
+// The number a status gives the file at index, found in the folder under name.
+std::uint64_t numberUnder(Node& folder, const std::string& name, std::uint64_t index);
 
 } // namespace tileport::seam

@@ -3,7 +3,8 @@
 # against the Linux build's tools: the example converted byte for byte as on Linux, a file with
 # a second link written in place, a read-only file and a file another program holds open for
 # writing refused and left as they were, a name beyond ASCII, tileview's picture and ROM image
-# on standard output, in a new file and over an old one; devices refused, a new picture past
+# on standard output, in a new file and over an old one; devices refused, as inputs and as
+# outputs, another spelling of an input refused as that input, a new picture past
 # MAX_PATH, new names ending in dots or spaces made as Win32 makes them; tileconv's copy and its
 # refusal.
 #
@@ -156,10 +157,10 @@ if cmp -s linux.png "pictures/écran.png" && cmp -s linux2.png pictures/over.png
 else
     fail "tileview's pictures: $(ls -A pictures | tr '\n' ' ')"
 fi
-if tileview --layout gba demo NUL && tileview --compare demo linux/demo; then
-    pass "tileview writes through NUL and finds the converted group the same screen"
+if tileview --compare demo linux/demo; then
+    pass "tileview finds the converted group the same screen"
 else
-    fail "tileview on NUL or --compare"
+    fail "tileview --compare"
 fi
 
 # A device is no file: refused as Linux refuses a device it cannot convert, whatever the folder.
@@ -178,6 +179,54 @@ if [ "$devices" = "$expected" ]; then
     pass "NUL, AUX and COM1 are refused with the opening message"
 else
     fail "devices: said '$devices'"
+fi
+
+# A name Windows keeps for a device, in any case and whatever its suffix, is refused as an output
+# before anything is read: nothing goes into the device.
+mkdir deviceNames
+cp demo.* deviceNames/
+devices=
+for output in aux NUL Com1 aux.txt deviceNames/lpt1; do
+    run wine "$windowsBuild/tileconv.exe" deviceNames/demo "$output"
+    devices="$devices$status $(echo "$said" | head -n 1)
+"
+done
+for output in NUL con.png; do
+    run tileview --layout gba deviceNames/demo "$output"
+    devices="$devices$status $(echo "$said" | head -n 1)
+"
+done
+suffixNote=", whatever the suffix"
+expected="2 tileconv: a wsc group is its files' name without the suffix: 'aux' names the device AUX on Windows$suffixNote
+2 tileconv: a wsc group is its files' name without the suffix: 'NUL' names the device NUL on Windows$suffixNote
+2 tileconv: a wsc group is its files' name without the suffix: 'Com1' names the device COM1 on Windows$suffixNote
+2 tileconv: a wsc group is its files' name without the suffix: 'aux.txt' names the device AUX on Windows$suffixNote
+2 tileconv: a wsc group is its files' name without the suffix: 'deviceNames/lpt1' names the device LPT1 on Windows$suffixNote
+2 tileview: an output is a file's name: 'NUL' names the device NUL on Windows$suffixNote
+2 tileview: an output is a file's name: 'con.png' names the device CON on Windows$suffixNote
+"
+if [ "$devices" = "$expected" ] && [ "$(ls deviceNames | tr '\n' ' ')" = "demo.map demo.pal demo.raw " ]; then
+    pass "a device's name as an output is refused by tileconv and tileview, nothing written"
+else
+    fail "device names as outputs: said '$devices', folder holds '$(ls deviceNames | tr '\n' ' ')'"
+fi
+
+# Wine's folders ignore case: an output spelled otherwise than an input is that input.
+mkdir spelled
+for suffix in map raw pal; do
+    cp "demo.$suffix" "spelled/LEVEL.$(echo "$suffix" | tr a-z A-Z)"
+done
+run wine "$windowsBuild/tileconv.exe" spelled/LEVEL spelled/level
+convSaid=$said convStatus=$status
+run tileview --rom --layout gba spelled/LEVEL spelled/Level.raw
+if [ "$convStatus" = 1 ] &&
+    [ "$convSaid" = "tileconv: cannot write spelled/level.map: it is spelled/LEVEL.map, one of the group's files" ] &&
+    [ "$status" = 1 ] && [ "$said" = "tileview: cannot write spelled/Level.raw: it is spelled/LEVEL.raw, one of the group's files" ] &&
+    cmp -s spelled/LEVEL.MAP demo.map && cmp -s spelled/LEVEL.RAW demo.raw && cmp -s spelled/LEVEL.PAL demo.pal &&
+    [ "$(ls spelled | tr '\n' ' ')" = "LEVEL.MAP LEVEL.PAL LEVEL.RAW " ]; then
+    pass "an output spelled otherwise than an input is refused, the inputs left as they were"
+else
+    fail "another spelling of an input: tileconv $convStatus '$convSaid', tileview $status '$said'"
 fi
 
 # A new picture and ROM image where the folder's path is longer than MAX_PATH.

@@ -17,7 +17,7 @@ SmallFileSystem::SmallFileSystem(const std::filesystem::path& mountPoint, const 
     const std::string options = "size=" + size;
     if (::mount("tileport-test", mountPoint_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         reason_ = std::string("cannot mount a small tmpfs here (") + std::strerror(errno) +
-                  "); the full-disk case needs root";
+                  "); mounting one needs root";
         return;
     }
     mounted_ = true;
