@@ -1,7 +1,12 @@
 # Run by ctest once the tests are done: ctest shows a skipped test as "(Skipped)" alone, so this
 # prints each skipped test's reason, as GoogleTest gave it, from the run's log.
 #
-#   cmake -DLOG=build/Testing/Temporary/LastTest.log -P tests/skipReasons.cmake
+#   cmake -DLOGS=build/Testing/Temporary -P tests/skipReasons.cmake
+# Until ctest ends, its log of this run is LastTest.log.tmp; LastTest.log is the run before.
+set(LOG "${LOGS}/LastTest.log.tmp")
+if(NOT EXISTS "${LOG}")
+  set(LOG "${LOGS}/LastTest.log")
+endif()
 if(NOT EXISTS "${LOG}")
   return()
 endif()

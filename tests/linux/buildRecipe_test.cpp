@@ -186,7 +186,7 @@ TEST_F(BuildRecipe, AMissingOrOutOfDateOutputRemakesTheGroup)
 }
 
 // However a make ends before the group is done, a later make does not take it as done and
-// makes it from fresh copies.
+// makes it from fresh copies; one that fails leaves no temporary folder.
 TEST_F(BuildRecipe, AFailedOrKilledMakeIsRedoneFromTheSources)
 {
     struct Case {
@@ -201,7 +201,9 @@ TEST_F(BuildRecipe, AFailedOrKilledMakeIsRedoneFromTheSources)
         // Killed outright (as by a power cut or the OOM killer), make deletes nothing itself.
         {"make is killed after the copies",
          "TILEPORT",
-         "[ \"$(cat /proc/$PPID/comm)\" = make ] || exit 2\nkill -KILL $PPID\nexit 1\n",
+         // make, or the shell it runs the step in.
+         "p=$PPID\n[ \"$(cat /proc/$p/comm)\" = make ] || p=$(cut -d' ' -f4 /proc/$p/stat)\n"
+         "[ \"$(cat /proc/$p/comm)\" = make ] || exit 2\nkill -KILL $p\nexit 1\n",
          SIGKILL},
     };
     for (const Case& failure : cases) {
@@ -212,6 +214,8 @@ TEST_F(BuildRecipe, AFailedOrKilledMakeIsRedoneFromTheSources)
         EXPECT_EQ(failed.signal, failure.signal) << failed.output << failed.errors;
         if (failure.signal == 0) {
             EXPECT_EQ(failed.exitStatus, 2) << failed.output << failed.errors;
+            // A step that fails takes the group's temporary folder with it.
+            EXPECT_FALSE(fs::exists(folder.path() / "out" / "demo.tmp"));
         }
         for (const char* suffix : {".map", ".raw", ".pal", ".wsc"})
             EXPECT_FALSE(fs::exists(folder.path() / "out" / (std::string("demo") + suffix))) << suffix;
