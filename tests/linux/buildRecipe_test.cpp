@@ -3,6 +3,7 @@
 // image); a missing or out-of-date output has its group made again; a failed or killed make
 // leaves nothing that a later make takes as done; groups of other widths, in screen blocks, or
 // kept read-only build too, and groups given tileconv's settings are made by tileconv.
+#include "tests/support/linux/onPath.hpp"
 #include "tests/support/romGroups.hpp"
 #include "tests/support/toolTest.hpp"
 
@@ -23,18 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const suffixes[] = {".map", ".raw", ".pal"};
-
-fs::path findOnPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path == nullptr ? "" : path);
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const fs::path candidate = fs::path(folder) / name;
-        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
 
 std::size_t occurrences(const std::string& text, const std::string& part)
 {
