@@ -87,6 +87,7 @@ protected:
         for (const char* program : {"bash", "git", "make"})
             if (findOnPath(program).empty())
                 GTEST_SKIP() << program << " is not on the PATH";
+        bash = findOnPath("bash");
         copy = folder.path() / "tileport";
         // The tree as it is now, edits not yet committed among it, without any build of it.
         const RunResult copied = shell("mkdir -p '" + copy.string() +
@@ -130,12 +131,13 @@ protected:
     RunResult shell(const std::string& command, const fs::path& where) const
     {
         RunOptions options;
-        options.otherProgram = "/bin/bash";
+        options.otherProgram = bash;
         options.invocationName = "bash";
         options.folder = where;
         return runTool({"-o", "pipefail", "-c", command}, options);
     }
 
+    fs::path bash;
     fs::path copy;
 };
 
