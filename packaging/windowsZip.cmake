@@ -1,7 +1,8 @@
 # The zip a Windows user unpacks: the three programs (linked statically by the toolchain file),
-# the licence and the manuals as HTML, side by side.
+# the licence and the manuals as HTML, side by side, and the example group to convert first.
 install(TARGETS tileport tileview tileconv RUNTIME DESTINATION .)
 install(FILES LICENSE DESTINATION . RENAME LICENSE.txt)
+install(FILES examples/demo.map examples/demo.raw examples/demo.pal DESTINATION examples)
 # The manuals as HTML need groff; without it the zip holds a note in their place.
 find_program(GROFF groff)
 set(manualsHtml)

@@ -3,6 +3,7 @@
 // image); a missing or out-of-date output has its group made again; a failed or killed make
 // leaves nothing that a later make takes as done; groups of other widths, in screen blocks, or
 // kept read-only build too, and groups given tileconv's settings are made by tileconv.
+#include "tests/support/linux/onPath.hpp"
 #include "tests/support/romGroups.hpp"
 #include "tests/support/toolTest.hpp"
 
@@ -23,18 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const suffixes[] = {".map", ".raw", ".pal"};
-
-fs::path findOnPath(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream folders(path == nullptr ? "" : path);
-    for (std::string folder; std::getline(folders, folder, ':');) {
-        const fs::path candidate = fs::path(folder) / name;
-        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return {};
-}
 
 std::size_t occurrences(const std::string& text, const std::string& part)
 {
@@ -186,7 +175,7 @@ TEST_F(BuildRecipe, AMissingOrOutOfDateOutputRemakesTheGroup)
 }
 
 // However a make ends before the group is done, a later make does not take it as done and
-// makes it from fresh copies.
+// makes it from fresh copies; one that fails leaves no temporary folder.
 TEST_F(BuildRecipe, AFailedOrKilledMakeIsRedoneFromTheSources)
 {
     struct Case {
@@ -201,7 +190,9 @@ TEST_F(BuildRecipe, AFailedOrKilledMakeIsRedoneFromTheSources)
         // Killed outright (as by a power cut or the OOM killer), make deletes nothing itself.
         {"make is killed after the copies",
          "TILEPORT",
-         "[ \"$(cat /proc/$PPID/comm)\" = make ] || exit 2\nkill -KILL $PPID\nexit 1\n",
+         // make, or the shell it runs the step in.
+         "p=$PPID\n[ \"$(cat /proc/$p/comm)\" = make ] || p=$(cut -d' ' -f4 /proc/$p/stat)\n"
+         "[ \"$(cat /proc/$p/comm)\" = make ] || exit 2\nkill -KILL $p\nexit 1\n",
          SIGKILL},
     };
     for (const Case& failure : cases) {
@@ -212,6 +203,8 @@ TEST_F(BuildRecipe, AFailedOrKilledMakeIsRedoneFromTheSources)
         EXPECT_EQ(failed.signal, failure.signal) << failed.output << failed.errors;
         if (failure.signal == 0) {
             EXPECT_EQ(failed.exitStatus, 2) << failed.output << failed.errors;
+            // A step that fails takes the group's temporary folder with it.
+            EXPECT_FALSE(fs::exists(folder.path() / "out" / "demo.tmp"));
         }
         for (const char* suffix : {".map", ".raw", ".pal", ".wsc"})
             EXPECT_FALSE(fs::exists(folder.path() / "out" / (std::string("demo") + suffix))) << suffix;
