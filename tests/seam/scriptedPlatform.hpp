@@ -60,6 +60,9 @@ struct World {
     // The folder finds a name under any case of its ASCII letters, as FAT and exFAT do; a name
     // renamed or swapped onto one of another spelling takes the spelling given.
     bool ignoresCase = false;
+    // A rename over a file removes that file and leaves the one renamed under its own name, as
+    // Windows's replace may (answered vacated).
+    bool replacesHalfWay = false;
     std::int64_t room = std::int64_t{1} << 40;
     int holds = 0;
 
