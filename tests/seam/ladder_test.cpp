@@ -59,7 +59,7 @@ std::vector<unsigned char> theirs(std::size_t size)
 enum class Leaves : unsigned char { old, converted, theirs, nothing, aside, any };
 enum class Where : unsigned char { replaced, inPlace, any };
 
-// The folder's renames over a file from the start of the run, as Windows's replace half done.
+// From the start of the run, the folder's renames over a file stop half way, as Windows's replace may.
 void replacesHalfWay()
 {
     seam::world().replacesHalfWay = true;

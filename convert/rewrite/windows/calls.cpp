@@ -563,7 +563,8 @@ Answer renameOver(Native folder, const std::string& from, const std::string& to)
     case ERROR_UNABLE_TO_REMOVE_REPLACED:
         return {Step::failed, windows::errnoOf(error)};
     // Without a backup name the replaced file no longer exists and the replacement is still under
-    // its own name (the second of these names a backup, which is never given here).
+    // its own name. The second is documented only where a backup name is given, as it never is
+    // here; it too leaves the replacement under its own name and the replaced file gone from its.
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
         return {Step::vacated, windows::errnoOf(error)};
