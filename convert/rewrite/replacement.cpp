@@ -16,7 +16,7 @@ using platform::Step;
 bool canTakeNewFile(const OpenedFile& file)
 {
     return file.status.kind == platform::Kind::regular && file.status.links == 1 && file.folder &&
-           !refusesRenames(*file.folder);
+           !file.nameHasTwin && !refusesRenames(*file.folder);
 }
 
 // Up to this size the new file has a name from the start: written in well under a millisecond,

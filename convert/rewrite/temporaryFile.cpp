@@ -155,23 +155,33 @@ RewriteResult TemporaryFile::swapOnto(const std::string& name,
     // a rename over this one.
     if (platform::exchange(folder, name_, name).ok())
         return failure(Outcome::changed);
-    if (const Answer renamed = platform::renameOver(folder, name_, name); renamed.ok()) {
-        state_ = State::placed; // this file is gone with the rename
-        return failure(Outcome::changed);
-    } else {
+    if (const Answer renamed = renameOver(name); !renamed.ok()) {
         state_ = State::stranded;
         return failure(Outcome::writeFailed, renamed.error);
     }
+    return failure(Outcome::changed); // this file is gone with the rename
+}
+
+Answer TemporaryFile::renameOver(const std::string& name)
+{
+    const platform::Native folder = folder_->fd.get();
+    const Answer renamed = platform::renameOver(folder, name_, name);
+    if (renamed.ok())
+        state_ = State::placed;
+    if (renamed.step != Step::vacated)
+        return renamed;
+    // name's file is gone already, and this one is all that is left of the two: never removed,
+    // it takes name while name is free, and is put over nothing that took it meanwhile.
+    const Answer placed = platform::renameToFree(folder, name_, name);
+    state_ = placed.ok() ? State::placed : State::stranded;
+    return placed.ok() ? placed : Answer{Step::failed, placed.error};
 }
 
 RewriteResult TemporaryFile::moveOnto(const std::string& name)
 {
     if (!in(State::settled))
         return wrongState;
-    const Answer moved = platform::renameOver(folder_->fd.get(), name_, name);
-    if (moved.ok())
-        state_ = State::placed;
-    return resultOrNextWay(moved, Outcome::writeFailed);
+    return resultOrNextWay(renameOver(name), Outcome::writeFailed);
 }
 
 RewriteResult TemporaryFile::placeAs(const std::string& name)

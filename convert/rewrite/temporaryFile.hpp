@@ -21,6 +21,7 @@ namespace tileport {
 //   named    --settle-->  settled  --swapOnto, displaced file put back by a second swap-->  settled
 //                         settled  --swapOnto, displaced file put back by a rename over this one-->  placed
 //   unnamed, named  --placeAs-->  placed            settled  --swapOnto, undoing failed-->  stranded
+//                         settled  --moveOnto, name's file removed and this one not renamed-->  stranded
 //
 // unnamed: written while it has no name at all (where the file system allows), so that nothing
 // can be left of it. named: it has a name of its own (prefix and six random characters) from the
@@ -28,7 +29,9 @@ namespace tileport {
 // placed or removed, signals are held, so that no signal can leave it behind or end the process
 // while a name holds the wrong file. placed: it has taken the name; nothing is removed.
 // stranded: a swap could be undone neither way; the name holds this file and its own name the
-// displaced one, which is never removed. Dropped in any other state, it is removed.
+// displaced one, which is never removed. Or a rename over the name removed the file there but
+// left this one under its own name, and the free name could not be given it: its own name holds
+// the only copy of its bytes, never removed. Dropped in any other state, it is removed.
 class TemporaryFile {
 public:
     enum class State : unsigned char { unnamed, named, settled, placed, stranded };
@@ -75,7 +78,8 @@ public:
     [[nodiscard]] RewriteResult swapOnto(const std::string& name,
                                          const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced);
     // settled to placed: renamed over name, whatever name holds; nextWay where the file system
-    // takes no such rename.
+    // takes no such rename. Where the rename removed name's file and left this one (vacated),
+    // it is given the free name; failing that, stranded, writeFailed with the reason.
     [[nodiscard]] RewriteResult moveOnto(const std::string& name);
     // unnamed or named to placed: given name, which must be free (EEXIST otherwise). nextWay
     // where the file system can give it no second name, nor rename it without replacing.
@@ -84,6 +88,9 @@ public:
 private:
     [[nodiscard]] bool in(State wanted) const noexcept { return state_ == wanted; }
     [[nodiscard]] RewriteResult giveOwnName();
+    // This file over name: placed; nothing changed; or, where the system left name vacated and
+    // this file could not take it, stranded.
+    [[nodiscard]] platform::Answer renameOver(const std::string& name);
 
     std::shared_ptr<const Folder> folder_;
     const char* const prefix_;
