@@ -72,14 +72,15 @@ TEST_F(TileconvWrites, OutputThatIsAnotherOutputIsRefused)
     EXPECT_EQ(folder.read("out.map"), (Bytes{1, 2, 3}));
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "out.map", "out.raw"}));
 
-    // A link to an output not there yet is found once that output is written.
+    // A link that leads nowhere, here to an output not there yet, is refused before any output
+    // is written.
     std::filesystem::remove(folder.path() / "out.map");
     std::filesystem::remove(folder.path() / "out.raw");
     std::filesystem::create_symlink("out.raw", folder.path() / "out.pal");
     const RunResult ahead = conv({"demo", "out"});
-    EXPECT_EQ(ahead.errors, "tileconv: cannot write out.pal: it is out.raw, another of the outputs\n");
+    EXPECT_EQ(ahead.errors, "tileconv: cannot write out.pal: " + std::string(std::strerror(EEXIST)) + "\n");
     EXPECT_EQ(ahead.exitStatus, 1);
-    EXPECT_EQ(folder.read("out.raw").size(), 16512u);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "out.pal"}));
     EXPECT_TRUE(std::filesystem::is_symlink(folder.path() / "out.pal"));
 }
 
