@@ -2,9 +2,10 @@
 
 // Rewriting a file safely, in a folder others may write to. The module, by job: opening the file
 // and finding its folder (openedFile), checking for another writer (changeCheck), replacing it
-// (replacement, with temporaryFile), writing in place (inPlaceWrite), tileview's whole-file write
-// (wholeFile.cpp), one conversion top to bottom (rewrite.cpp); every call of the system is in
-// platform.hpp and signals.hpp, made in the platform folders. Invariants:
+// (replacement, with temporaryFile), writing in place (inPlaceWrite), one output written whole
+// (wholeFile) and a group of them all or none (outputGroup), one conversion top to bottom
+// (rewrite.cpp); every call of the system is in platform.hpp and signals.hpp, made in the
+// platform folders. Invariants:
 // - A file's name is resolved once, when it is opened (links followed by the kernel, with its
 //   protections), and every later step on the file works from the descriptor opened then. A new
 //   file is made only in a folder that, when checked, holds the opened file under its name: the

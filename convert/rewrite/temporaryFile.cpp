@@ -68,6 +68,14 @@ Answer makeUnderFreeName(const char* prefix, std::string& name, Make make)
 
 } // namespace
 
+RewriteResult linkUnderFreeName(const Folder& folder, const char* prefix, const std::string& from, std::string& kept)
+{
+    const Answer linked = makeUnderFreeName(prefix, kept, [&](const std::string& name) {
+        return platform::linkAs(folder.fd.get(), from, name);
+    });
+    return resultOrNextWay(linked, Outcome::writeFailed);
+}
+
 RewriteResult TemporaryFile::create(std::shared_ptr<const Folder> folder, const Kind& kind,
                                    std::unique_ptr<TemporaryFile>& made)
 {
@@ -105,6 +113,8 @@ RewriteResult TemporaryFile::create(std::shared_ptr<const Folder> folder, const 
 
 TemporaryFile::~TemporaryFile()
 {
+    if (in(State::swapped))
+        (void)undoSwap();
     if (!name_.empty() && (in(State::named) || in(State::settled)))
         (void)platform::remove(folder_->fd.get(), name_);
     (void)fd_.close();
@@ -139,27 +149,55 @@ RewriteResult TemporaryFile::settle()
 RewriteResult TemporaryFile::swapOnto(const std::string& name,
                                       const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced)
 {
+    if (const RewriteResult swapped = swapKeeping(name, acceptDisplaced); !swapped.ok())
+        return swapped;
+    keepSwap();
+    return rewriteDone;
+}
+
+RewriteResult TemporaryFile::swapKeeping(const std::string& name,
+                                         const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced)
+{
     if (!in(State::settled))
         return wrongState;
     const platform::Native folder = folder_->fd.get();
     const Answer swapped = platform::exchange(folder, name_, name);
     if (!swapped.ok())
         return resultOrNextWay(swapped, Outcome::writeFailed);
+    state_ = State::swapped;
+    swappedWith_ = name;
     platform::FileStatus displaced;
-    if (platform::statusIn(folder, name_, displaced).ok() && acceptDisplaced(displaced, folder, name_)) {
-        (void)platform::remove(folder, name_);
-        state_ = State::placed;
+    if (platform::statusIn(folder, name_, displaced).ok() && acceptDisplaced(displaced, folder, name_))
+        return rewriteDone;
+    // The displaced file is another writer's: back under its name.
+    const RewriteResult undone = undoSwap();
+    return undone.ok() ? failure(Outcome::changed) : undone;
+}
+
+void TemporaryFile::keepSwap()
+{
+    if (!in(State::swapped))
+        return;
+    (void)platform::remove(folder_->fd.get(), name_);
+    state_ = State::placed;
+}
+
+RewriteResult TemporaryFile::undoSwap()
+{
+    if (!in(State::swapped))
+        return wrongState;
+    // By a second swap, or else by a rename over this file.
+    const platform::Native folder = folder_->fd.get();
+    if (platform::exchange(folder, name_, swappedWith_).ok()) {
+        state_ = State::settled;
         return rewriteDone;
     }
-    // The displaced file is another writer's: back under its name, by a second swap or else by
-    // a rename over this one.
-    if (platform::exchange(folder, name_, name).ok())
-        return failure(Outcome::changed);
-    if (const Answer renamed = renameOver(name); !renamed.ok()) {
+    if (const Answer renamed = renameOver(swappedWith_); renamed.ok()) {
+        return rewriteDone; // this file is gone with the rename
+    } else {
         state_ = State::stranded;
         return failure(Outcome::writeFailed, renamed.error);
     }
-    return failure(Outcome::changed); // this file is gone with the rename
 }
 
 Answer TemporaryFile::renameOver(const std::string& name)
