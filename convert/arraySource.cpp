@@ -517,7 +517,9 @@ private:
             found.array.bytes.insert(found.array.bytes.end(), static_cast<std::size_t>(repeat), fill);
             return;
         }
-        const std::uint64_t size = numbers.size() < 2 ? 1 : std::min<std::uint64_t>(numbers[1].value, 8);
+        const std::uint64_t size = numbers.size() < 2     ? 1
+                                   : numbers[1].tooLarge ? 8
+                                                         : std::min<std::uint64_t>(numbers[1].value, 8);
         const std::uint64_t pattern = value(2, 32);
         if (size == 0)
             return;
