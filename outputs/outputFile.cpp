@@ -37,4 +37,19 @@ void writeOutputFile(const std::string& path, std::span<const unsigned char> byt
         cannotWrite(path, reasonOf(result));
 }
 
+void writeOutputGroup(std::span<const OutputFile> files, const std::string& lock, const char* prefix)
+{
+    FolderCache folders;
+    const GroupWritten written = writeGroup(files, lock, prefix, folders);
+    if (written.ok())
+        return;
+    if (written.locked)
+        throw ToolError(lock + " exists: another run is writing these files (if none is, remove " + lock + ")");
+    std::string message = "cannot write " + files[written.output].name + ": " + reasonOf(written.result);
+    for (const GroupWritten::LeftNew& left : written.leftNew)
+        message += "; " + files[left.output].name + " could not be put back and holds the new bytes" +
+                   (left.oldKeptAs.empty() ? std::string() : ", the old ones are in " + left.oldKeptAs);
+    throw ToolError(message);
+}
+
 } // namespace tileport

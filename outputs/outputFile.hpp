@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rewrite/outputGroup.hpp"
+
 #include <span>
 #include <string>
 
@@ -13,5 +15,11 @@ inline constexpr const char* standardOutputName = "-";
 // for an open descriptor (/dev/stdout) is written through (rewrite/rewrite.hpp).
 // Failures throw ToolError ("cannot write PATH: reason").
 void writeOutputFile(const std::string& path, std::span<const unsigned char> bytes);
+
+// Writes the files of a group, all or none (rewrite/outputGroup.hpp), under the lock
+// file given, with temporaries named from prefix. Failures throw ToolError: "LOCK exists:
+// another run is writing NAME's files", or "cannot write PATH: reason", followed by what a
+// failed put back left new.
+void writeOutputGroup(std::span<const OutputFile> files, const std::string& lock, const char* prefix);
 
 } // namespace tileport

@@ -24,6 +24,9 @@ enum class Step : unsigned char {
     changed, // another program's doing: the file is theirs now
     nextWay, // not here (a kernel, file system or filter without it): take the next way
     failed,
+    // A rename over a file removed that file but left the one renamed under its own name
+    // (Windows's replace, half done): the name is free, and the source is all that is left.
+    vacated,
 };
 
 struct Answer {

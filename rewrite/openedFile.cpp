@@ -36,15 +36,36 @@ bool beyondAscii(const std::string& name)
     return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
+// Whether the folder finds the name under a spelling its listing lacks (one letter's case turned
+// over): then it ignores case, though it holds names that differ only in case (Wine on a folder
+// of Linux's), and a name of those may lead to either file.
+bool findsUnlisted(const Folder& folder, const std::string& name, const std::vector<std::string>& names)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto letter = static_cast<unsigned char>(name[i]);
+        if (letter >= 0x80 || std::isalpha(letter) == 0)
+            continue;
+        std::string spelling = name;
+        spelling[i] = static_cast<char>(std::isupper(letter) ? std::tolower(letter) : std::toupper(letter));
+        if (std::find(names.begin(), names.end(), spelling) != names.end())
+            continue;
+        platform::FileStatus there;
+        return platform::statusIn(folder.fd.get(), spelling, there).ok();
+    }
+    return false;
+}
+
 // The name under which the folder keeps the file, as the folder spells it: a swap or rename onto
 // the name given would respell it. Where the name with its letters' case turned over is found
 // too, the folder may ignore case; its listing then says how the name is spelled: as given when
 // it holds that exact name, else as the one name that differs only in case. A name with no ASCII
 // letter to turn but other characters (Ä, Ж1) is looked for in the listing at once. File systems
 // through FUSE may number the same file differently under two spellings, so names, not numbers,
-// decide. A folder that tells case apart costs one look more, for its first file.
-std::string spelledAsKept(const Folder& folder, const std::string& name, const platform::FileStatus& status)
+// decide. A folder that tells case apart costs one look more, for its first file. twin says
+// whether the folder ignores case yet lists two names the same as the name given but for case.
+std::string spelledAsKept(const Folder& folder, const std::string& name, const platform::FileStatus& status, bool& twin)
 {
+    twin = false;
     if (folder.tellsCaseApart)
         return name;
     const std::string turned = otherCase(name);
@@ -59,13 +80,19 @@ std::string spelledAsKept(const Folder& folder, const std::string& name, const p
         }
     }
     std::vector<std::string> names;
-    if (!platform::namesIn(folder.fd.get(), names).ok() || std::find(names.begin(), names.end(), name) != names.end())
+    if (!platform::namesIn(folder.fd.get(), names).ok())
         return name;
     const auto sameLetters = [&name](const std::string& candidate) {
         return platform::sameIgnoringCase(candidate, name);
     };
     const auto found = std::find_if(names.begin(), names.end(), sameLetters);
-    if (found == names.end() || std::find_if(std::next(found), names.end(), sameLetters) != names.end())
+    if (found == names.end())
+        return name;
+    if (std::find_if(std::next(found), names.end(), sameLetters) != names.end()) {
+        twin = findsUnlisted(folder, name, names);
+        return name;
+    }
+    if (std::find(names.begin(), names.end(), name) != names.end())
         return name;
     // Only while the name given still finds the file though the listing lacks it, which a folder
     // that tells case apart never shows: there, the file renamed away meanwhile would otherwise
@@ -90,7 +117,7 @@ bool takeFolder(OpenedFile& file, const std::string& path, FolderCache& folders)
         if (!holdsFile(folder.get(), name, file.status))
             return false;
     }
-    file.name = spelledAsKept(*folder, name, file.status);
+    file.name = spelledAsKept(*folder, name, file.status, file.nameHasTwin);
     file.givenName = std::move(name);
     file.folder = std::move(folder);
     return true;

@@ -21,6 +21,9 @@ struct OpenedFile {
     std::shared_ptr<const Folder> folder;
     std::string name;
     std::string givenName; // the name in the folder as given, which found the file
+    // The folder ignores case yet holds another name the same as this one but for case (Wine on a
+    // folder of Linux's): a rename onto the name may reach that other file.
+    bool nameHasTwin = false;
 
     platform::Answer writing; // why the file could not be opened for writing, if it could not
 };

@@ -15,10 +15,12 @@ struct RewriteResult {
         notWritable,    // the file may be read but not written, or not without losing what it is
         readFailed,     // reading failed part-way
         changed,        // someone else changed the file since it was opened; left as they left it
-        // A write, close or rename failed. The file keeps its old content, but in two cases: a
+        // A write, close or rename failed. The file keeps its old content, but in three cases: a
         // swap stranded (the name holds the new content, the temporary's name the old file,
-        // both whole), and a close that fails after a finished write in place (the system may
-        // have lost some of the new bytes it had taken).
+        // both whole), a replace that removed the old file and left the new one under the
+        // temporary's name, which it could not then take (the new content kept there, whole),
+        // and a close that fails after a finished write in place (the system may have lost some
+        // of the new bytes it had taken).
         writeFailed,
         // Not here (a file system, kernel or filter without the way asked for): the module takes
         // its next way. A step's answer to the module alone: never what a rewrite ends with.

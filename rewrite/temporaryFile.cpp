@@ -68,6 +68,14 @@ Answer makeUnderFreeName(const char* prefix, std::string& name, Make make)
 
 } // namespace
 
+RewriteResult linkUnderFreeName(const Folder& folder, const char* prefix, const std::string& from, std::string& kept)
+{
+    const Answer linked = makeUnderFreeName(prefix, kept, [&](const std::string& name) {
+        return platform::linkAs(folder.fd.get(), from, name);
+    });
+    return resultOrNextWay(linked, Outcome::writeFailed);
+}
+
 RewriteResult TemporaryFile::create(std::shared_ptr<const Folder> folder, const Kind& kind,
                                    std::unique_ptr<TemporaryFile>& made)
 {
@@ -105,6 +113,8 @@ RewriteResult TemporaryFile::create(std::shared_ptr<const Folder> folder, const 
 
 TemporaryFile::~TemporaryFile()
 {
+    if (in(State::swapped))
+        (void)undoSwap();
     if (!name_.empty() && (in(State::named) || in(State::settled)))
         (void)platform::remove(folder_->fd.get(), name_);
     (void)fd_.close();
@@ -139,39 +149,77 @@ RewriteResult TemporaryFile::settle()
 RewriteResult TemporaryFile::swapOnto(const std::string& name,
                                       const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced)
 {
+    if (const RewriteResult swapped = swapKeeping(name, acceptDisplaced); !swapped.ok())
+        return swapped;
+    keepSwap();
+    return rewriteDone;
+}
+
+RewriteResult TemporaryFile::swapKeeping(const std::string& name,
+                                         const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced)
+{
     if (!in(State::settled))
         return wrongState;
     const platform::Native folder = folder_->fd.get();
     const Answer swapped = platform::exchange(folder, name_, name);
     if (!swapped.ok())
         return resultOrNextWay(swapped, Outcome::writeFailed);
+    state_ = State::swapped;
+    swappedWith_ = name;
     platform::FileStatus displaced;
-    if (platform::statusIn(folder, name_, displaced).ok() && acceptDisplaced(displaced, folder, name_)) {
-        (void)platform::remove(folder, name_);
-        state_ = State::placed;
+    if (platform::statusIn(folder, name_, displaced).ok() && acceptDisplaced(displaced, folder, name_))
+        return rewriteDone;
+    // The displaced file is another writer's: back under its name.
+    const RewriteResult undone = undoSwap();
+    return undone.ok() ? failure(Outcome::changed) : undone;
+}
+
+void TemporaryFile::keepSwap()
+{
+    if (!in(State::swapped))
+        return;
+    (void)platform::remove(folder_->fd.get(), name_);
+    state_ = State::placed;
+}
+
+RewriteResult TemporaryFile::undoSwap()
+{
+    if (!in(State::swapped))
+        return wrongState;
+    // By a second swap, or else by a rename over this file.
+    const platform::Native folder = folder_->fd.get();
+    if (platform::exchange(folder, name_, swappedWith_).ok()) {
+        state_ = State::settled;
         return rewriteDone;
     }
-    // The displaced file is another writer's: back under its name, by a second swap or else by
-    // a rename over this one.
-    if (platform::exchange(folder, name_, name).ok())
-        return failure(Outcome::changed);
-    if (const Answer renamed = platform::renameOver(folder, name_, name); renamed.ok()) {
-        state_ = State::placed; // this file is gone with the rename
-        return failure(Outcome::changed);
+    if (const Answer renamed = renameOver(swappedWith_); renamed.ok()) {
+        return rewriteDone; // this file is gone with the rename
     } else {
         state_ = State::stranded;
         return failure(Outcome::writeFailed, renamed.error);
     }
 }
 
+Answer TemporaryFile::renameOver(const std::string& name)
+{
+    const platform::Native folder = folder_->fd.get();
+    const Answer renamed = platform::renameOver(folder, name_, name);
+    if (renamed.ok())
+        state_ = State::placed;
+    if (renamed.step != Step::vacated)
+        return renamed;
+    // name's file is gone already, and this one is all that is left of the two: never removed,
+    // it takes name while name is free, and is put over nothing that took it meanwhile.
+    const Answer placed = platform::renameToFree(folder, name_, name);
+    state_ = placed.ok() ? State::placed : State::stranded;
+    return placed.ok() ? placed : Answer{Step::failed, placed.error};
+}
+
 RewriteResult TemporaryFile::moveOnto(const std::string& name)
 {
     if (!in(State::settled))
         return wrongState;
-    const Answer moved = platform::renameOver(folder_->fd.get(), name_, name);
-    if (moved.ok())
-        state_ = State::placed;
-    return resultOrNextWay(moved, Outcome::writeFailed);
+    return resultOrNextWay(renameOver(name), Outcome::writeFailed);
 }
 
 RewriteResult TemporaryFile::placeAs(const std::string& name)

@@ -14,6 +14,12 @@
 
 namespace tileport {
 
+// A second name of its own (prefix and six random characters) in the folder for the file under
+// from, which keeps it whole while from is given another file: done with kept set, nextWay
+// where the file system has no second names; else writeFailed.
+[[nodiscard]] RewriteResult linkUnderFreeName(const Folder& folder, const char* prefix, const std::string& from,
+                                              std::string& kept);
+
 // A new file in a folder, on its way to take a name's place. Its states, and the calls that
 // move it on (any other call is refused, writeFailed with EINVAL):
 //
@@ -21,6 +27,9 @@ namespace tileport {
 //   named    --settle-->  settled  --swapOnto, displaced file put back by a second swap-->  settled
 //                         settled  --swapOnto, displaced file put back by a rename over this one-->  placed
 //   unnamed, named  --placeAs-->  placed            settled  --swapOnto, undoing failed-->  stranded
+//                         settled  --moveOnto, name's file removed and this one not renamed-->  stranded
+//   settled  --swapKeeping-->  swapped  --keepSwap-->  placed
+//                              swapped  --undoSwap-->  settled, placed (the rename over it), stranded
 //
 // unnamed: written while it has no name at all (where the file system allows), so that nothing
 // can be left of it. named: it has a name of its own (prefix and six random characters) from the
@@ -28,10 +37,15 @@ namespace tileport {
 // placed or removed, signals are held, so that no signal can leave it behind or end the process
 // while a name holds the wrong file. placed: it has taken the name; nothing is removed.
 // stranded: a swap could be undone neither way; the name holds this file and its own name the
-// displaced one, which is never removed. Dropped in any other state, it is removed.
+// displaced one, which is never removed. Or a rename over the name removed the file there but
+// left this one under its own name, and the free name could not be given it: its own name holds
+// the only copy of its bytes, never removed.
+// displaced one, which is never removed. swapped: it has taken the name, and its own name holds
+// the displaced file, kept to be given its name back until a whole group of files is placed;
+// dropped so, it gives it back. Dropped in any other state, it is removed.
 class TemporaryFile {
 public:
-    enum class State : unsigned char { unnamed, named, settled, placed, stranded };
+    enum class State : unsigned char { unnamed, named, settled, swapped, placed, stranded };
 
     // How it is made. mode as for open: the umask and the folder's default access control list
     // apply; a file that has a name from the start, which others could open it by, is made with
@@ -74,8 +88,19 @@ public:
     // the system's reason, still settled.
     [[nodiscard]] RewriteResult swapOnto(const std::string& name,
                                          const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced);
+    // As swapOnto, but the displaced file, when accepted, is kept under this file's own name
+    // (swapped) for keepSwap, which removes it, or undoSwap, which gives it its name back.
+    [[nodiscard]] RewriteResult swapKeeping(const std::string& name,
+                                            const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced);
+    void keepSwap();
+    // done once the displaced file has its name back (settled, or placed where a rename over
+    // this file gave it back); else stranded, writeFailed with the reason.
+    [[nodiscard]] RewriteResult undoSwap();
+    // The name the file has of its own (where a stranded swap leaves the displaced file).
+    [[nodiscard]] const std::string& ownName() const noexcept { return name_; }
     // settled to placed: renamed over name, whatever name holds; nextWay where the file system
-    // takes no such rename.
+    // takes no such rename. Where the rename removed name's file and left this one (vacated),
+    // it is given the free name; failing that, stranded, writeFailed with the reason.
     [[nodiscard]] RewriteResult moveOnto(const std::string& name);
     // unnamed or named to placed: given name, which must be free (EEXIST otherwise). nextWay
     // where the file system can give it no second name, nor rename it without replacing.
@@ -84,10 +109,14 @@ public:
 private:
     [[nodiscard]] bool in(State wanted) const noexcept { return state_ == wanted; }
     [[nodiscard]] RewriteResult giveOwnName();
+    // This file over name: placed; nothing changed; or, where the system left name vacated and
+    // this file could not take it, stranded.
+    [[nodiscard]] platform::Answer renameOver(const std::string& name);
 
     std::shared_ptr<const Folder> folder_;
     const char* const prefix_;
     std::string name_; // empty while the file has no name
+    std::string swappedWith_; // the name it took in a swap kept for undoing
     FileDescriptor fd_;
     std::optional<SignalsHeld> held_;
     State state_ = State::unnamed;

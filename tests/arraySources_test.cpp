@@ -496,6 +496,115 @@ TEST_F(Arrays, InfoReadsTheHeadersTileDepthAndMapKind)
     EXPECT_NE(eight.output.find("\nlayout: reads as gba, not as wsc\n"), std::string::npos) << eight.output;
 }
 
+// .space, .zero and .fill are the bytes they stand for: the source converts as the files of
+// those bytes do. Not whole: the tile of a .space that ended the array would be missing, and
+// 30 of the palette's 64 bytes.
+TEST_F(Arrays, RepeatedDataConvertsAsItsBytes)
+{
+    HandMadeGroup group = gbaGroup();
+    group.tiles.resize(group.tiles.size() + 32, 0);
+    for (std::size_t i = 20; i < 32; ++i)
+        group.palettes[2 * i] = 0x34, group.palettes[2 * i + 1] = 0x12;
+    writeGroup("gba", group);
+    const HandMadeGroup given = gbaGroup();
+    std::string text = arraySource(SourceSyntax::assembler, "bg", flatHeader, {{"bgTiles", given.tiles, 4}});
+    text.insert(text.find("\t.size\tbgTiles"), "\t.space 32\n");
+    text.replace(text.find("@ 16416 unsigned chars"), 22, "@ 16448 unsigned chars");
+    text += "bgMap:\n\t.hword 0x0001, 0x1401, 0x0C01, 0x1A00\n"
+            "bgPal:\n\t.hword 0x0000, 0x001F, 0x03E0, 0x7C00\n\t.zero 24\n"
+            "\t.hword 0x4210, 0x03FF, 0x7FE0, 0x7C1F\n\t.fill 12,2,0x1234\n";
+    folder.write("filled.s", textBytes(text));
+    std::filesystem::create_directory(folder.path() / "out");
+    const RunResult fromFiles = conv({"--width", "2", "gba", "out/plain"});
+    ASSERT_EQ(fromFiles.exitStatus, 0) << fromFiles.errors;
+    const RunResult fromSource = conv({"filled.s", "out/filled"});
+    EXPECT_EQ(fromSource.output + fromSource.errors, "");
+    EXPECT_EQ(fromSource.exitStatus, 0);
+    for (const char* suffix : {".map", ".raw", ".pal"})
+        EXPECT_EQ(folder.read(std::string("out/filled") + suffix), folder.read(std::string("out/plain") + suffix))
+            << suffix;
+}
+
+// Data the reader does not read, under a background's label, is refused with the file and
+// line, and nothing is written.
+TEST_F(Arrays, DataThatIsNotReadIsRefused)
+{
+    const std::string rest = "bgMap:\n\t.hword 1\nbgPal:\n\t.hword 0\n";
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases{
+        {"incbin.s", "\t.section .rodata\n\t.align 2\nbgTiles:\n\t.incbin \"bg.img.bin\"\n" + rest,
+         "incbin.s:4: bgTiles includes the file bg.img.bin (.incbin), which is not read through a source: give it as "
+         "a file of a group"},
+        {"ascii.s", "bgTiles:\n\t.word 0\n\t.ascii \"tile\"\n" + rest,
+         "ascii.s:3: a line of bgTiles is not data that is read: '.ascii \"tile\"'"},
+        {"huge.s", "bgTiles:\n\t.space 99999999999\n" + rest,
+         "huge.s:2: bgTiles would hold more than 33554432 bytes, more than a GBA cartridge holds"},
+    };
+    for (const auto& [file, text, message] : cases) {
+        folder.write(file, textBytes(text));
+        expectRefused({"--layout", "gba", file, "out.png"}, "tileview: " + message + "\n");
+        const RunResult converted = conv({file, "out"});
+        EXPECT_EQ(converted.errors, "tileconv: " + message + "\n");
+        EXPECT_EQ(converted.exitStatus, 1);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.map"));
+    }
+}
+
+// Tiles under a header that calls them uncompressed are the bytes written, though they start as
+// a run-length stream would.
+TEST_F(Arrays, UncompressedIsNotCompressed)
+{
+    HandMadeGroup group{wordBytes({0x0000, 0x0000}), Bytes{0x30, 0x20, 0x00, 0x00, 0x9D, 0x11}, Bytes(32, 0)};
+    group.tiles.resize(32, 0x21);
+    writeGroup("gba", group);
+    folder.write("bg.c", textBytes(arraySource(SourceSyntax::c, "bg",
+                                               {"bg, 16x8@4, ", "+ 1 tiles uncompressed", "+ palette 16 entries, uncompressed",
+                                                "+ regular map (flat), uncompressed, 2x1 "},
+                                               arraysOf("bg", group, 1, 2))));
+    const RunResult info = view({"--info", "bg.c"});
+    EXPECT_NE(info.output.find("\nheader compressed: none\n"), std::string::npos) << info.output;
+    EXPECT_EQ(info.exitStatus, 0);
+    std::filesystem::create_directory(folder.path() / "out");
+    const RunResult fromFiles = conv({"--width", "2", "gba", "out/plain"});
+    ASSERT_EQ(fromFiles.exitStatus, 0) << fromFiles.errors;
+    const RunResult fromSource = conv({"bg.c", "out/bg"});
+    EXPECT_EQ(fromSource.output + fromSource.errors, "");
+    EXPECT_EQ(fromSource.exitStatus, 0);
+    for (const char* suffix : {".map", ".raw", ".pal"})
+        EXPECT_EQ(folder.read(std::string("out/bg") + suffix), folder.read(std::string("out/plain") + suffix)) << suffix;
+}
+
+// A source is read as it goes by: a map of 8 Mi entries, 16 MiB as C and as assembler, is read
+// within its size, twice the map's, and 16 MiB for the program itself.
+TEST_F(Arrays, ASourceIsReadInLittleMoreThanItsSize)
+{
+    constexpr std::size_t entries = std::size_t{8} << 20;
+    RunOptions bounded;
+    bounded.addressSpaceLimit = std::uint64_t{16 + 2 * 16 + 16} << 20;
+    std::string row;
+    for (int i = 0; i < 64; ++i)
+        row += i == 0 ? "0" : ",0";
+    std::string c = "const unsigned int bgTiles[] = {0x11111111};\nconst unsigned short bgPal[] = {0x7FFF};\n"
+                    "const unsigned short bgMap[" + std::to_string(entries) + "] = {\n";
+    std::string assembler = "bgTiles:\n\t.word 0x11111111\nbgPal:\n\t.hword 0x7FFF\nbgMap:\n";
+    c.reserve(entries * 2 + 1000);
+    assembler.reserve(entries * 2 + entries / 8 + 1000);
+    for (std::size_t i = 0; i < entries / 64; ++i) {
+        c += row + ",\n";
+        assembler += "\t.hword " + row + "\n";
+    }
+    c += "};\n";
+    folder.write("big.c", textBytes(c));
+    folder.write("big.s", textBytes(assembler));
+    for (const std::string file : {"big.c", "big.s"}) {
+        SCOPED_TRACE(file);
+        const RunResult info = view({"--info", "--width", "4096", file}, bounded);
+        EXPECT_EQ(info.output.substr(0, info.output.find('\n') + 1),
+                  "map file: " + file + ":bgMap, 16777216 bytes, 8388608 entries\n");
+        EXPECT_EQ(info.errors, "");
+        EXPECT_EQ(info.exitStatus, 0);
+    }
+}
+
 } // namespace
 
 } // namespace tileport

@@ -509,6 +509,32 @@ TEST_F(Tileconv, NamesBesideADevicesAreWritten)
     }
 }
 
+// The lock beside the group, while another run holds it (or a stopped one left it), refuses the
+// run before any output is made, and is left for its owner, or for the user, to remove.
+TEST_F(Tileconv, HeldLockRefusesTheRunAndWritesNothing)
+{
+    copyExampleGroup(folder.path());
+    folder.write("old.map", {1, 2});
+    folder.write("old.lock", {});
+    for (const char* group : {"old", "new"}) {
+        SCOPED_TRACE(group);
+        if (std::string(group) == "new")
+            std::filesystem::rename(folder.path() / "old.lock", folder.path() / "new.lock");
+        const RunResult result = conv({"demo", group});
+        EXPECT_EQ(result.errors, std::string("tileconv: ") + group + ".lock exists: another run is writing these "
+                                 "files (if none is, remove " + group + ".lock)\n");
+        EXPECT_EQ(result.exitStatus, 1);
+    }
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "new.lock", "old.map"}));
+    EXPECT_EQ(folder.read("old.map"), (Bytes{1, 2}));
+
+    std::filesystem::remove(folder.path() / "new.lock");
+    const RunResult freed = conv({"demo", "new"});
+    EXPECT_EQ(freed.exitStatus, 0) << freed.errors;
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "new.map", "new.pal",
+                                                         "new.raw", "old.map"}));
+}
+
 TEST_F(Tileconv, MalformedCommandLinesAreRefused)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{

@@ -51,13 +51,10 @@ int convert(const ConvOptions& options)
                                                             fileOf(inputs.palettes), withHeader(options, inputs));
     if (!converted.ok())
         throw ToolError(converted.error);
-    const std::array<const std::vector<std::uint8_t>*, 3> outputs{&converted.map, &converted.tiles,
-                                                                  &converted.palettes};
-    for (std::size_t i = 0; i < suffixes.size(); ++i) {
-        // A link that led nowhere may lead to an output written since.
-        refuseOutputAmongEarlier(outputNames, i);
-        writeOutputFile(outputNames[i], *outputs[i]);
-    }
+    const std::array<OutputFile, 3> outputs{OutputFile{outputNames[0], converted.map},
+                                            OutputFile{outputNames[1], converted.tiles},
+                                            OutputFile{outputNames[2], converted.palettes}};
+    writeOutputGroup(outputs, options.wscGroup + ".lock", ".tileconv-");
     return 0;
 }
 

@@ -19,7 +19,8 @@ namespace tileport::platform {
 [[nodiscard]] Answer nameUnnamed(Native file, Native folder, const std::string& name);
 // Swaps what the two names hold, in one step.
 [[nodiscard]] Answer exchange(Native folder, const std::string& from, const std::string& to);
-// Renames from over to, whatever to holds.
+// Renames from over to, whatever to holds. vacated where to's file is gone and from is still
+// under its own name.
 [[nodiscard]] Answer renameOver(Native folder, const std::string& from, const std::string& to);
 // Renames from to to, which must be free.
 [[nodiscard]] Answer renameToFree(Native folder, const std::string& from, const std::string& to);

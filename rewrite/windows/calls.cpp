@@ -553,11 +553,24 @@ Answer renameOver(Native folder, const std::string& from, const std::string& to)
     if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0)
         return answered;
     const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND)
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND: // nothing to replace: a plain rename
+        return answerOf(
+            ::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0,
+            Call::rename);
+    // Nothing changed, both under their own names: the replaced file could not be removed, as
+    // where another program holds it open and shares no deletion. Not written over, then, either.
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+        return {Step::failed, windows::errnoOf(error)};
+    // Without a backup name the replaced file no longer exists and the replacement is still under
+    // its own name. The second is documented only where a backup name is given, as it never is
+    // here; it too leaves the replacement under its own name and the replaced file gone from its.
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+        return {Step::vacated, windows::errnoOf(error)};
+    default:
         return classify(Call::rename, windows::errnoOf(error));
-    // Nothing to replace: a plain rename.
-    return answerOf(::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0,
-                    Call::rename);
+    }
 }
 
 Answer renameToFree(Native folder, const std::string& from, const std::string& to)

@@ -27,11 +27,11 @@ int errnoOf(unsigned long error) noexcept
     case ERROR_CANNOT_MAKE:
         return EACCES;
     // Another program holds the file open in a way that excludes this use of it: for a file to be
-    // converted, the open fails, as where Linux finds another writer.
+    // converted, the open fails, as where Linux finds another writer; a replaced file that could
+    // not be removed is held so.
     case ERROR_SHARING_VIOLATION:
     case ERROR_BUSY:
     case ERROR_UNABLE_TO_REMOVE_REPLACED:
-    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
         return EBUSY;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:

@@ -55,8 +55,15 @@ std::vector<unsigned char> theirs(std::size_t size)
     return std::vector<unsigned char>(size, 't');
 }
 
-enum class Leaves : unsigned char { old, converted, theirs, nothing, any };
+// aside: the name holds nothing, and the one file left, under the temporary's name, is converted.
+enum class Leaves : unsigned char { old, converted, theirs, nothing, aside, any };
 enum class Where : unsigned char { replaced, inPlace, any };
+
+// From the start of the run, the folder's renames over a file stop half way, as Windows's replace may.
+void replacesHalfWay()
+{
+    seam::world().replacesHalfWay = true;
+}
 
 // What another program does: its bytes into the file read (with its times kept as they were, or
 // moved on), or its own file put under the name.
@@ -162,6 +169,11 @@ TEST_P(Ladder, TakesItsWayOrRefusesWithTheFileAsItWas)
     case Leaves::converted: ASSERT_NE(there, 0u); EXPECT_EQ(w.nodes.at(there).bytes, converted(c.size)) << trace; break;
     case Leaves::theirs: ASSERT_NE(there, 0u); EXPECT_EQ(w.nodes.at(there).bytes, theirs(c.size)) << trace; break;
     case Leaves::nothing: EXPECT_EQ(there, 0u) << trace; break;
+    case Leaves::aside:
+        EXPECT_EQ(there, 0u) << trace;
+        ASSERT_EQ(w.nodes.at(1).entries.size(), 1u) << trace;
+        EXPECT_EQ(w.nodes.at(w.nodes.at(1).entries.begin()->second).bytes, converted(c.size)) << trace;
+        break;
     case Leaves::any: break;
     }
     if (c.where != Where::any) {
@@ -200,6 +212,11 @@ const Case cases[] = {
      Leaves::converted, Where::replaced, {"exchange", "statusIn", "renameOver"}, {}},
     {"InPlaceWhereSwapClosedHere", false, small, 1, false, false, {{"exchange", 0, nextWay(EXDEV), {}}},
      Outcome::done, 0, Leaves::converted, Where::inPlace, {"exchange", "writeSomeAt"}, {"renameOver"}},
+    // A rename over the file that removed it but left the new one under its own name: the new
+    // one takes the free name.
+    {"RenameHalfDoneThenIntoTheFreeName", false, small, 1, false, false,
+     {{"openToConvert", 0, std::nullopt, replacesHalfWay}, {"exchange", 0, nextWay(EINVAL), {}}}, Outcome::done, 0,
+     Leaves::converted, Where::replaced, {"exchange", "renameOver", "renameToFree"}, {"writeSomeAt", "remove"}},
     {"InPlaceWhereNoRename", false, small, 1, false, false,
      {{"exchange", 0, nextWay(EINVAL), {}}, {"renameOver", 0, nextWay(EBUSY), {}}}, Outcome::done, 0,
      Leaves::converted, Where::inPlace, {"renameOver", "saveTaken", "writeSomeAt", "giveBackTaken"}, {}},
@@ -236,6 +253,11 @@ const Case cases[] = {
     {"RenameFails", false, small, 1, false, false,
      {{"exchange", 0, nextWay(EINVAL), {}}, {"renameOver", 0, failed(EIO), {}}}, Outcome::writeFailed, EIO,
      Leaves::old, Where::any, {"renameOver"}, {"writeSomeAt"}},
+    // Half done and the name then refused: the new bytes are kept under the temporary's name.
+    {"RenameHalfDoneAndTheNameRefused", false, small, 1, false, false,
+     {{"openToConvert", 0, std::nullopt, replacesHalfWay}, {"exchange", 0, nextWay(EINVAL), {}},
+      {"renameToFree", 0, failed(EEXIST), {}}},
+     Outcome::writeFailed, EEXIST, Leaves::aside, Where::any, {"renameOver", "renameToFree"}, {"writeSomeAt", "remove"}},
     {"TemporaryFailsToClose", false, small, 1, false, false, {{"closeHandle:new", 0, failed(EIO), {}}},
      Outcome::writeFailed, EIO, Leaves::old, Where::inPlace, {"closeHandle"}, {"exchange", "writeSomeAt"}},
     {"NoRoomToWriteOverCopiesOnWrite", false, small, 2, true, false,
@@ -260,6 +282,13 @@ const Case cases[] = {
     {"ContentChangedDuringTheSwap", false, small, 1, false, true,
      {{"exchange", 1, std::nullopt, [] { anotherWrites(true); }}}, Outcome::changed, 0, Leaves::theirs,
      Where::inPlace, {"exchange", "openIn", "exchange"}, {"writeSomeAt"}},
+    // Their file put back by a rename over the new one that only removed the new one: it is
+    // given its name again.
+    {"ChangedDuringTheSwapPutBackHalfWay", false, small, 1, false, false,
+     {{"openToConvert", 0, std::nullopt, replacesHalfWay}, {"exchange", 1, std::nullopt, [] { anotherWrites(false); }},
+      {"exchange", 2, failed(EIO), {}}},
+     Outcome::changed, 0, Leaves::theirs, Where::inPlace, {"exchange", "exchange", "renameOver", "renameToFree"},
+     {"writeSomeAt"}},
     {"ChangedBeforeInPlace", false, small, 2, false, false, {{"readSome", 1, std::nullopt, [] { anotherWrites(false); }}},
      Outcome::changed, 0, Leaves::theirs, Where::inPlace, {"readSome"}, {"writeSomeAt", "allocate", "cloneInto"}},
     {"ContentChangedBeforeInPlace", false, small, 2, false, true,
@@ -369,6 +398,9 @@ const Spelling spellings[] = {
     // The file was closed for the rename under the folder's spelling: no write in place after it.
     {"RefusedWhereNoRename", true, small, {{"exchange", 0, nextWay(EINVAL), {}}, {"renameOver", 0, nextWay(EBUSY), {}}},
      Outcome::writeFailed, EBUSY, Leaves::old},
+    {"RenamedHalfWayThenUnderTheFoldersSpelling", true, small,
+     {{"openToConvert", 0, std::nullopt, replacesHalfWay}, {"exchange", 0, nextWay(EINVAL), {}}}, Outcome::done, 0,
+     Leaves::converted},
     {"BothSpellingsWhereCaseCounts", false, small, {}, Outcome::done, 0, Leaves::converted},
     {"BothSpellingsRenamedWhereNoSwap", false, small, {{"exchange", 0, nextWay(EINVAL), {}}}, Outcome::done, 0,
      Leaves::converted},
@@ -394,6 +426,57 @@ TEST(KeptSpellingInABatch, AFailedLookLeavesTheFolderCaseBlind)
     EXPECT_EQ(entries.count("Other.MAP"), 1u) << traceOf(w.trace);
     EXPECT_EQ(w.nodes.at(w.at("other.map")).bytes, converted(small));
 }
+
+// A folder that ignores case yet holds two names the same but for case, as Wine's on a folder of
+// Linux's: a replace there removes the file, then finds the other under its name and leaves the
+// new one aside. The file is written in place instead, the other left alone; a conversion and
+// tileview's write alike, and again where the name given is neither of the two.
+struct Twin {
+    const char* name;
+    bool whole;
+    const char* given;
+};
+
+class BesideATwin : public testing::TestWithParam<Twin> {
+protected:
+    seam::WorldInUse used_;
+};
+
+TEST_P(BesideATwin, FileIsWrittenInPlaceAndTheOtherLeftAlone)
+{
+    const Twin& c = GetParam();
+    seam::World& w = used_.world;
+    w.ignoresCase = true;
+    w.replacesHalfWay = true;
+    const std::uint64_t lower = w.addFile("level.map", oldBytes(small));
+    const std::uint64_t upper = w.addFile("LEVEL.MAP", oldBytes(small));
+    // The file the name given finds is the one written.
+    const std::uint64_t ours = w.at(c.given);
+    const std::uint64_t other = ours == lower ? upper : lower;
+    w.script = {{"exchange", 0, nextWay(EINVAL), {}}};
+    RewriteResult result;
+    {
+        FolderCache folders;
+        const std::vector<unsigned char> content = converted(small);
+        result = c.whole ? writeWholeFile(c.given, content, folders) : rewriteFile(c.given, invert, folders);
+    }
+    const std::string trace = traceOf(w.trace);
+    EXPECT_TRUE(result.ok()) << trace;
+    const seam::Entries expected{{"LEVEL.MAP", upper}, {"level.map", lower}};
+    EXPECT_EQ(w.nodes.at(1).entries, expected) << trace;
+    EXPECT_EQ(w.nodes.at(ours).bytes, converted(small)) << trace;
+    EXPECT_EQ(w.nodes.at(other).bytes, oldBytes(small)) << trace;
+    EXPECT_FALSE(inOrder(w.trace, {"renameOver"})) << trace;
+}
+
+const Twin twins[] = {
+    {"Converted", false, "level.map"},
+    {"Written", true, "level.map"},
+    {"ConvertedUnderAThirdSpelling", false, "Level.map"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rewrite, BesideATwin, testing::ValuesIn(twins),
+                         [](const testing::TestParamInfo<Twin>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Rewrite, KeptSpelling, testing::ValuesIn(spellings),
                          [](const testing::TestParamInfo<Spelling>& info) { return std::string(info.param.name); });

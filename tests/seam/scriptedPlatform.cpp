@@ -465,6 +465,10 @@ Answer renameOver(Native folder, const std::string& from, const std::string& to)
         const auto source = seam::entryOf(*in, from);
         if (source == in->entries.end())
             return seam::failedWith(ENOENT);
+        if (world().replacesHalfWay && seam::entryOf(*in, to) != in->entries.end()) {
+            seam::unlink(*in, to);
+            return Answer{Step::vacated, EIO};
+        }
         const std::uint64_t index = source->second;
         in->entries.erase(source);
         seam::unlink(*in, to);

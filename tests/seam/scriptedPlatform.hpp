@@ -64,6 +64,9 @@ struct World {
     // a file of its own, as exFAT through FUSE numbers them.
     bool numbersEachSpelling = false;
     std::map<std::string, std::uint64_t> spellingNumbers;
+    // A rename over a file removes that file and leaves the one renamed under its own name, as
+    // Windows's replace may (answered vacated).
+    bool replacesHalfWay = false;
     std::int64_t room = std::int64_t{1} << 40;
     int holds = 0;
 

@@ -6,7 +6,7 @@
 # on standard output, in a new file and over an old one; devices refused, as inputs and as
 # outputs, another spelling of an input refused as that input, a new picture past
 # MAX_PATH, new names ending in dots or spaces made as Win32 makes them; tileconv's copy and its
-# refusal.
+# refusal; a file and an output beside another name the same but for case, written in place.
 #
 #   tests/windows/underWine.sh WINDOWS_BUILD LINUX_BUILD
 #
@@ -269,6 +269,42 @@ if cmp -s linux/planar.map conv/planar.map && cmp -s linux/planar.raw conv/plana
     pass "tileconv writes Linux's bytes, and refuses with Linux's message, writing nothing"
 else
     fail "tileconv: status $status, said '$said', folder holds '$(ls conv | tr '\n' ' ')'"
+fi
+
+# A folder holding two names the same but for case, which Wine's lookups do not tell apart: a
+# replace there would move the file away, then find the other under its name. The file named is
+# written in place, the other left as it was, and nothing else is left in the folder.
+mkdir twins twinOutputs
+cp demo.map twins/LEVEL.map
+cp demo.map twins/level.map
+cp demo.raw twins/level.raw
+cp demo.pal twins/level.pal
+run tileport -x twins/level
+portStatus=$status portSaid=$said
+cp demo.map twinOutputs/LEVEL.map
+cp demo.raw twinOutputs/level.raw
+cp demo.pal twinOutputs/level.pal
+echo old > twinOutputs/out.map
+echo old > twinOutputs/OUT.map
+"$linuxBuild/tileconv" demo linux/copy
+run wine "$windowsBuild/tileconv.exe" twinOutputs/LEVEL twinOutputs/out
+expected="Converting map file twins/level.map...   Success.
+Converting tileset file twins/level.raw...   Success.
+Converting palette file twins/level.pal...   Success."
+if [ "$portStatus" = 0 ] && [ "$portSaid" = "$expected" ] && cmp -s twins/level.map linux/demo.map &&
+    cmp -s twins/LEVEL.map demo.map && cmp -s twins/level.raw linux/demo.raw && cmp -s twins/level.pal linux/demo.pal &&
+    [ "$(ls -A twins | tr '\n' ' ')" = "LEVEL.map level.map level.pal level.raw " ]; then
+    pass "tileport writes a file beside a name the same but for case in place, leaving the other"
+else
+    fail "tileport beside a name of another case: status $portStatus, said '$portSaid', folder holds '$(ls -A twins | tr '\n' ' ')'"
+fi
+if [ "$status" = 0 ] && [ -z "$said" ] && cmp -s twinOutputs/out.map linux/copy.map &&
+    cmp -s twinOutputs/out.raw linux/copy.raw && cmp -s twinOutputs/out.pal linux/copy.pal &&
+    [ "$(cat twinOutputs/OUT.map)" = old ] &&
+    [ "$(ls -A twinOutputs | tr '\n' ' ')" = "LEVEL.map OUT.map level.pal level.raw out.map out.pal out.raw " ]; then
+    pass "tileconv writes an output beside a name the same but for case in place, leaving the other"
+else
+    fail "tileconv beside a name of another case: status $status, said '$said', folder holds '$(ls -A twinOutputs | tr '\n' ' ')'"
 fi
 
 [ "$failures" = 0 ] && echo "all passed" || { echo "$failures failed"; exit 1; }
