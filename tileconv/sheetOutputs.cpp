@@ -69,7 +69,9 @@ std::string report(const ConvOutputs& outputs, const ConvertedSpriteSheet& sheet
     if (options.frameByFrame)
         text += " in runs of a frame each, shown from tile " + std::to_string(options.tileBase);
     else if (sheet.tileCount > 0)
-        text += ", tiles " + std::to_string(options.tileBase) + "-" + std::to_string(options.tileBase + sheet.tileCount - 1);
+        text += sheet.tileCount == 1 ? ", tile " + std::to_string(options.tileBase)
+                                     : ", tiles " + std::to_string(options.tileBase) + "-" +
+                                           std::to_string(options.tileBase + sheet.tileCount - 1);
     text += "; " + outputs.files[1].name + ": " + plural(sheet.paletteCount, "palette") + " from palette " +
             std::to_string(options.paletteBase) + "\n";
     if (options.frame)
