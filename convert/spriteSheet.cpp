@@ -409,8 +409,8 @@ ReadSpriteTable readSpriteTable(std::span<const std::uint8_t> bytes)
         const std::size_t at = readWord(bytes.data() + spriteTableHeaderBytes, f);
         if (at != expected)
             return fail(spriteTableHeaderBytes + f * bytesPerWord,
-                        "frame " + std::to_string(f) + " starts at " + std::to_string(at) + ", not at " +
-                            std::to_string(expected) + " after the one before");
+                        "frame " + std::to_string(f) + "'s record is at " + std::to_string(at) + ", not at " +
+                            std::to_string(expected) + ", right after the " + (f == 0 ? "offsets" : "frame before"));
         if (at + frameRecordHeaderBytes > bytes.size())
             return fail(at, "frame " + std::to_string(f) + " ends inside its header");
         SpriteFrame& frame = table.frames.emplace_back();

@@ -4,6 +4,7 @@
 // the sprite table's bit layout.
 
 #include "convert/paletteColour.hpp"
+#include "convert/spriteSheet.hpp"
 #include "convert/tilePixels.hpp"
 #include "tests/support/arraySources.hpp"
 #include "tests/support/biosCompressors.hpp"
@@ -587,6 +588,46 @@ TEST_F(SpriteSheet, MalformedCommandLinesAreRefused)
         EXPECT_EQ(result.errors, "tileconv: " + message + "\nTry 'tileconv --help' for more information.\n");
         EXPECT_EQ(result.exitStatus, 2);
     }
+}
+
+// The frame table reader takes what tileconv wrote and refuses a table that breaks, at the byte.
+TEST(SpriteTableReader, ReadsATableAndRefusesBrokenOnesAtTheirByte)
+{
+    const Bytes good{1, 0, 16, 8, 0, 0, 1, 0, 10, 0, 0, 0, 0, 0, 2, 2, 0x00, 0x20, 0, 0, 0x00, 0x60, 0, 8};
+    const ReadSpriteTable read = readSpriteTable(good);
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.table.frames.size(), 1u);
+    const SpriteFrame& frame = read.table.frames[0];
+    ASSERT_EQ(frame.pieces.size(), 2u);
+    EXPECT_EQ(frame.pieces[1].word, (SpriteWord{0, 8, false, true, true, false}));
+    EXPECT_EQ(frame.pieces[1].x, 8);
+    // Mirrored horizontally, the right piece comes to the left, its flip turned over.
+    const SpritePiece mirrored = mirroredPiece(frame.pieces[1], read.table.frame, true, false);
+    EXPECT_EQ(mirrored.x, 0);
+    EXPECT_FALSE(mirrored.word.flipHorizontal);
+
+    const auto changed = [&](std::size_t at, std::uint8_t value) {
+        Bytes bytes = good;
+        bytes.at(at) = value;
+        return bytes;
+    };
+    Bytes longer = good;
+    longer.push_back(0);
+    const std::vector<std::pair<Bytes, std::string>> cases{
+        {Bytes(good.begin(), good.begin() + 7), "byte 7: the table ends inside its 8-byte header"},
+        {changed(4, 3), "byte 4: kind 3 is none of 0, 1 and 2"},
+        {changed(2, 24), "byte 2: 24 x 8 is not a sprite size"},
+        {changed(8, 12), "byte 8: frame 0's record is at 12, not at 10, right after the offsets"},
+        {changed(14, 3), "byte 14: frame 0 has 3 pieces, more than its 2"},
+        {changed(15, 3), "byte 15: frame 0 has 3 pieces on one line, more than it can"},
+        {longer, "byte 24: the table goes on past its last frame"},
+        {changed(23, 4), "byte 22: frame 0's piece 1 is at x 4, y 0, not on the frame's grid"},
+        {changed(0, 2), "byte 8: frame 0's record is at 10, not at 12, right after the offsets"},
+        {changed(0, 9), "byte 24: the offsets of 9 frames end past the table"},
+        {Bytes(good.begin(), good.end() - 1), "byte 23: frame 0's pieces end past the table"},
+    };
+    for (const auto& [bytes, message] : cases)
+        EXPECT_EQ(readSpriteTable(bytes).error, message);
 }
 
 } // namespace
