@@ -49,7 +49,7 @@ struct Piece {
 struct CutSheet {
     std::size_t frames = 0;
     std::vector<Piece> pieces;
-    std::vector<bool> frameOfTileBlank; // whole-image sheets: each tile's frame holds nothing
+    std::size_t sheetTiles = 0; // the Game Boy Advance tiles, blank ones too
 };
 
 std::string pieceName(const SpriteSheetOptions& options, const Piece& piece)
@@ -90,7 +90,7 @@ CutSheet cutSheet(const BackgroundFile& tiles, const SpriteSheetOptions& options
     if (options.frames && *options.frames != cut.frames)
         throw Refusal(tiles.name + " holds " + plural(cut.frames, "frame") + " of " + frameSize +
                       ", but the item header says " + std::to_string(*options.frames));
-    cut.frameOfTileBlank.assign(options.frame ? 0 : count, true);
+    cut.sheetTiles = count;
     for (std::size_t t = 0; t < count; ++t) {
         Piece piece;
         piece.frame = t / perFrame;
@@ -104,8 +104,6 @@ CutSheet cutSheet(const BackgroundFile& tiles, const SpriteSheetOptions& options
                                       : gbaTilePixel(start + y * tileRowBytes, x);
         if (blank(piece.indices))
             continue;
-        if (!options.frame)
-            cut.frameOfTileBlank[t] = false;
         cut.pieces.push_back(piece);
     }
     return cut;
@@ -304,7 +302,7 @@ std::vector<std::uint8_t> frameTable(const CutSheet& cut, const SpriteSheetOptio
 std::vector<std::uint8_t> tileTable(const CutSheet& cut, const SpriteSheetOptions& options, std::size_t tileCount)
 {
     const std::size_t step = options.bits == 8 ? 2 : 1;
-    const std::size_t numbers = cut.frameOfTileBlank.size() * step;
+    const std::size_t numbers = cut.sheetTiles * step;
     if (spriteTableHeaderBytes + numbers * bytesPerWord > largestTable)
         throw Refusal("the tile table of " + plural(numbers, "tile number") + " passes the 65535 bytes a table may hold");
     std::vector<std::uint8_t> out = tableHeader(numbers, {0, 0}, SpriteTableKind::tiles, tileCount);

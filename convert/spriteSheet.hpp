@@ -30,7 +30,8 @@ struct SpriteSheetOptions {
     TileLayout tiles = TileLayout::packed;
     unsigned tileBase = 0;                     // 0-511
     unsigned paletteBase = firstSpritePalette; // 8-15
-    // The most palettes: 0 for one of a 4-bit sheet, for 16 less the base of an 8-bit one.
+    // A 4-bit sheet: how many of the palette file's palettes are written (0 for its first alone);
+    // an 8-bit one: the most palettes its colours may take (0 for 16 less the base).
     unsigned palettes = 0;
     // Each frame's tiles a run of their own, named from the tile base, for a program that
     // copies one frame's tiles there at a time.
