@@ -1,5 +1,6 @@
 #include "convert/background.hpp"
 
+#include "convert/conversionSteps.hpp"
 #include "convert/littleEndian.hpp"
 #include "convert/mapEntry.hpp"
 #include "convert/paletteColour.hpp"
@@ -16,24 +17,8 @@ namespace {
 
 constexpr std::size_t tileNumbers = 1024;
 constexpr std::size_t paletteNumbers = 16;
-constexpr std::size_t coloursBesideZero = coloursPerPalette - 1;
-constexpr std::size_t eightBitColours = 256;
 
-// A reason the background cannot be converted, returned as the result's error.
-class Refusal : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-std::string plural(std::uintmax_t count, const std::string& noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-std::uintmax_t sizeOf(const BackgroundFile& file)
-{
-    return std::max<std::uintmax_t>(file.size, file.bytes.size());
-}
+using Refusal = ConversionRefusal;
 
 // The map as cells: one per entry, in the file's order.
 struct ReadMap {
@@ -127,23 +112,6 @@ std::vector<std::uint8_t> writeMap(const ReadMap& map, unsigned tileBase, unsign
     return out;
 }
 
-// One tile's eight rows of eight colour indices (0-15), written in the layout asked for.
-using TileIndices = std::array<std::array<std::uint8_t, tileSide>, tileSide>;
-
-void appendTile(std::vector<std::uint8_t>& out, const TileIndices& tile, TileLayout layout)
-{
-    for (const auto& row : tile) {
-        if (layout == TileLayout::planar) {
-            const auto planes = planarTileRow(row);
-            out.insert(out.end(), planes.begin(), planes.end());
-        } else {
-            for (int x = 0; x < tileSide; x += 2)
-                out.push_back(static_cast<std::uint8_t>(row[static_cast<std::size_t>(x)] << 4 |
-                                                        row[static_cast<std::size_t>(x) + 1]));
-        }
-    }
-}
-
 std::vector<std::uint8_t> convertFourBitTiles(std::span<const std::uint8_t> tiles, TileLayout layout)
 {
     std::vector<std::uint8_t> out;
@@ -162,12 +130,6 @@ std::vector<std::uint8_t> convertFourBitTiles(std::span<const std::uint8_t> tile
         appendTile(out, tile, layout);
     }
     return out;
-}
-
-void appendColour(std::vector<std::uint8_t>& out, std::uint16_t colour)
-{
-    out.push_back(static_cast<std::uint8_t>(colour & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(colour >> 8));
 }
 
 // A 4-bit map keeps its palette numbers when they are below the limit, or has the ones it uses
@@ -228,36 +190,6 @@ struct TileColours {
     bool inOneBank = true;       // every index it uses is 16b+1 to 16b+15
     bool opaque = false;         // any index other than 0
 };
-
-struct EightBitPalette {
-    // The 12-bit colour of each index, and its dense number among the distinct ones (colour 0
-    // of a palette aside).
-    std::array<std::uint16_t, eightBitColours> colour{};
-    std::array<std::size_t, eightBitColours> number{};
-    std::vector<std::uint16_t> colourOfNumber;
-};
-
-EightBitPalette readEightBitPalette(const BackgroundFile& palettes)
-{
-    const std::uintmax_t count = sizeOf(palettes) / bytesPerWord;
-    if (sizeOf(palettes) % bytesPerWord != 0)
-        throw Refusal(palettes.name + ": " + plural(sizeOf(palettes), "byte") +
-                      " is not a whole number of 2-byte colours");
-    if (count > eightBitColours)
-        throw Refusal(palettes.name + " holds " + std::to_string(count) +
-                      " colours, more than the 256 of an 8-bit palette");
-    EightBitPalette palette;
-    for (std::size_t i = 0; i < count; ++i)
-        palette.colour[i] = convertPaletteColour(readWord(palettes.bytes.data(), i));
-    // Numbered in the order of the indices, so that a palette's slots keep the artist's order.
-    for (std::size_t i = 1; i < eightBitColours; ++i) {
-        const auto known = std::find(palette.colourOfNumber.begin(), palette.colourOfNumber.end(), palette.colour[i]);
-        palette.number[i] = static_cast<std::size_t>(known - palette.colourOfNumber.begin());
-        if (known == palette.colourOfNumber.end())
-            palette.colourOfNumber.push_back(palette.colour[i]);
-    }
-    return palette;
-}
 
 std::vector<TileColours> readTileColours(const ReadMap& map, const BackgroundFile& tiles, std::size_t tileCount,
                                          const EightBitPalette& palette)
@@ -358,10 +290,7 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
             const TileColours& tile = tileColours[t];
             if (!tile.used)
                 continue;
-            const auto home = std::find_if(packing.begin(), packing.end(), [&](const ColourSet& p) {
-                return (tile.colours & ~p).none();
-            });
-            const auto index = static_cast<std::size_t>(home - packing.begin());
+            const std::size_t index = homeOf(packing, tile.colours);
             if (index >= allowed)
                 throw Refusal("the tiles' colours need " + plural(packing.size(), "palette") +
                               " by the best packing found, more than the " + std::to_string(allowed) +
@@ -369,19 +298,9 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
                               ", of " + plural(tile.colours.count(), "colour") + ", has no room");
             paletteOfTile[t] = static_cast<std::uint8_t>(index);
         }
-        for (const ColourSet& colours : packing) {
-            auto& out = outPalettes.emplace_back();
-            std::array<std::uint8_t, eightBitColours> slotOfIndex{};
-            std::size_t slot = 0;
-            for (std::size_t n = 0; n < palette.colourOfNumber.size(); ++n)
-                if (colours.test(n))
-                    out[slot++] = palette.colourOfNumber[n];
-            for (std::size_t i = 1; i < eightBitColours; ++i) {
-                const std::size_t n = palette.number[i];
-                if (colours.test(n))
-                    slotOfIndex[i] = static_cast<std::uint8_t>((colours & ((ColourSet{}.set() >> (256 - n)))).count() + 1);
-            }
-            slots.push_back(slotOfIndex);
+        for (const PackedPalette& packed : packedPalettes(packing, palette)) {
+            outPalettes.push_back(packed.colours);
+            slots.push_back(packed.slotOfIndex);
         }
     }
 

@@ -737,7 +737,8 @@ std::optional<ArraySourceName> arraySourceName(std::string_view operand)
     return std::nullopt;
 }
 
-ArrayBackground readArraySource(std::string_view text, const std::string& fileName, const std::string& chosen)
+ArrayBackground readArraySource(std::string_view text, const std::string& fileName, const std::string& chosen,
+                                bool withMap)
 {
     Reader reader(text, fileName, endsWith(fileName, ".s") ? Syntax::assembler : Syntax::c);
     reader.read();
@@ -750,7 +751,8 @@ ArrayBackground readArraySource(std::string_view text, const std::string& fileNa
     std::string name = chosen;
     if (name.empty()) {
         if (names.empty())
-            throw ArraySourceError(fileName + ": no arrays labelled NAMETiles, NAMEMap and NAMEPal");
+            throw ArraySourceError(fileName + (withMap ? ": no arrays labelled NAMETiles, NAMEMap and NAMEPal"
+                                                       : ": no arrays labelled NAMETiles and NAMEPal"));
         if (names.size() > 1) {
             std::string list;
             for (const std::string& each : names)
@@ -764,6 +766,8 @@ ArrayBackground readArraySource(std::string_view text, const std::string& fileNa
     background.name = name;
     ByteArray* parts[] = {&background.tiles, &background.map, &background.palette};
     for (std::size_t i = 0; i < 3; ++i) {
+        if (!withMap && parts[i] == &background.map)
+            continue;
         const auto found = arrays.find(name + std::string(suffixes[i]));
         if (found == arrays.end())
             throw ArraySourceError(fileName + ": no array labelled " + name + std::string(suffixes[i]));
@@ -778,7 +782,8 @@ ArrayBackground readArraySource(std::string_view text, const std::string& fileNa
     else if (shared != blocks.end() && names.size() == 1)
         background.header = readHeader(shared->second);
     decodeFlagged(fileName, background.tiles, background.header.tilesCompressed);
-    decodeFlagged(fileName, background.map, background.header.mapCompressed);
+    if (withMap)
+        decodeFlagged(fileName, background.map, background.header.mapCompressed);
     decodeFlagged(fileName, background.palette, background.header.paletteCompressed);
     return background;
 }

@@ -52,8 +52,9 @@ struct ArraySourceName {
 [[nodiscard]] std::optional<ArraySourceName> arraySourceName(std::string_view operand);
 
 // The background `chosen` (or the only one) of a source's text, each element little-endian in
-// its width. fileName is for the messages.
+// its width. fileName is for the messages. A sprite sheet (withMap false) needs no NAMEMap, and
+// its map is left empty.
 [[nodiscard]] ArrayBackground readArraySource(std::string_view text, const std::string& fileName,
-                                              const std::string& chosen);
+                                              const std::string& chosen, bool withMap = true);
 
 } // namespace tileport

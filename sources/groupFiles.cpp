@@ -76,6 +76,7 @@ struct Limits {
     std::size_t map;
     std::size_t tiles;
     std::size_t palettes;
+    bool withMap = true;
 };
 
 GroupFiles loadArraySource(const ArraySourceName& source, const CompressedFiles& compressed, const Limits& usable)
@@ -84,13 +85,16 @@ GroupFiles loadArraySource(const ArraySourceName& source, const CompressedFiles&
     ArrayBackground background;
     try {
         background = readArraySource(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                     source.file, source.background);
+                                     source.file, source.background, usable.withMap);
     } catch (const ArraySourceError& error) {
         throw ToolError(error.what());
     }
     // An array the header calls compressed is decoded already.
     const ArrayHeader& header = background.header;
-    return {arrayFile(source.file, std::move(background.map), usable.map, compressed.map && !header.mapCompressed),
+    LoadedFile map;
+    if (usable.withMap)
+        map = arrayFile(source.file, std::move(background.map), usable.map, compressed.map && !header.mapCompressed);
+    return {std::move(map),
             arrayFile(source.file, std::move(background.tiles), usable.tiles,
                       compressed.tiles && !header.tilesCompressed),
             arrayFile(source.file, std::move(background.palette), usable.palettes,
@@ -132,6 +136,9 @@ GroupFiles loadGroupWithin(const std::string& group, const CompressedFiles& comp
     for (const std::string_view suffix : {".map", ".raw", ".pal"})
         if (group.size() > suffix.size() && group.ends_with(suffix))
             whenMissing = "; a group is named without its suffix: " + group.substr(0, group.size() - suffix.size());
+    if (!usable.withMap)
+        return {LoadedFile{}, loadFile(group + ".raw", usable.tiles, compressed.tiles, whenMissing),
+                loadFile(group + ".pal", usable.palettes, compressed.palettes), std::nullopt};
     return {loadFile(group + ".map", usable.map, compressed.map, whenMissing),
             loadFile(group + ".raw", usable.tiles, compressed.tiles),
             loadFile(group + ".pal", usable.palettes, compressed.palettes), std::nullopt};
@@ -168,6 +175,12 @@ GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compr
                           std::size_t mostPaletteBytes)
 {
     return loadGroupWithin(group, compressed, {wholeFiles, mostTileBytes, mostPaletteBytes});
+}
+
+GroupFiles loadWholeSheet(const std::string& group, const CompressedFiles& compressed, std::size_t mostTileBytes,
+                          std::size_t mostPaletteBytes)
+{
+    return loadGroupWithin(group, compressed, {0, mostTileBytes, mostPaletteBytes, false});
 }
 
 } // namespace tileport

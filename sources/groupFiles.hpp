@@ -94,6 +94,11 @@ private:
                                         std::size_t mostTileBytes = std::numeric_limits<std::size_t>::max(),
                                         std::size_t mostPaletteBytes = std::numeric_limits<std::size_t>::max());
 
+// The same of a sprite sheet, GROUP.raw and GROUP.pal (or an array source's NAMETiles and NAMEPal):
+// no map, the map left empty.
+[[nodiscard]] GroupFiles loadWholeSheet(const std::string& group, const CompressedFiles& compressed,
+                                        std::size_t mostTileBytes, std::size_t mostPaletteBytes);
+
 // Whether a group is given as an array source rather than as three files.
 [[nodiscard]] bool isArraySource(const std::string& group);
 

@@ -4,9 +4,11 @@
 #include "startup/startup.hpp"
 #include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
+#include "tileconv/sheetOutputs.hpp"
 #include "outputs/distinctOutput.hpp"
 #include "sources/groupFiles.hpp"
 #include "outputs/outputFile.hpp"
+#include "run/programOutput.hpp"
 #include "run/programRun.hpp"
 #include "error/toolError.hpp"
 
@@ -26,11 +28,32 @@ namespace {
 
 constexpr std::array<const char*, 3> suffixes{".map", ".raw", ".pal"};
 
+// The background's three files, converted in memory.
+ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std::string>& names)
+{
+    // Up to 1024 tiles of 64 bytes, and 256 colours with 8-bit tiles: a file past that is refused
+    // by its size, only its start read. 4-bit palettes are converted whole, as tileport does.
+    const bool eightBit = options.background.bits == 8 || options.background.affine;
+    const GroupFiles inputs =
+        loadWholeGroup(options.gbaGroup, options.compressed, std::size_t{1024} * eightBitTileBytes,
+                       eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max());
+    auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
+    ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),
+                                                      fileOf(inputs.palettes), withHeader(options, inputs));
+    if (!converted.ok())
+        throw ToolError(converted.error);
+    return {{{names[0], std::move(converted.map)}, {names[1], std::move(converted.tiles)},
+             {names[2], std::move(converted.palettes)}},
+            {}};
+}
+
 // Everything is read and converted, and every output name checked, before the first write.
 int convert(const ConvOptions& options)
 {
-    const std::array<std::string, 3> outputNames{options.wscGroup + suffixes[0], options.wscGroup + suffixes[1],
-                                                 options.wscGroup + suffixes[2]};
+    const std::vector<std::string> outputNames =
+        options.sprite ? sheetOutputNames(options.wscGroup)
+                       : std::vector<std::string>{options.wscGroup + suffixes[0], options.wscGroup + suffixes[1],
+                                                  options.wscGroup + suffixes[2]};
     for (std::size_t i = 0; i < outputNames.size(); ++i) {
         const std::string& output = outputNames[i];
         refuseOutputAmongInputs(output, options.gbaGroup);
@@ -40,21 +63,12 @@ int convert(const ConvOptions& options)
         if (platform::statusOfName(output, status).ok() && status.kind == platform::Kind::folder)
             throw ToolError("cannot write " + output + ": " + platform::errorText(EISDIR));
     }
-    // Up to 1024 tiles of 64 bytes, and 256 colours with 8-bit tiles: a file past that is refused
-    // by its size, only its start read. 4-bit palettes are converted whole, as tileport does.
-    const bool eightBit = options.background.bits == 8 || options.background.affine;
-    const GroupFiles inputs =
-        loadWholeGroup(options.gbaGroup, options.compressed, std::size_t{1024} * eightBitTileBytes,
-                       eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max());
-    auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
-    const ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),
-                                                            fileOf(inputs.palettes), withHeader(options, inputs));
-    if (!converted.ok())
-        throw ToolError(converted.error);
-    const std::array<OutputFile, 3> outputs{OutputFile{outputNames[0], converted.map},
-                                            OutputFile{outputNames[1], converted.tiles},
-                                            OutputFile{outputNames[2], converted.palettes}};
-    writeOutputGroup(outputs, options.wscGroup + ".lock", ".tileconv-");
+    const ConvOutputs outputs = options.sprite ? sheetOutputs(options) : backgroundOutputs(options, outputNames);
+    std::vector<OutputFile> files;
+    for (const NamedOutput& output : outputs.files)
+        files.push_back(OutputFile{output.name, output.bytes});
+    writeOutputGroup(files, options.wscGroup + ".lock", ".tileconv-");
+    say(stdout, outputs.report);
     return 0;
 }
 

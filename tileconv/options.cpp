@@ -20,11 +20,31 @@ std::optional<unsigned long> readNumber(std::string_view text, unsigned long sma
     return value;
 }
 
+// "WxH", one of the console's sprite sizes.
+std::optional<SpriteSize> readSpriteSize(std::string_view text)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return std::nullopt;
+    const auto width = readNumber(text.substr(0, x), 8, 64);
+    const auto height = readNumber(text.substr(x + 1), 8, 64);
+    if (!width || !height)
+        return std::nullopt;
+    const SpriteSize size{static_cast<unsigned>(*width), static_cast<unsigned>(*height)};
+    if (!isGbaSpriteSize(size))
+        return std::nullopt;
+    return size;
+}
+
 struct Parser {
     std::span<const char* const> arguments;
     std::size_t next = 0;
     ConvOptions options;
     bool bitsGiven = false;
+    bool paletteBaseGiven = false;
+    bool frameByFrame = false;
+    bool behind = false;
+    bool mapOptionGiven = false; // --width, --blocks or --affine, which a sprite sheet has no use for
     std::vector<std::string> operands;
 
     // The option's value: after '=' in the same argument, or the next argument.
@@ -42,9 +62,16 @@ struct Parser {
     {
         BackgroundOptions& background = options.background;
         const std::string_view name = argument.substr(0, argument.find('='));
+        if (name == "--frame-by-frame" || name == "--behind") {
+            if (name.size() != argument.size())
+                return ConvUsageError{"option '" + std::string(name) + "' takes no value"};
+            (name == "--behind" ? behind : frameByFrame) = true;
+            return std::nullopt;
+        }
         if (name == "--affine" || name == "--blocks") {
             if (name.size() != argument.size())
                 return ConvUsageError{"option '" + std::string(name) + "' takes no value"};
+            mapOptionGiven = true;
             (name == "--affine" ? background.affine : background.shape.screenBlocks) = true;
             options.blocksGiven = options.blocksGiven || name == "--blocks";
             return std::nullopt;
@@ -52,11 +79,13 @@ struct Parser {
         if (name == "--compressed")
             return readCompressed(argument);
         if (name != "--bits" && name != "--width" && name != "--tiles" && name != "--tile-base" &&
-            name != "--palette-base" && name != "--palettes")
+            name != "--palette-base" && name != "--palettes" && name != "--sprite")
             return ConvUsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
             return ConvUsageError{"option '" + std::string(name) + "' needs a value"};
+        if (name == "--sprite")
+            return readSprite(*value);
         if (name == "--bits") {
             if (*value != "4" && *value != "8")
                 return outOfRange(name, "4 or 8", *value);
@@ -73,6 +102,7 @@ struct Parser {
                 return outOfRange(name, "a number of cells from 1 to " + std::to_string(largestWidth), *value);
             background.shape.widthCells = *width;
             background.widthGiven = true;
+            mapOptionGiven = true;
         } else {
             const unsigned long smallest = name == "--palettes" ? 1 : 0;
             const unsigned long largest = name == "--tile-base" ? 1023 : name == "--palettes" ? 16 : 15;
@@ -83,7 +113,64 @@ struct Parser {
             (name == "--tile-base"      ? background.tileBase
              : name == "--palette-base" ? background.paletteBase
                                         : background.palettes) = static_cast<unsigned>(*number);
+            paletteBaseGiven = paletteBaseGiven || name == "--palette-base";
         }
+        return std::nullopt;
+    }
+
+    // WxH, one of the console's twelve sprite sizes; item, the size the item header beside the
+    // source says; 2d, no frames: the whole image's tiles in its rows.
+    std::optional<ConvUsageError> readSprite(std::string_view value)
+    {
+        SheetRequest request;
+        if (value == "item") {
+            request.frame = SheetRequest::Frame::itemHeader;
+        } else if (value == "2d") {
+            request.frame = SheetRequest::Frame::wholeImage;
+        } else {
+            const std::optional<SpriteSize> size = readSpriteSize(value);
+            if (!size)
+                return outOfRange("--sprite",
+                                  "a sprite size in pixels (8x8, 16x16, 32x32, 64x64, 16x8, 32x8, 32x16, 64x32, 8x16, "
+                                  "8x32, 16x32, 32x64), item or 2d",
+                                  value);
+            request.sheet.frame = *size;
+        }
+        options.sprite = request;
+        return std::nullopt;
+    }
+
+    // The background options a sheet shares, checked against what sprites may use.
+    std::optional<ConvUsageError> sheetCommand()
+    {
+        const BackgroundOptions& background = options.background;
+        SheetRequest& request = *options.sprite;
+        SpriteSheetOptions& sheet = request.sheet;
+        if (mapOptionGiven)
+            return ConvUsageError{"--sprite converts a sheet, which has no map: --width, --blocks and --affine do not "
+                                  "go with it"};
+        if (options.compressed.map)
+            return ConvUsageError{"--sprite converts a sheet, which has no map: --compressed names its tiles and "
+                                  "palette"};
+        if (frameByFrame && request.frame == SheetRequest::Frame::wholeImage)
+            return ConvUsageError{"--frame-by-frame needs frames: --sprite 2d has none"};
+        if (background.tileBase >= spriteTiles)
+            return ConvUsageError{"sprites use tiles 0-511: --tile-base " + std::to_string(background.tileBase) +
+                                  " is past them"};
+        sheet.paletteBase = paletteBaseGiven ? background.paletteBase : firstSpritePalette;
+        if (sheet.paletteBase < firstSpritePalette)
+            return ConvUsageError{"sprites use palettes 8-15: --palette-base " + std::to_string(sheet.paletteBase) +
+                                  " is not one of them"};
+        if (sheet.paletteBase + background.palettes > 16)
+            return ConvUsageError{"--palettes " + std::to_string(background.palettes) + " from palette base " +
+                                  std::to_string(sheet.paletteBase) + " passes palette 15: at most " +
+                                  std::to_string(16 - sheet.paletteBase) + " fit"};
+        sheet.bits = background.bits;
+        sheet.tiles = background.tiles;
+        sheet.tileBase = background.tileBase;
+        sheet.palettes = background.palettes;
+        sheet.frameByFrame = frameByFrame;
+        sheet.inFront = !behind;
         return std::nullopt;
     }
 
@@ -99,6 +186,12 @@ struct Parser {
     ConvCommand command()
     {
         BackgroundOptions& background = options.background;
+        if (!options.sprite && (frameByFrame || behind))
+            return ConvUsageError{std::string(frameByFrame ? "--frame-by-frame" : "--behind") +
+                                  " is for sprite sheets: give --sprite"};
+        if (options.sprite)
+            if (auto error = sheetCommand())
+                return *error;
         if (background.affine) {
             if (bitsGiven && background.bits != 8)
                 return ConvUsageError{"--affine maps have 8-bit tiles: --bits 4 does not go with it"};
@@ -109,7 +202,7 @@ struct Parser {
         if (background.shape.screenBlocks && background.shape.widthCells % blockSide != 0)
             return ConvUsageError{"--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple "
                                   "of 32, not " + std::to_string(background.shape.widthCells)};
-        if (background.paletteBase + background.palettes > 16)
+        if (!options.sprite && background.paletteBase + background.palettes > 16)
             return ConvUsageError{"--palettes " + std::to_string(background.palettes) + " from --palette-base " +
                                   std::to_string(background.paletteBase) + " passes palette 15: at most " +
                                   std::to_string(16 - background.paletteBase) + " fit"};
@@ -122,7 +215,7 @@ struct Parser {
         if (const auto why = whyNotAFileName(options.wscGroup))
             return ConvUsageError{"a wsc group is its files' name without the suffix: " + *why};
         // Written under a doubled suffix, the files would not be where the name says.
-        for (const std::string_view suffix : {".map", ".raw", ".pal"})
+        for (const std::string_view suffix : {".map", ".raw", ".pal", ".spr"})
             if (options.wscGroup.size() > suffix.size() && options.wscGroup.ends_with(suffix))
                 return ConvUsageError{"a wsc group is named without its suffix: " +
                                       options.wscGroup.substr(0, options.wscGroup.size() - suffix.size()) +
@@ -153,6 +246,7 @@ std::string convHelp(std::string_view invocationName)
     return "Usage: " + name + " [--bits 4|8] [--affine] [--width CELLS] [--blocks] [--tiles packed|planar]\n"
            "       " + std::string(name.size(), ' ') + " [--tile-base N] [--palette-base N] [--palettes N]\n"
            "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] GBA_GROUP WSC_GROUP\n"
+           "       " + name + " --sprite WxH|item|2d [--frame-by-frame] [--behind] [options] GBA_SHEET WSC_SHEET\n"
            "Converts the Game Boy Advance background GBA_GROUP.map, .raw and .pal into new files\n"
            "WSC_GROUP.map, .raw and .pal in the WonderSwan Color layouts, that a program loads as\n"
            "they are. The inputs are left as they are; nothing is written when anything fails:\n"
@@ -171,6 +265,13 @@ std::string convHelp(std::string_view invocationName)
            "  --tile-base N       entries name tiles from N on (0-1023); the tile file holds them\n"
            "  --palette-base N    entries name palettes from N on (0-15); the palette file holds them\n"
            "  --palettes N        use at most N palettes (1-16, default 16 minus the palette base)\n"
+           "  --sprite WxH|item|2d  a sprite sheet (GBA_SHEET.raw and .pal) of frames of WxH pixels\n"
+           "                      (8x8 to 64x64, the GBA's twelve sizes), of the size the item\n"
+           "                      header bn_sprite_items_NAME.h beside it says, or tile by tile;\n"
+           "                      writes WSC_SHEET.raw, .pal and the frame table .spr, tile base\n"
+           "                      0-511, palette base 8-15 (default 8)\n"
+           "  --frame-by-frame    with --sprite: each frame's tiles a run of its own\n"
+           "  --behind            with --sprite: sprites behind screen 2 (bit 13 clear)\n"
            "  --compressed[=map,tiles,palette]  the files named (all three when none is) are\n"
            "                      compressed as the GBA BIOS decompresses them\n"
            "  --help              show this help and exit\n"

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "convert/background.hpp"
+#include "convert/spriteSheet.hpp"
 #include "sources/groupFiles.hpp"
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,8 +12,17 @@
 
 namespace tileport {
 
+// A sprite sheet's conversion: where the frame's size comes from, and how it is written.
+struct SheetRequest {
+    enum class Frame { given, itemHeader, wholeImage };
+    Frame frame = Frame::given;
+    SpriteSheetOptions sheet;
+};
+
 struct ConvOptions {
     BackgroundOptions background;
+    // Given --sprite: a sprite sheet, of tiles and a palette, in place of a background.
+    std::optional<SheetRequest> sprite;
     CompressedFiles compressed;
     // What the command line gave, so that an array source's header supplies the rest.
     bool bitsGiven = false;
