@@ -81,7 +81,7 @@ struct Case {
     std::size_t size;
     std::uint64_t links;
     bool copiesOnWrite;
-    bool coarseTimes; // whole seconds, written just now: the bytes show a change
+    bool coarseTimes; // whole seconds, a second ago: within FAT's grain, only the bytes show a change
     std::vector<Scripted> script;
     Outcome outcome;
     int error;
@@ -139,7 +139,8 @@ TEST_P(Ladder, TakesItsWayOrRefusesWithTheFileAsItWas)
             const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-            w.nodes.at(read).modified = w.nodes.at(read).changed = {now, 0};
+            // Not now: a grain of one second would take that as within it too.
+            w.nodes.at(read).modified = w.nodes.at(read).changed = {now - 1, 0};
         }
     }
     w.script = c.script;
