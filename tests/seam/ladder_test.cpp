@@ -66,6 +66,18 @@ void anotherWrites(bool keepTimes)
     w.writeAsAnother(2, theirs(w.nodes.at(2).bytes.size()), keepTimes);
 }
 
+// Root gives the file read to another owner, or only to another group, within the tick of the
+// clock that stamps its change time: nothing but the owner or group shows it.
+void anotherTakesTheOwner()
+{
+    seam::world().nodes.at(2).owner = 0;
+}
+
+void anotherTakesTheGroup()
+{
+    seam::world().nodes.at(2).group = 0;
+}
+
 void anotherRenamesOver()
 {
     seam::World& w = seam::world();
@@ -266,6 +278,14 @@ const Case cases[] = {
     {"ContentChangedBeforeInPlace", false, small, 2, false, true,
      {{"readSome", 1, std::nullopt, [] { anotherWrites(true); }}}, Outcome::changed, 0, Leaves::theirs,
      Where::inPlace, {"readSome"}, {"writeSomeAt", "allocate"}},
+    {"OwnerChangedBeforeInPlace", false, small, 2, false, false, {{"readSome", 1, std::nullopt, anotherTakesTheOwner}},
+     Outcome::changed, 0, Leaves::old, Where::inPlace, {"readSome"}, {"writeSomeAt", "allocate"}},
+    {"GroupChangedBeforeInPlace", false, small, 2, false, false, {{"readSome", 1, std::nullopt, anotherTakesTheGroup}},
+     Outcome::changed, 0, Leaves::old, Where::inPlace, {"readSome"}, {"writeSomeAt", "allocate"}},
+    {"OwnerChangedDuringTheSwap", false, small, 1, false, false, {{"exchange", 1, std::nullopt, anotherTakesTheOwner}},
+     Outcome::changed, 0, Leaves::old, Where::inPlace, {"exchange", "exchange"}, {"writeSomeAt"}},
+    {"GroupChangedDuringTheSwap", false, small, 1, false, false, {{"exchange", 1, std::nullopt, anotherTakesTheGroup}},
+     Outcome::changed, 0, Leaves::old, Where::inPlace, {"exchange", "exchange"}, {"writeSomeAt"}},
     {"RenamedOverBeforeThePlainRename", false, small, 1, false, false,
      {{"exchange", 0, nextWay(EINVAL), anotherRenamesOver}}, Outcome::changed, 0, Leaves::theirs, Where::replaced,
      {"exchange", "statusIn"}, {"renameOver", "writeSomeAt"}},
