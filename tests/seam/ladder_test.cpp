@@ -316,6 +316,31 @@ const Case cases[] = {
      Outcome::writeFailed, EIO, Leaves::any, Where::any, {"nameUnnamed", "closeHandle"}, {}},
 };
 
+// Where the file system cannot allocate ahead, each block of a file written in place that may be
+// a hole gets its zero written again before any new byte, so that a disk with no room left fails
+// the run before the file changes.
+TEST(HolesWrittenOver, AreAllocatedBeforeTheFirstNewByte)
+{
+    seam::WorldInUse used;
+    seam::World& w = used.world;
+    std::vector<unsigned char> holes = oldBytes(4 * small);
+    for (const std::size_t block : {1, 3})
+        std::fill_n(holes.begin() + static_cast<std::ptrdiff_t>(block * small), small, 0);
+    const std::uint64_t file = w.addFile("level.map", holes, 2);
+    std::vector<bool> unchangedByEachWrite;
+    w.script = {{"allocate", 0, nextWay(EOPNOTSUPP), {}},
+                {"writeSomeAt", 0, std::nullopt, [&] { unchangedByEachWrite.push_back(w.nodes.at(file).bytes == holes); }}};
+    RewriteResult result;
+    {
+        FolderCache folders;
+        result = rewriteFile("level.map", invert, folders);
+    }
+    EXPECT_TRUE(result.ok()) << traceOf(w.trace);
+    invert(holes);
+    EXPECT_EQ(w.nodes.at(file).bytes, holes);
+    EXPECT_EQ(unchangedByEachWrite, (std::vector<bool>{true, true, false})) << traceOf(w.trace);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rewrite, Ladder, testing::Combine(testing::ValuesIn(cases), testing::Bool()),
                          [](const testing::TestParamInfo<Shorts>& info) {
                              return std::string(std::get<0>(info.param).name) +
