@@ -1,6 +1,5 @@
 #include "convert/background.hpp"
 #include "rewrite/platform.hpp"
-#include "rewrite/signals.hpp"
 #include "startup/startup.hpp"
 #include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
@@ -79,11 +78,7 @@ int convert(const ConvOptions& options)
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    reserveStandardDescriptors();
-    setUpTextOutput();
-    // A stopped run leaves no temporary file beside the outputs.
-    setUpSignals();
-    const Utf8Arguments arguments(argc, argv);
+    const Utf8Arguments arguments = startProgram(argc, argv);
     const std::span<const char* const> all = arguments.all();
     const ProgramText text{"tileconv", all.empty() ? "tileconv" : all.front(), convHelp, TILECONV_VERSION};
     const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));

@@ -1,4 +1,3 @@
-#include "rewrite/signals.hpp"
 #include "startup/startup.hpp"
 #include "screen/compareScreens.hpp"
 #include "screen/conversionCount.hpp"
@@ -183,11 +182,7 @@ int runReportingErrors(int (*work)(const Options&), const Options& options)
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    reserveStandardDescriptors();
-    setUpTextOutput();
-    // A stopped run leaves no temporary file beside the picture.
-    setUpSignals();
-    const Utf8Arguments arguments(argc, argv);
+    const Utf8Arguments arguments = startProgram(argc, argv);
     const std::span<const char* const> all = arguments.all();
     const ProgramText text{"tileview", all.empty() ? "tileview" : all.front(), viewHelp, TILEVIEW_VERSION};
     const ViewCommand command = readViewOptions(all.empty() ? all : all.subspan(1));
