@@ -174,6 +174,9 @@ struct Parser {
         SourceOptions given = source;
         given.bitsGiven = storage.bits.has_value();
         given.affineGiven = storage.affine;
+        given.tilesGiven = storage.tilesGiven;
+        given.tileBaseGiven = storage.tileBaseGiven;
+        given.paletteBaseGiven = storage.paletteBaseGiven;
         return given;
     }
 
