@@ -278,10 +278,10 @@ private:
                       std::to_string(d.paletteBase));
             bound(d.files[2].bytes <= largestTableBytes, m + "TABLE_BYTES " + std::to_string(d.files[2].bytes));
         }
-        bound(d.files[1].bytes == std::uintmax_t{d.paletteCount} * paletteBytes,
-              m + "PALETTES_BYTES " + std::to_string(d.files[1].bytes) + " for " + std::to_string(d.paletteCount) +
-                  " palettes");
         const std::size_t tilesAt = d.kind == DescribedKind::background ? 1 : 0;
+        bound(d.files[tilesAt + 1].bytes == std::uintmax_t{d.paletteCount} * paletteBytes,
+              m + "PALETTES_BYTES " + std::to_string(d.files[tilesAt + 1].bytes) + " for " +
+                  std::to_string(d.paletteCount) + " palettes");
         bound(d.files[tilesAt].bytes == std::uintmax_t{d.tileCount} * tileBytes,
               m + "TILES_BYTES " + std::to_string(d.files[tilesAt].bytes) + " for " + std::to_string(d.tileCount) +
                   " tiles");
@@ -453,6 +453,32 @@ ReadFormat formatWithDescription(const ReadFormat& given, const SourceOptions& s
     read.shape.screenBlocks = d.screenBlocks;
     read.shape.widthGiven = true;
     return read;
+}
+
+DescribedGroup readDescribed(const std::string& group, const GroupFiles& files, const ReadFormat& given,
+                             const SourceOptions& source)
+{
+    DescribedGroup described{findDescription(group), descriptionNameOf(group), {}, given};
+    if (!described.description)
+        return described;
+    described.read = formatWithDescription(given, source, *described.description, described.name);
+    described.mismatch = describedMismatch(files, *described.description, described.name);
+    return described;
+}
+
+ReadFormat describedFormat(const std::string& group, const GroupFiles& files, const ReadFormat& given,
+                           const SourceOptions& source)
+{
+    DescribedGroup described = readDescribed(group, files, given, source);
+    if (!described.mismatch.empty())
+        throw ToolError(described.mismatch);
+    return described.read;
+}
+
+void refuseDescribedAsGba(const std::string& group, const std::string& what)
+{
+    if (findDescription(group))
+        throw ToolError(what + " contradicts " + descriptionNameOf(group) + ", which says WonderSwan Color files");
 }
 
 void refuseTileconvOutput(const std::string& group)

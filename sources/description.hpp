@@ -119,6 +119,26 @@ struct ReadDescription {
 [[nodiscard]] ReadFormat formatWithDescription(const ReadFormat& given, const SourceOptions& source,
                                                const GroupDescription& description, const std::string& name);
 
+// A group with its description, when it has one: the WonderSwan Color format and shape read from
+// it (formatWithDescription), and whether the files match it (describedMismatch).
+struct DescribedGroup {
+    std::optional<GroupDescription> description;
+    std::string name; // GROUP.h
+    std::string mismatch;
+    ReadFormat read;
+};
+[[nodiscard]] DescribedGroup readDescribed(const std::string& group, const GroupFiles& files, const ReadFormat& given,
+                                           const SourceOptions& source);
+
+// The format and shape to read a group's files in: given, or its description's. A ToolError
+// when an option contradicts the description or the files do not match it.
+[[nodiscard]] ReadFormat describedFormat(const std::string& group, const GroupFiles& files, const ReadFormat& given,
+                                         const SourceOptions& source);
+
+// A ToolError when the group has a description, read as Game Boy Advance files because of what
+// says so ("--layout gba").
+void refuseDescribedAsGba(const std::string& group, const std::string& what);
+
 // A ToolError when the group is a file tileconv wrote (a description, or data as C or
 // assembler), or three files that a description beside them says tileconv wrote: they are
 // WonderSwan Color files, never a Game Boy Advance source.
