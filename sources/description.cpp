@@ -96,6 +96,9 @@ public:
     ReadDescription read()
     {
         try {
+            // Every description ends so: one that does not was cut short.
+            if (!text_.ends_with("\n#endif\n"))
+                failWhole("ends before its #endif: not whole");
             readLines();
             GroupDescription description = described();
             checkBounds(description);
@@ -122,8 +125,6 @@ private:
             readLine(text_.substr(at, end - at));
             at = end + 1;
         }
-        if (!ended_)
-            failWhole("ends before its #endif: not whole");
     }
 
     void readLine(std::string_view line)
