@@ -5,7 +5,6 @@
 #include "sources/crc32.hpp"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace tileport {
 
@@ -13,18 +12,11 @@ namespace {
 
 constexpr std::size_t bytesPerLine = 16;
 
-std::string hexadecimal(std::uint64_t value, int digits)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-    return text;
-}
-
 std::string valueText(const DescribedField& field, bool c)
 {
     if (field.checksum)
-        return hexadecimal(field.value, 8) + (c ? "u" : "");
-    return field.hexadecimal ? hexadecimal(field.value, 2) : std::to_string(field.value);
+        return hexadecimalText(field.value, 8) + (c ? "u" : "");
+    return field.hexadecimal ? hexadecimalText(field.value, 2) : std::to_string(field.value);
 }
 
 DescribedFile fileOf(std::span<const std::uint8_t> bytes)
@@ -75,7 +67,7 @@ std::string byteLines(std::span<const std::uint8_t> bytes, const char* start, bo
         text += start;
         const std::size_t end = std::min(bytes.size(), at + bytesPerLine);
         for (std::size_t i = at; i < end; ++i)
-            text += hexadecimal(bytes[i], 2) + (i + 1 < end || trailingComma ? "," : "") + (i + 1 < end ? " " : "");
+            text += hexadecimalText(bytes[i], 2) + (i + 1 < end || trailingComma ? "," : "") + (i + 1 < end ? " " : "");
         text += "\n";
     }
     return text;

@@ -36,13 +36,6 @@ const char* kindText(DescribedKind kind)
     return kind == DescribedKind::background ? "background" : "sprite sheet";
 }
 
-std::string hexadecimal(std::uint64_t value, int digits)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-    return text;
-}
-
 // A decimal number, or a hexadecimal one after "0x" with an optional "u", as tileconv writes them.
 std::optional<std::uint64_t> readValue(std::string_view text)
 {
@@ -216,7 +209,7 @@ private:
         d.paletteCount = valueOf("PALETTE_COUNT");
         const std::uint64_t mode = valueOf("DISPLAY_MODE");
         if (mode != displayModeOf(true) && mode != displayModeOf(false))
-            failWhole(macroPrefix(prefix_) + "_DISPLAY_MODE is " + hexadecimal(mode, 2) +
+            failWhole(macroPrefix(prefix_) + "_DISPLAY_MODE is " + hexadecimalText(mode, 2) +
                       ", not 0xE0 (packed) or 0xC0 (planar)");
         d.planar = mode == displayModeOf(true);
         const auto parts = describedParts(kind_);
@@ -229,12 +222,11 @@ private:
             d.files[i].crc32 = static_cast<std::uint32_t>(crc);
         }
         // Every value read is one of the kind's, and no more.
-        if (describedFields(d).size() != values_.size())
-            for (const auto& [field, value] : values_) {
-                const std::vector<DescribedField> fields = describedFields(d);
-                if (std::none_of(fields.begin(), fields.end(), [&](const DescribedField& f) { return f.name == field; }))
-                    failWhole(macroPrefix(prefix_) + "_" + field + " is not a value of a " + kindText(kind_) + "'s description");
-            }
+        const std::vector<DescribedField> fields = describedFields(d);
+        for (const auto& read : values_)
+            if (std::none_of(fields.begin(), fields.end(), [&](const DescribedField& f) { return f.name == read.first; }))
+                failWhole(macroPrefix(prefix_) + "_" + read.first + " is not a value of a " + kindText(kind_) +
+                          "'s description");
         return d;
     }
 
@@ -342,6 +334,13 @@ std::string macroPrefix(std::string_view prefix)
     return macro;
 }
 
+std::string hexadecimalText(std::uint64_t value, int digits)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+    return text;
+}
+
 std::vector<DescribedField> describedFields(const GroupDescription& d)
 {
     std::vector<DescribedField> fields;
@@ -412,7 +411,7 @@ std::string describedMismatch(const GroupFiles& files, const GroupDescription& d
             return start + std::to_string(file.size) + " bytes, not " + std::to_string(said.bytes) + why;
         const std::uint32_t crc = crc32(file.bytes);
         if (file.bytes.size() != file.size || crc != said.crc32)
-            return start + "CRC-32 " + hexadecimal(crc, 8) + ", not " + hexadecimal(said.crc32, 8) + why;
+            return start + "CRC-32 " + hexadecimalText(crc, 8) + ", not " + hexadecimalText(said.crc32, 8) + why;
     }
     return {};
 }

@@ -78,6 +78,9 @@ struct DescribedField {
     bool checksum = false; // eight digits, unsigned in C
 };
 
+// A value as a description and its messages write it in hexadecimal: "0x" and digits, in capitals.
+[[nodiscard]] std::string hexadecimalText(std::uint64_t value, int digits);
+
 // The values of a description, in the order they are written (docs/formats.md).
 [[nodiscard]] std::vector<DescribedField> describedFields(const GroupDescription& description);
 
