@@ -4,7 +4,9 @@
 #include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
 #include "tileconv/sheetOutputs.hpp"
+#include "outputs/description.hpp"
 #include "outputs/distinctOutput.hpp"
+#include "sources/description.hpp"
 #include "sources/groupFiles.hpp"
 #include "outputs/outputFile.hpp"
 #include "run/programOutput.hpp"
@@ -37,22 +39,36 @@ ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std:
         loadWholeGroup(options.gbaGroup, options.compressed, std::size_t{1024} * eightBitTileBytes,
                        eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max());
     auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
+    const BackgroundOptions background = withHeader(options, inputs);
     ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),
-                                                      fileOf(inputs.palettes), withHeader(options, inputs));
+                                                      fileOf(inputs.palettes), background);
     if (!converted.ok())
         throw ToolError(converted.error);
+    MapShape shape = background.shape;
+    // An affine map's width is told by its size: the description gives the square it makes.
+    if (background.affine && !background.widthGiven)
+        shape.widthCells = 0;
+    const GroupDescription description =
+        describeBackground({symbolPrefix(options.wscGroup), shape, background.tileBase, background.paletteBase,
+                            background.tiles == TileLayout::planar},
+                           converted.map, converted.tiles, converted.palettes);
     return {{{names[0], std::move(converted.map)}, {names[1], std::move(converted.tiles)},
              {names[2], std::move(converted.palettes)}},
-            {}};
+            {},
+            description};
 }
 
 // Everything is read and converted, and every output name checked, before the first write.
 int convert(const ConvOptions& options)
 {
-    const std::vector<std::string> outputNames =
+    // Nothing tileconv wrote is a Game Boy Advance source.
+    refuseTileconvOutput(options.gbaGroup);
+    std::vector<std::string> outputNames =
         options.sprite ? sheetOutputNames(options.wscGroup)
                        : std::vector<std::string>{options.wscGroup + suffixes[0], options.wscGroup + suffixes[1],
                                                   options.wscGroup + suffixes[2]};
+    for (std::string& name : descriptionNames(options.wscGroup, options.format))
+        outputNames.push_back(std::move(name));
     for (std::size_t i = 0; i < outputNames.size(); ++i) {
         const std::string& output = outputNames[i];
         refuseOutputAmongInputs(output, options.gbaGroup);
@@ -66,6 +82,12 @@ int convert(const ConvOptions& options)
     std::vector<OutputFile> files;
     for (const NamedOutput& output : outputs.files)
         files.push_back(OutputFile{output.name, output.bytes});
+    const std::array<std::span<const std::uint8_t>, 3> data{outputs.files[0].bytes, outputs.files[1].bytes,
+                                                            outputs.files[2].bytes};
+    const std::vector<DescriptionFile> described =
+        descriptionFiles(options.wscGroup, outputs.description, options.format, data);
+    for (const DescriptionFile& file : described)
+        files.push_back(OutputFile{file.name, {reinterpret_cast<const unsigned char*>(file.text.data()), file.text.size()}});
     writeOutputGroup(files, options.wscGroup + ".lock", ".tileconv-");
     say(stdout, outputs.report);
     return 0;
