@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <stdexcept>
 
 namespace tileport {
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::size_t tileNumbers = 1024;
 constexpr std::size_t paletteNumbers = 16;
-constexpr std::size_t coloursBesideZero = coloursPerPalette - 1;
 constexpr std::size_t eightBitColours = 256;
 
 // A reason the background cannot be converted, returned as the result's error.
@@ -41,56 +41,42 @@ struct ReadMap {
     std::vector<MapCell> cells;
 };
 
-// The console's affine screens are squares of 16, 32, 64 or 128 cells.
-std::size_t affineSide(const BackgroundFile& map)
-{
-    for (const std::size_t side : {16, 32, 64, 128})
-        if (map.bytes.size() == side * side)
-            return side;
-    throw Refusal(map.name + ": " + plural(map.bytes.size(), "byte") +
-                  " is not an affine map the Game Boy Advance has: 16 x 16, 32 x 32, 64 x 64 or 128 x 128 cells "
-                  "(256, 1024, 4096 or 16384 bytes); --width tells the width of another");
-}
-
 ReadMap readMap(const BackgroundFile& map, const BackgroundOptions& options)
 {
     ReadMap read{options.shape, {}};
-    if (map.bytes.empty())
-        throw Refusal(map.name + " holds no map entries");
     if (options.affine) {
         read.shape.screenBlocks = false;
-        if (!options.widthGiven)
-            read.shape.widthCells = affineSide(map);
-        read.cells.reserve(map.bytes.size());
-        for (const std::uint8_t entry : map.bytes)
-            read.cells.push_back(readAffineMapEntry(entry));
-    } else {
-        if (map.bytes.size() % bytesPerWord != 0)
-            throw Refusal(map.name + ": " + plural(map.bytes.size(), "byte") +
-                          " is not a whole number of 2-byte entries");
-        const std::size_t entries = map.bytes.size() / bytesPerWord;
-        read.cells.reserve(entries);
-        for (std::size_t i = 0; i < entries; ++i)
-            read.cells.push_back(readGbaMapEntry(readWord(map.bytes.data(), i)));
+        if (!options.widthGiven && !map.bytes.empty()) {
+            read.shape.widthCells = affineSide(map.bytes.size());
+            if (read.shape.widthCells == 0)
+                throw Refusal(map.name + ": " + plural(map.bytes.size(), "byte") +
+                              " is not an affine map the Game Boy Advance has: 16 x 16, 32 x 32, 64 x 64 or 128 x 128 "
+                              "cells (256, 1024, 4096 or 16384 bytes); --width tells the width of another");
+        }
     }
-    const std::size_t entries = read.cells.size();
-    const std::size_t width = read.shape.widthCells;
-    if (read.shape.screenBlocks && entries % (width * blockSide) != 0) {
-        const std::size_t blocks = width / blockSide;
-        throw Refusal(map.name + " holds " + std::to_string(entries) +
-                      " entries, not whole rows of screen blocks: at a width of " + std::to_string(width) +
-                      " cells a row is " + plural(blocks, "block") + " of 32 x 32 cells, " +
-                      std::to_string(width * blockSide) + " entries");
-    }
-    if (entries % width != 0)
-        throw Refusal(map.name + " holds " + std::to_string(entries) + " entries, not a multiple of the width of " +
-                      std::to_string(width) + " cells");
+    const std::size_t entryBytes = options.affine ? 1 : bytesPerWord;
+    if (const auto fault = mapShapeFault(map.name, map.bytes.size(), entryBytes, read.shape))
+        throw Refusal(*fault);
+    const std::size_t entries = map.bytes.size() / entryBytes;
+    read.cells.reserve(entries);
+    for (std::size_t i = 0; i < entries; ++i)
+        read.cells.push_back(options.affine ? readAffineMapEntry(map.bytes[i])
+                                            : readGbaMapEntry(readWord(map.bytes.data(), i)));
     return read;
 }
 
 std::string cellOf(const ReadMap& map, std::size_t entry)
 {
     return cellName(map.shape, cellOfEntry(map.shape, entry));
+}
+
+// The tiles the file holds, of tileSize bytes each; refused when it is not a whole number of them.
+std::uintmax_t tilesHeld(const BackgroundFile& tiles, std::size_t tileSize)
+{
+    if (sizeOf(tiles) % tileSize != 0)
+        throw Refusal(tiles.name + ": " + plural(sizeOf(tiles), "byte") + " is not a whole number of " +
+                      std::to_string(tileSize) + "-byte tiles");
+    return sizeOf(tiles) / tileSize;
 }
 
 // The entries' tiles, moved to the base; a tile past 1023 there, or one the tile file does
@@ -112,6 +98,15 @@ void placeTiles(ReadMap& map, const BackgroundFile& tiles, std::uintmax_t tileCo
                           ", past 1023");
     }
 }
+
+// What the output holds: the colours of a palette (colour 0 among them), the palettes the map may
+// name from the base, and how a tile is stored. The screen's 4-bit tiles here; a sprite sheet or
+// a 2-bit screen is another room for the same steps.
+struct OutputRoom {
+    std::size_t colours = coloursPerPalette;
+    std::size_t palettes = paletteNumbers;
+    TileLayout layout = TileLayout::packed;
+};
 
 std::vector<std::uint8_t> writeMap(const ReadMap& map, unsigned tileBase, unsigned paletteBase,
                                    std::span<const std::uint8_t> paletteOfTile, bool byTile)
@@ -144,6 +139,26 @@ void appendTile(std::vector<std::uint8_t>& out, const TileIndices& tile, TileLay
     }
 }
 
+std::vector<std::uint8_t> writeTiles(std::span<const TileIndices> tiles, TileLayout layout)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(tiles.size() * tileBytes);
+    for (const TileIndices& tile : tiles)
+        appendTile(out, tile, layout);
+    return out;
+}
+
+TileIndices fourBitTile(std::span<const std::uint8_t> tiles, std::size_t tile)
+{
+    TileIndices indices{};
+    const std::uint8_t* start = tiles.data() + tile * tileBytes;
+    for (int y = 0; y < tileSide; ++y)
+        for (int x = 0; x < tileSide; ++x)
+            indices[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
+                gbaTilePixel(start + static_cast<std::size_t>(y) * tileRowBytes, x);
+    return indices;
+}
+
 std::vector<std::uint8_t> convertFourBitTiles(std::span<const std::uint8_t> tiles, TileLayout layout)
 {
     std::vector<std::uint8_t> out;
@@ -153,14 +168,8 @@ std::vector<std::uint8_t> convertFourBitTiles(std::span<const std::uint8_t> tile
             out.push_back(swapTilePixels(byte));
         return out;
     }
-    for (std::size_t start = 0; start < tiles.size(); start += tileBytes) {
-        TileIndices tile{};
-        for (int y = 0; y < tileSide; ++y)
-            for (int x = 0; x < tileSide; ++x)
-                tile[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
-                    gbaTilePixel(tiles.data() + start + static_cast<std::size_t>(y) * tileRowBytes, x);
-        appendTile(out, tile, layout);
-    }
+    for (std::size_t tile = 0; tile < tiles.size() / tileBytes; ++tile)
+        appendTile(out, fourBitTile(tiles, tile), layout);
     return out;
 }
 
@@ -170,52 +179,69 @@ void appendColour(std::vector<std::uint8_t>& out, std::uint16_t colour)
     out.push_back(static_cast<std::uint8_t>(colour >> 8));
 }
 
-// A 4-bit map keeps its palette numbers when they are below the limit, or has the ones it uses
-// renumbered in order when there are few enough of them.
-ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
-                                   const BackgroundOptions& options, std::size_t allowed)
-{
-    if (sizeOf(tiles) % tileBytes != 0)
-        throw Refusal(tiles.name + ": " + plural(sizeOf(tiles), "byte") +
-                      " is not a whole number of 32-byte tiles");
-    placeTiles(map, tiles, sizeOf(tiles) / tileBytes, false, options.tileBase);
-    std::array<bool, paletteNumbers> used{};
-    for (const MapCell& cell : map.cells)
-        used[cell.palette] = true;
-    const std::size_t usedCount = static_cast<std::size_t>(std::count(used.begin(), used.end(), true));
-    const std::size_t highest = static_cast<std::size_t>(std::find(used.rbegin(), used.rend(), true) - used.rbegin());
-    const bool keepNumbers = paletteNumbers - highest <= allowed;
-    if (!keepNumbers && usedCount > allowed)
-        throw Refusal("the map uses " + plural(usedCount, "palette") + ", more than the " + std::to_string(allowed) +
-                      " allowed");
+// A 4-bit map's palettes: the output palette of each source palette, and whether the numbers
+// are kept.
+struct FourBitPalettes {
     std::array<std::uint8_t, paletteNumbers> renumbered{};
-    std::vector<std::uint8_t> paletteOut;
-    if (keepNumbers) {
-        for (std::size_t p = 0; p < paletteNumbers; ++p)
-            renumbered[p] = static_cast<std::uint8_t>(p);
+    std::array<bool, paletteNumbers> used{};
+    bool keepNumbers = false;
+};
+
+// The numbers are kept when the palettes from 0 to the highest the map uses fit the room, else
+// the ones used are renumbered in order when there are few enough of them.
+FourBitPalettes chooseFourBitPalettes(const ReadMap& map, const OutputRoom& room)
+{
+    FourBitPalettes chosen;
+    for (const MapCell& cell : map.cells)
+        chosen.used[cell.palette] = true;
+    const std::size_t usedCount = static_cast<std::size_t>(std::count(chosen.used.begin(), chosen.used.end(), true));
+    const std::size_t taken =
+        paletteNumbers - static_cast<std::size_t>(std::find(chosen.used.rbegin(), chosen.used.rend(), true) -
+                                                  chosen.used.rbegin());
+    chosen.keepNumbers = taken <= room.palettes;
+    if (!chosen.keepNumbers && usedCount > room.palettes)
+        throw Refusal("the map uses " + plural(usedCount, "palette") + ", more than the " +
+                      std::to_string(room.palettes) + " allowed");
+    std::uint8_t next = 0;
+    for (std::size_t p = 0; p < paletteNumbers; ++p)
+        chosen.renumbered[p] = chosen.keepNumbers ? static_cast<std::uint8_t>(p) : chosen.used[p] ? next++ : 0;
+    return chosen;
+}
+
+std::vector<std::uint8_t> writeFourBitPalettes(const FourBitPalettes& chosen, const BackgroundFile& palettes,
+                                               const BackgroundOptions& options, const OutputRoom& room)
+{
+    std::vector<std::uint8_t> out;
+    if (chosen.keepNumbers) {
         // With no base and no limit given, every colour is converted, as tileport converts them.
         const bool whole = options.paletteBase == 0 && options.palettes == 0;
-        const std::size_t bytes = whole ? palettes.bytes.size() : std::min(palettes.bytes.size(), allowed * paletteBytes);
-        const std::size_t kept = bytes / bytesPerWord;
-        for (std::size_t i = 0; i < kept; ++i)
-            appendColour(paletteOut, convertPaletteColour(readWord(palettes.bytes.data(), i)));
-    } else {
-        std::uint8_t next = 0;
-        for (std::size_t p = 0; p < paletteNumbers; ++p) {
-            if (!used[p])
-                continue;
-            renumbered[p] = next++;
-            for (std::size_t c = 0; c < coloursPerPalette; ++c) {
-                const std::size_t index = p * coloursPerPalette + c;
-                const bool held = (index + 1) * bytesPerWord <= palettes.bytes.size();
-                appendColour(paletteOut, held ? convertPaletteColour(readWord(palettes.bytes.data(), index)) : 0);
-            }
+        const std::size_t bytes =
+            whole ? palettes.bytes.size() : std::min(palettes.bytes.size(), room.palettes * room.colours * bytesPerWord);
+        for (std::size_t i = 0; i < bytes / bytesPerWord; ++i)
+            appendColour(out, convertPaletteColour(readWord(palettes.bytes.data(), i)));
+        return out;
+    }
+    for (std::size_t p = 0; p < paletteNumbers; ++p) {
+        if (!chosen.used[p])
+            continue;
+        for (std::size_t c = 0; c < room.colours; ++c) {
+            const std::size_t index = p * coloursPerPalette + c;
+            const bool held = (index + 1) * bytesPerWord <= palettes.bytes.size();
+            appendColour(out, held ? convertPaletteColour(readWord(palettes.bytes.data(), index)) : 0);
         }
     }
+    return out;
+}
+
+ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
+                                   const BackgroundOptions& options, const OutputRoom& room)
+{
+    placeTiles(map, tiles, tilesHeld(tiles, tileBytes), false, options.tileBase);
+    const FourBitPalettes chosen = chooseFourBitPalettes(map, room);
     ConvertedBackground out;
-    out.map = writeMap(map, options.tileBase, options.paletteBase, renumbered, false);
-    out.tiles = convertFourBitTiles(tiles.bytes, options.tiles);
-    out.palettes = std::move(paletteOut);
+    out.map = writeMap(map, options.tileBase, options.paletteBase, chosen.renumbered, false);
+    out.tiles = convertFourBitTiles(tiles.bytes, room.layout);
+    out.palettes = writeFourBitPalettes(chosen, palettes, options, room);
     return out;
 }
 
@@ -260,7 +286,7 @@ EightBitPalette readEightBitPalette(const BackgroundFile& palettes)
 }
 
 std::vector<TileColours> readTileColours(const ReadMap& map, const BackgroundFile& tiles, std::size_t tileCount,
-                                         const EightBitPalette& palette)
+                                         const EightBitPalette& palette, const OutputRoom& room)
 {
     std::vector<TileColours> found(tileCount);
     for (std::size_t entry = 0; entry < map.cells.size(); ++entry) {
@@ -281,132 +307,156 @@ std::vector<TileColours> readTileColours(const ReadMap& map, const BackgroundFil
             tile.opaque = true;
             tile.colours.set(palette.number[index]);
         }
-        if (tile.colours.count() > coloursBesideZero)
+        if (tile.colours.count() > room.colours - 1)
             throw Refusal(tiles.name + ": tile " + std::to_string(map.cells[entry].tile) + ", shown at " +
                           cellOf(map, entry) + ", has " + plural(tile.colours.count(), "colour") +
-                          "; a palette holds 15 besides colour 0");
+                          "; a palette holds " + std::to_string(room.colours - 1) + " besides colour 0");
     }
     return found;
 }
 
-// The banks as the palettes, numbered as they are when they fit below the limit, else the ones
-// used in order; nothing when a tile crosses banks or too many are used.
-bool keepBanks(const std::vector<TileColours>& tiles, std::size_t allowed, std::vector<std::size_t>& bankPalettes)
+// The palettes chosen for 8-bit tiles: each palette's colours after colour 0 and the slot each
+// 8-bit index takes in it (0 for an index it does not hold), and each tile's palette.
+struct PaletteChoice {
+    std::vector<std::vector<std::uint16_t>> colours;
+    std::vector<std::array<std::uint8_t, eightBitColours>> slots;
+    std::vector<std::uint8_t> paletteOfTile;
+};
+
+// The banks as the palettes, numbered as they are when the banks from 0 to the highest used fit
+// the room, else the ones used in order; nothing when a tile crosses banks, too many are used, or
+// the room's palettes are not the size of a bank.
+std::optional<PaletteChoice> chooseByBank(const std::vector<TileColours>& tiles, const EightBitPalette& palette,
+                                          const OutputRoom& room)
 {
+    if (room.colours != coloursPerPalette)
+        return std::nullopt;
     std::array<bool, paletteNumbers> used{};
     for (const TileColours& tile : tiles) {
         if (!tile.used || !tile.opaque)
             continue;
         if (!tile.inOneBank)
-            return false;
+            return std::nullopt;
         used[tile.bank] = true;
     }
-    const std::size_t highest = paletteNumbers - static_cast<std::size_t>(std::find(used.rbegin(), used.rend(), true) -
-                                                                            used.rbegin());
-    bankPalettes.clear();
-    if (highest <= allowed) {
-        for (std::size_t b = 0; b < std::max<std::size_t>(highest, 1); ++b)
-            bankPalettes.push_back(b);
-        return true;
+    const std::size_t taken =
+        paletteNumbers - static_cast<std::size_t>(std::find(used.rbegin(), used.rend(), true) - used.rbegin());
+    std::vector<std::size_t> banks;
+    if (taken <= room.palettes) {
+        for (std::size_t b = 0; b < std::max<std::size_t>(taken, 1); ++b)
+            banks.push_back(b);
+    } else {
+        for (std::size_t b = 0; b < paletteNumbers; ++b)
+            if (used[b])
+                banks.push_back(b);
+        if (banks.size() > room.palettes)
+            return std::nullopt;
     }
-    for (std::size_t b = 0; b < paletteNumbers; ++b)
-        if (used[b])
-            bankPalettes.push_back(b);
-    return bankPalettes.size() <= allowed;
+    PaletteChoice choice;
+    std::array<std::uint8_t, eightBitColours> lowBits{};
+    for (std::size_t i = 0; i < eightBitColours; ++i)
+        lowBits[i] = static_cast<std::uint8_t>(i % coloursPerPalette);
+    for (const std::size_t bank : banks) {
+        auto& colours = choice.colours.emplace_back(room.colours - 1);
+        for (std::size_t c = 0; c + 1 < room.colours; ++c)
+            colours[c] = palette.colour[bank * coloursPerPalette + c + 1];
+        choice.slots.push_back(lowBits);
+    }
+    choice.paletteOfTile.assign(tiles.size(), 0);
+    for (std::size_t t = 0; t < tiles.size(); ++t)
+        if (tiles[t].used && tiles[t].opaque)
+            choice.paletteOfTile[t] =
+                static_cast<std::uint8_t>(std::find(banks.begin(), banks.end(), tiles[t].bank) - banks.begin());
+    return choice;
+}
+
+// The tiles' colour sets packed into the room's palettes, each palette's colours in the order of
+// their numbers; refused when a tile finds no room.
+PaletteChoice chooseByPacking(const ReadMap& map, const std::vector<TileColours>& tiles, const EightBitPalette& palette,
+                              const OutputRoom& room)
+{
+    std::vector<ColourSet> sets;
+    for (const TileColours& tile : tiles)
+        if (tile.used)
+            sets.push_back(tile.colours);
+    const PalettePacking packing = packColourSets(sets, room.colours - 1);
+    PaletteChoice choice;
+    choice.paletteOfTile.assign(tiles.size(), 0);
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        const TileColours& tile = tiles[t];
+        if (!tile.used)
+            continue;
+        const auto home = std::find_if(packing.begin(), packing.end(),
+                                       [&](const ColourSet& p) { return (tile.colours & ~p).none(); });
+        const auto index = static_cast<std::size_t>(home - packing.begin());
+        if (index >= room.palettes)
+            throw Refusal("the tiles' colours need " + plural(packing.size(), "palette") +
+                          " by the best packing found, more than the " + std::to_string(room.palettes) +
+                          " allowed: tile " + std::to_string(t) + ", shown at " + cellOf(map, tile.firstEntry) +
+                          ", of " + plural(tile.colours.count(), "colour") + ", has no room");
+        choice.paletteOfTile[t] = static_cast<std::uint8_t>(index);
+    }
+    for (const ColourSet& colours : packing) {
+        auto& out = choice.colours.emplace_back(room.colours - 1);
+        std::array<std::uint8_t, eightBitColours> slotOfNumber{};
+        std::size_t slot = 0;
+        for (std::size_t n = 0; n < palette.colourOfNumber.size(); ++n)
+            if (colours.test(n)) {
+                out[slot] = palette.colourOfNumber[n];
+                slotOfNumber[n] = static_cast<std::uint8_t>(++slot);
+            }
+        auto& slotOfIndex = choice.slots.emplace_back();
+        for (std::size_t i = 1; i < eightBitColours; ++i)
+            slotOfIndex[i] = slotOfNumber[palette.number[i]];
+    }
+    return choice;
+}
+
+// Each tile's pixels as slots of its palette; a tile the map does not use has no palette and
+// comes out blank.
+std::vector<TileIndices> eightBitTiles(const BackgroundFile& tiles, const std::vector<TileColours>& tileColours,
+                                       const PaletteChoice& choice)
+{
+    std::vector<TileIndices> out(tileColours.size());
+    for (std::size_t t = 0; t < tileColours.size(); ++t) {
+        if (!tileColours[t].used)
+            continue;
+        const auto& slotOf = choice.slots[choice.paletteOfTile[t]];
+        const std::uint8_t* pixels = tiles.bytes.data() + t * eightBitTileBytes;
+        for (std::size_t y = 0; y < tileSide; ++y)
+            for (std::size_t x = 0; x < tileSide; ++x)
+                out[t][y][x] = slotOf[pixels[y * eightBitTileRowBytes + x]];
+    }
+    return out;
+}
+
+// Every palette starts with the 8-bit palette's colour 0, which all of its tiles share.
+std::vector<std::uint8_t> writeEightBitPalettes(const PaletteChoice& choice, const EightBitPalette& palette)
+{
+    std::vector<std::uint8_t> out;
+    for (const auto& colours : choice.colours) {
+        appendColour(out, palette.colour[0]);
+        for (const std::uint16_t colour : colours)
+            appendColour(out, colour);
+    }
+    return out;
 }
 
 ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
-                                    const BackgroundOptions& options, std::size_t allowed)
+                                    const BackgroundOptions& options, const OutputRoom& room)
 {
-    if (sizeOf(tiles) % eightBitTileBytes != 0)
-        throw Refusal(tiles.name + ": " + plural(sizeOf(tiles), "byte") +
-                      " is not a whole number of 64-byte tiles");
+    const std::uintmax_t held = tilesHeld(tiles, eightBitTileBytes);
     const EightBitPalette palette = readEightBitPalette(palettes);
-    placeTiles(map, tiles, sizeOf(tiles) / eightBitTileBytes, true, options.tileBase);
+    placeTiles(map, tiles, held, true, options.tileBase);
     const std::size_t tileCount = tiles.bytes.size() / eightBitTileBytes;
-    const std::vector<TileColours> tileColours = readTileColours(map, tiles, tileCount, palette);
-
-    // Each output palette's 15 colours after colour 0, and each tile's palette.
-    std::vector<std::array<std::uint16_t, coloursBesideZero>> outPalettes;
-    std::vector<std::uint8_t> paletteOfTile(tileCount, 0);
-    // Each tile's pixels: from an 8-bit index to a slot of its palette.
-    std::vector<std::array<std::uint8_t, eightBitColours>> slots;
-    std::vector<std::size_t> bankPalettes;
-    if (keepBanks(tileColours, allowed, bankPalettes)) {
-        for (const std::size_t bank : bankPalettes) {
-            auto& colours = outPalettes.emplace_back();
-            for (std::size_t c = 0; c < coloursBesideZero; ++c)
-                colours[c] = palette.colour[bank * coloursPerPalette + c + 1];
-        }
-        for (std::size_t t = 0; t < tileCount; ++t) {
-            const TileColours& tile = tileColours[t];
-            if (tile.used && tile.opaque)
-                paletteOfTile[t] = static_cast<std::uint8_t>(
-                    std::find(bankPalettes.begin(), bankPalettes.end(), tile.bank) - bankPalettes.begin());
-        }
-        std::array<std::uint8_t, eightBitColours> lowBits{};
-        for (std::size_t i = 0; i < eightBitColours; ++i)
-            lowBits[i] = static_cast<std::uint8_t>(i % coloursPerPalette);
-        slots.assign(outPalettes.size(), lowBits);
-    } else {
-        std::vector<ColourSet> sets;
-        for (const TileColours& tile : tileColours)
-            if (tile.used)
-                sets.push_back(tile.colours);
-        const PalettePacking packing = packColourSets(sets, coloursBesideZero);
-        for (std::size_t t = 0; t < tileCount; ++t) {
-            const TileColours& tile = tileColours[t];
-            if (!tile.used)
-                continue;
-            const auto home = std::find_if(packing.begin(), packing.end(), [&](const ColourSet& p) {
-                return (tile.colours & ~p).none();
-            });
-            const auto index = static_cast<std::size_t>(home - packing.begin());
-            if (index >= allowed)
-                throw Refusal("the tiles' colours need " + plural(packing.size(), "palette") +
-                              " by the best packing found, more than the " + std::to_string(allowed) +
-                              " allowed: tile " + std::to_string(t) + ", shown at " + cellOf(map, tile.firstEntry) +
-                              ", of " + plural(tile.colours.count(), "colour") + ", has no room");
-            paletteOfTile[t] = static_cast<std::uint8_t>(index);
-        }
-        for (const ColourSet& colours : packing) {
-            auto& out = outPalettes.emplace_back();
-            std::array<std::uint8_t, eightBitColours> slotOfIndex{};
-            std::size_t slot = 0;
-            for (std::size_t n = 0; n < palette.colourOfNumber.size(); ++n)
-                if (colours.test(n))
-                    out[slot++] = palette.colourOfNumber[n];
-            for (std::size_t i = 1; i < eightBitColours; ++i) {
-                const std::size_t n = palette.number[i];
-                if (colours.test(n))
-                    slotOfIndex[i] = static_cast<std::uint8_t>((colours & ((ColourSet{}.set() >> (256 - n)))).count() + 1);
-            }
-            slots.push_back(slotOfIndex);
-        }
-    }
-
+    const std::vector<TileColours> tileColours = readTileColours(map, tiles, tileCount, palette, room);
+    std::optional<PaletteChoice> choice = chooseByBank(tileColours, palette, room);
+    if (!choice)
+        choice = chooseByPacking(map, tileColours, palette, room);
     ConvertedBackground out;
-    out.map = writeMap(map, options.tileBase, options.paletteBase, paletteOfTile, true);
-    out.tiles.reserve(tileCount * tileBytes);
-    for (std::size_t t = 0; t < tileCount; ++t) {
-        // A tile the map does not use has no palette: it comes out blank.
-        TileIndices tile{};
-        if (tileColours[t].used) {
-            const auto& slotOf = slots[paletteOfTile[t]];
-            const std::uint8_t* pixels = tiles.bytes.data() + t * eightBitTileBytes;
-            for (std::size_t y = 0; y < tileSide; ++y)
-                for (std::size_t x = 0; x < tileSide; ++x) {
-                    const std::uint8_t index = pixels[y * eightBitTileRowBytes + x];
-                    tile[y][x] = index == 0 ? 0 : slotOf[index];
-                }
-        }
-        appendTile(out.tiles, tile, options.tiles);
-    }
-    for (const auto& colours : outPalettes) {
-        appendColour(out.palettes, palette.colour[0]);
-        for (const std::uint16_t colour : colours)
-            appendColour(out.palettes, colour);
-    }
+    out.map = writeMap(map, options.tileBase, options.paletteBase, choice->paletteOfTile, true);
+    out.tiles = writeTiles(eightBitTiles(tiles, tileColours, *choice), room.layout);
+    out.palettes = writeEightBitPalettes(*choice, palette);
     return out;
 }
 
@@ -419,17 +469,17 @@ ConvertedBackground convertBackground(const BackgroundFile& map, const Backgroun
         if (options.tileBase >= tileNumbers || options.paletteBase >= paletteNumbers)
             throw Refusal("the tile base is 0-1023 and the palette base 0-15");
         const std::size_t room = paletteNumbers - options.paletteBase;
-        const std::size_t allowed = options.palettes == 0 ? room : options.palettes;
-        if (allowed > room)
+        const OutputRoom output{coloursPerPalette, options.palettes == 0 ? room : options.palettes, options.tiles};
+        if (output.palettes > room)
             throw Refusal("at palette base " + std::to_string(options.paletteBase) + " at most " +
-                          plural(room, "palette") + " fit, not " + std::to_string(allowed));
+                          plural(room, "palette") + " fit, not " + std::to_string(output.palettes));
         ReadMap read = readMap(map, options);
         if (options.affine || options.bits == 8)
-            return convertEightBit(read, tiles, palettes, options, allowed);
+            return convertEightBit(read, tiles, palettes, options, output);
         if (sizeOf(palettes) % bytesPerWord != 0)
             throw Refusal(palettes.name + ": " + plural(sizeOf(palettes), "byte") +
                           " is not a whole number of 2-byte colours");
-        return convertFourBit(read, tiles, palettes, options, allowed);
+        return convertFourBit(read, tiles, palettes, options, output);
     } catch (const Refusal& refusal) {
         ConvertedBackground refused;
         refused.error = refusal.what();

@@ -33,8 +33,9 @@ struct BackgroundOptions {
 struct BackgroundFile {
     std::string name;
     std::span<const std::uint8_t> bytes;
-    // The file's size when bytes hold only its start, 0 when they are all of it: a file larger
-    // than a conversion can take is refused by its size, unread.
+    // The whole file's size, which bytes may hold only the start of (0: they hold all of it). The
+    // messages say what the file holds by it, and a tile file or 8-bit palette larger than the
+    // conversion takes is refused by it, past the bytes read.
     std::uintmax_t size = 0;
 };
 

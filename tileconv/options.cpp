@@ -135,16 +135,7 @@ struct Parser {
 
 ConvCommand readConvOptions(std::span<const char* const> arguments)
 {
-    if (const Asked asked = askedOf(arguments); asked != Asked::work) {
-        if (asked == Asked::help)
-            return ConvHelp{};
-        return ConvVersion{};
-    }
-    Parser parser;
-    parser.arguments = arguments;
-    if (auto error = scanArguments(parser))
-        return *error;
-    return parser.command();
+    return readCommandLine<Parser, ConvHelp, ConvVersion, ConvCommand>(arguments);
 }
 
 std::string convHelp(std::string_view invocationName)

@@ -252,6 +252,23 @@ struct Parser {
         return std::nullopt;
     }
 
+    ViewCommand command()
+    {
+        if (blocks) {
+            const std::size_t width = options.shape.widthCells;
+            if (width % blockSide != 0)
+                return UsageError{"--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple "
+                                  "of 32, not " + std::to_string(width)};
+            options.shape.screenBlocks = true;
+            source.blocksGiven = true;
+        }
+        if (auto error = storage.check(blocks))
+            return UsageError{*error};
+        if (info)
+            return infoCommand();
+        return compare ? compareCommand() : drawCommand();
+    }
+
     std::string operandCount() const
     {
         return std::to_string(operands.size()) + " operand" + (operands.size() == 1 ? "" : "s");
@@ -262,28 +279,7 @@ struct Parser {
 
 ViewCommand readViewOptions(std::span<const char* const> arguments)
 {
-    if (const Asked asked = askedOf(arguments); asked != Asked::work) {
-        if (asked == Asked::help)
-            return ShowHelp{};
-        return ShowVersion{};
-    }
-    Parser parser;
-    parser.arguments = arguments;
-    if (auto error = scanArguments(parser))
-        return *error;
-    if (parser.blocks) {
-        const std::size_t width = parser.options.shape.widthCells;
-        if (width % blockSide != 0)
-            return UsageError{"--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple "
-                              "of 32, not " + std::to_string(width)};
-        parser.options.shape.screenBlocks = true;
-        parser.source.blocksGiven = true;
-    }
-    if (auto error = parser.storage.check(parser.blocks))
-        return UsageError{*error};
-    if (parser.info)
-        return parser.infoCommand();
-    return parser.compare ? parser.compareCommand() : parser.drawCommand();
+    return readCommandLine<Parser, ShowHelp, ShowVersion, ViewCommand>(arguments);
 }
 
 std::string viewHelp(std::string_view invocationName)
