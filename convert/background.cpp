@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -79,20 +80,22 @@ std::uintmax_t tilesHeld(const BackgroundFile& tiles, std::size_t tileSize)
     return sizeOf(tiles) / tileSize;
 }
 
-// The entries' tiles, moved to the base; a tile past 1023 there, or one the tile file does
-// not hold when its pixels are needed, is refused.
-void placeTiles(ReadMap& map, const BackgroundFile& tiles, std::uintmax_t tileCount, bool pixelsNeeded,
-                unsigned tileBase)
+// The entries' tiles checked: one the tile file does not hold is refused when its pixels are
+// needed (always when tiles are merged), and unmerged, one past 1023 at the base or a file of
+// more tiles than fit from it (merged tiles are counted once merged).
+void checkTiles(const ReadMap& map, const BackgroundFile& tiles, std::uintmax_t tileCount, bool pixelsNeeded,
+                const BackgroundOptions& options)
 {
-    if (tileBase + tileCount > tileNumbers)
+    const unsigned tileBase = options.tileBase;
+    if (!options.dedupe && tileBase + tileCount > tileNumbers)
         throw Refusal(tiles.name + " holds " + plural(tileCount, "tile") + ": from tile base " +
                       std::to_string(tileBase) + " only " + std::to_string(tileNumbers - tileBase) + " fit");
     for (std::size_t entry = 0; entry < map.cells.size(); ++entry) {
-        MapCell& cell = map.cells[entry];
-        if (pixelsNeeded && cell.tile >= tileCount)
+        const MapCell& cell = map.cells[entry];
+        if ((pixelsNeeded || options.dedupe) && cell.tile >= tileCount)
             throw Refusal(cellOf(map, entry) + " names tile " + std::to_string(cell.tile) + ", but " + tiles.name +
                           " holds " + plural(tileCount, "tile"));
-        if (cell.tile + tileBase >= tileNumbers)
+        if (!options.dedupe && cell.tile + tileBase >= tileNumbers)
             throw Refusal(cellOf(map, entry) + " names tile " + std::to_string(cell.tile) + ": at tile base " +
                           std::to_string(tileBase) + " that is tile " + std::to_string(cell.tile + tileBase) +
                           ", past 1023");
@@ -108,35 +111,17 @@ struct OutputRoom {
     TileLayout layout = TileLayout::packed;
 };
 
-std::vector<std::uint8_t> writeMap(const ReadMap& map, unsigned tileBase, unsigned paletteBase,
-                                   std::span<const std::uint8_t> paletteOfTile, bool byTile)
+// The cells as entries naming tiles and palettes from the bases.
+std::vector<std::uint8_t> writeMap(std::span<const MapCell> cells, const BackgroundOptions& options)
 {
-    std::vector<std::uint8_t> out(map.cells.size() * bytesPerWord);
-    for (std::size_t entry = 0; entry < map.cells.size(); ++entry) {
-        MapCell cell = map.cells[entry];
-        const std::uint8_t palette = paletteOfTile[byTile ? cell.tile : cell.palette];
-        cell.tile = static_cast<std::uint16_t>(cell.tile + tileBase);
-        cell.palette = static_cast<std::uint8_t>(palette + paletteBase);
+    std::vector<std::uint8_t> out(cells.size() * bytesPerWord);
+    for (std::size_t entry = 0; entry < cells.size(); ++entry) {
+        MapCell cell = cells[entry];
+        cell.tile = static_cast<std::uint16_t>(cell.tile + options.tileBase);
+        cell.palette = static_cast<std::uint8_t>(cell.palette + options.paletteBase);
         writeWord(out.data(), entry, writeWscMapEntry(cell));
     }
     return out;
-}
-
-// One tile's eight rows of eight colour indices (0-15), written in the layout asked for.
-using TileIndices = std::array<std::array<std::uint8_t, tileSide>, tileSide>;
-
-void appendTile(std::vector<std::uint8_t>& out, const TileIndices& tile, TileLayout layout)
-{
-    for (const auto& row : tile) {
-        if (layout == TileLayout::planar) {
-            const auto planes = planarTileRow(row);
-            out.insert(out.end(), planes.begin(), planes.end());
-        } else {
-            for (int x = 0; x < tileSide; x += 2)
-                out.push_back(static_cast<std::uint8_t>(row[static_cast<std::size_t>(x)] << 4 |
-                                                        row[static_cast<std::size_t>(x) + 1]));
-        }
-    }
 }
 
 std::vector<std::uint8_t> writeTiles(std::span<const TileIndices> tiles, TileLayout layout)
@@ -157,6 +142,20 @@ TileIndices fourBitTile(std::span<const std::uint8_t> tiles, std::size_t tile)
             indices[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
                 gbaTilePixel(start + static_cast<std::size_t>(y) * tileRowBytes, x);
     return indices;
+}
+
+// With dedupe, the tiles merged and the cells renamed to them, refused when more remain than fit
+// from the tile base; then the map and the tile file.
+void writeMergedTiles(ConvertedBackground& out, std::vector<MapCell>& cells, std::span<const TileIndices> tiles,
+                      const BackgroundFile& tileFile, const BackgroundOptions& options, const OutputRoom& room)
+{
+    const std::vector<TileIndices> merged = mergeTiles(tiles, cells);
+    if (options.tileBase + merged.size() > tileNumbers)
+        throw Refusal(tileFile.name + " holds " + plural(merged.size(), "distinct tile") +
+                      " that the map names: from tile base " + std::to_string(options.tileBase) + " only " +
+                      std::to_string(tileNumbers - options.tileBase) + " fit");
+    out.map = writeMap(cells, options);
+    out.tiles = writeTiles(merged, room.layout);
 }
 
 std::vector<std::uint8_t> convertFourBitTiles(std::span<const std::uint8_t> tiles, TileLayout layout)
@@ -236,11 +235,21 @@ std::vector<std::uint8_t> writeFourBitPalettes(const FourBitPalettes& chosen, co
 ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
                                    const BackgroundOptions& options, const OutputRoom& room)
 {
-    placeTiles(map, tiles, tilesHeld(tiles, tileBytes), false, options.tileBase);
+    const std::uintmax_t held = tilesHeld(tiles, tileBytes);
+    checkTiles(map, tiles, held, false, options);
     const FourBitPalettes chosen = chooseFourBitPalettes(map, room);
+    for (MapCell& cell : map.cells)
+        cell.palette = chosen.renumbered[cell.palette];
     ConvertedBackground out;
-    out.map = writeMap(map, options.tileBase, options.paletteBase, chosen.renumbered, false);
-    out.tiles = convertFourBitTiles(tiles.bytes, room.layout);
+    if (options.dedupe) {
+        std::vector<TileIndices> indices(std::min<std::uintmax_t>(held, tiles.bytes.size() / tileBytes));
+        for (std::size_t t = 0; t < indices.size(); ++t)
+            indices[t] = fourBitTile(tiles.bytes, t);
+        writeMergedTiles(out, map.cells, indices, tiles, options, room);
+    } else {
+        out.map = writeMap(map.cells, options);
+        out.tiles = convertFourBitTiles(tiles.bytes, room.layout);
+    }
     out.palettes = writeFourBitPalettes(chosen, palettes, options, room);
     return out;
 }
@@ -370,10 +379,141 @@ std::optional<PaletteChoice> chooseByBank(const std::vector<TileColours>& tiles,
     return choice;
 }
 
-// The tiles' colour sets packed into the room's palettes, each palette's colours in the order of
-// their numbers; refused when a tile finds no room.
-PaletteChoice chooseByPacking(const ReadMap& map, const std::vector<TileColours>& tiles, const EightBitPalette& palette,
-                              const OutputRoom& room)
+// Each palette's slot for each colour number it holds (0 for one it does not).
+using SlotsOfNumbers = std::vector<std::array<std::uint8_t, eightBitColours>>;
+
+// Each palette's colours in the order of their numbers, which keeps the artist's order.
+SlotsOfNumbers slotsInOrder(const PalettePacking& packing)
+{
+    SlotsOfNumbers slots(packing.size());
+    for (std::size_t p = 0; p < packing.size(); ++p) {
+        std::uint8_t slot = 0;
+        for (std::size_t n = 0; n < eightBitColours; ++n)
+            if (packing[p].test(n))
+                slots[p][n] = ++slot;
+    }
+    return slots;
+}
+
+// A tile's shape: each pixel numbered by the order its colour first appears in (0 where it is
+// transparent), in the orientation of the four mirrors that gives the least numbering, and the
+// colour numbers in that order.
+struct TileShape {
+    std::array<std::uint8_t, eightBitTileBytes> ranks{};
+    std::vector<std::size_t> colours;
+};
+
+TileShape shapeOf(const std::uint8_t* pixels, const EightBitPalette& palette)
+{
+    TileShape best;
+    for (const auto& [horizontal, vertical] : tileMirrors) {
+        TileShape shape;
+        for (std::size_t y = 0; y < tileSide; ++y)
+            for (std::size_t x = 0; x < tileSide; ++x) {
+                const std::uint8_t index = pixels[(vertical ? tileSide - 1 - y : y) * eightBitTileRowBytes +
+                                                  (horizontal ? tileSide - 1 - x : x)];
+                if (index == 0)
+                    continue;
+                const std::size_t number = palette.number[index];
+                const auto known = std::find(shape.colours.begin(), shape.colours.end(), number);
+                shape.ranks[y * tileSide + x] = static_cast<std::uint8_t>(known - shape.colours.begin() + 1);
+                if (known == shape.colours.end())
+                    shape.colours.push_back(number);
+            }
+        if (!horizontal && !vertical ? true : shape.ranks < best.ranks)
+            best = std::move(shape);
+    }
+    return best;
+}
+
+// Each palette's colours ordered so that tiles of one shape in different palettes take the same
+// slots, and so are one tile once merged: the shapes most tiles share first, each given the slots
+// its tiles' colours already have where they agree, else the lowest free in most of their
+// palettes; a tile whose palette cannot take them keeps its own. The colours left take the lowest
+// slots free, in the order of their numbers.
+SlotsOfNumbers slotsForShapes(const PalettePacking& packing, const BackgroundFile& tiles,
+                              const std::vector<TileColours>& tileColours, std::span<const std::uint8_t> paletteOfTile,
+                              const EightBitPalette& palette, const OutputRoom& room)
+{
+    const std::size_t capacity = room.colours - 1;
+    SlotsOfNumbers slots(packing.size());
+    std::vector<std::vector<bool>> taken(packing.size(), std::vector<bool>(capacity + 1, false));
+    std::vector<TileShape> shapes(tileColours.size());
+    std::map<std::array<std::uint8_t, eightBitTileBytes>, std::vector<std::size_t>> tilesOfShape;
+    for (std::size_t t = 0; t < tileColours.size(); ++t)
+        if (tileColours[t].used && tileColours[t].opaque) {
+            shapes[t] = shapeOf(tiles.bytes.data() + t * eightBitTileBytes, palette);
+            tilesOfShape[shapes[t].ranks].push_back(t);
+        }
+    std::vector<const std::vector<std::size_t>*> groups;
+    for (const auto& [ranks, members] : tilesOfShape)
+        if (members.size() > 1)
+            groups.push_back(&members);
+    std::stable_sort(groups.begin(), groups.end(), [](auto a, auto b) { return a->size() > b->size(); });
+    for (const std::vector<std::size_t>* members : groups) {
+        const std::size_t colours = shapes[members->front()].colours.size();
+        std::vector<std::uint8_t> target(colours, 0);
+        std::vector<bool> inTarget(capacity + 1, false);
+        for (const std::size_t t : *members)
+            for (std::size_t i = 0; i < colours; ++i) {
+                const std::uint8_t slot = slots[paletteOfTile[t]][shapes[t].colours[i]];
+                if (slot != 0 && target[i] == 0 && !inTarget[slot]) {
+                    target[i] = slot;
+                    inTarget[slot] = true;
+                }
+            }
+        for (std::size_t i = 0; i < colours; ++i) {
+            if (target[i] != 0)
+                continue;
+            std::size_t best = 0;
+            std::size_t bestFree = 0;
+            for (std::size_t slot = 1; slot <= capacity; ++slot) {
+                if (inTarget[slot])
+                    continue;
+                const auto free = static_cast<std::size_t>(std::count_if(members->begin(), members->end(), [&](std::size_t t) {
+                    const std::size_t p = paletteOfTile[t];
+                    return slots[p][shapes[t].colours[i]] == 0 && !taken[p][slot];
+                }));
+                if (best == 0 || free > bestFree) {
+                    best = slot;
+                    bestFree = free;
+                }
+            }
+            target[i] = static_cast<std::uint8_t>(best);
+            inTarget[best] = true;
+        }
+        for (const std::size_t t : *members) {
+            const std::size_t p = paletteOfTile[t];
+            const std::vector<std::size_t>& numbers = shapes[t].colours;
+            bool fits = true;
+            for (std::size_t i = 0; i < colours; ++i) {
+                const std::uint8_t slot = slots[p][numbers[i]];
+                fits = fits && (slot == target[i] || (slot == 0 && !taken[p][target[i]]));
+            }
+            if (!fits)
+                continue;
+            for (std::size_t i = 0; i < colours; ++i) {
+                slots[p][numbers[i]] = target[i];
+                taken[p][target[i]] = true;
+            }
+        }
+    }
+    for (std::size_t p = 0; p < packing.size(); ++p)
+        for (std::size_t n = 0; n < eightBitColours; ++n) {
+            if (!packing[p].test(n) || slots[p][n] != 0)
+                continue;
+            const auto free = static_cast<std::size_t>(std::find(taken[p].begin() + 1, taken[p].end(), false) - taken[p].begin());
+            slots[p][n] = static_cast<std::uint8_t>(free);
+            taken[p][free] = true;
+        }
+    return slots;
+}
+
+// The tiles' colour sets packed into the room's palettes; refused when a tile finds no room.
+// byShape orders each palette's colours for the merging of tiles, else they keep the order of
+// their numbers.
+PaletteChoice chooseByPacking(const ReadMap& map, const BackgroundFile& tileFile, const std::vector<TileColours>& tiles,
+                              const EightBitPalette& palette, const OutputRoom& room, bool byShape)
 {
     std::vector<ColourSet> sets;
     for (const TileColours& tile : tiles)
@@ -396,18 +536,16 @@ PaletteChoice chooseByPacking(const ReadMap& map, const std::vector<TileColours>
                           ", of " + plural(tile.colours.count(), "colour") + ", has no room");
         choice.paletteOfTile[t] = static_cast<std::uint8_t>(index);
     }
-    for (const ColourSet& colours : packing) {
-        auto& out = choice.colours.emplace_back(room.colours - 1);
-        std::array<std::uint8_t, eightBitColours> slotOfNumber{};
-        std::size_t slot = 0;
+    const SlotsOfNumbers slots = byShape ? slotsForShapes(packing, tileFile, tiles, choice.paletteOfTile, palette, room)
+                                         : slotsInOrder(packing);
+    for (std::size_t p = 0; p < packing.size(); ++p) {
+        auto& colours = choice.colours.emplace_back(room.colours - 1);
         for (std::size_t n = 0; n < palette.colourOfNumber.size(); ++n)
-            if (colours.test(n)) {
-                out[slot] = palette.colourOfNumber[n];
-                slotOfNumber[n] = static_cast<std::uint8_t>(++slot);
-            }
+            if (slots[p][n] != 0)
+                colours[slots[p][n] - 1u] = palette.colourOfNumber[n];
         auto& slotOfIndex = choice.slots.emplace_back();
         for (std::size_t i = 1; i < eightBitColours; ++i)
-            slotOfIndex[i] = slotOfNumber[palette.number[i]];
+            slotOfIndex[i] = slots[p][palette.number[i]];
     }
     return choice;
 }
@@ -447,15 +585,22 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
 {
     const std::uintmax_t held = tilesHeld(tiles, eightBitTileBytes);
     const EightBitPalette palette = readEightBitPalette(palettes);
-    placeTiles(map, tiles, held, true, options.tileBase);
+    checkTiles(map, tiles, held, true, options);
     const std::size_t tileCount = tiles.bytes.size() / eightBitTileBytes;
     const std::vector<TileColours> tileColours = readTileColours(map, tiles, tileCount, palette, room);
     std::optional<PaletteChoice> choice = chooseByBank(tileColours, palette, room);
     if (!choice)
-        choice = chooseByPacking(map, tileColours, palette, room);
+        choice = chooseByPacking(map, tiles, tileColours, palette, room, options.dedupe);
+    const std::vector<TileIndices> indices = eightBitTiles(tiles, tileColours, *choice);
+    for (MapCell& cell : map.cells)
+        cell.palette = choice->paletteOfTile[cell.tile];
     ConvertedBackground out;
-    out.map = writeMap(map, options.tileBase, options.paletteBase, choice->paletteOfTile, true);
-    out.tiles = writeTiles(eightBitTiles(tiles, tileColours, *choice), room.layout);
+    if (options.dedupe) {
+        writeMergedTiles(out, map.cells, indices, tiles, options, room);
+    } else {
+        out.map = writeMap(map.cells, options);
+        out.tiles = writeTiles(indices, room.layout);
+    }
     out.palettes = writeEightBitPalettes(*choice, palette);
     return out;
 }

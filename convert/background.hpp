@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/mapCells.hpp"
+#include "convert/tileIndices.hpp"
 
 #include <cstdint>
 #include <span>
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace tileport {
-
-enum class TileLayout { packed, planar };
 
 // How the Game Boy Advance files are read and the WonderSwan Color files written.
 struct BackgroundOptions {
@@ -27,6 +26,10 @@ struct BackgroundOptions {
     unsigned paletteBase = 0; // 0-15
     // The most palettes the output may use; 0 for 16 minus the palette base.
     unsigned palettes = 0;
+    // Tiles equal after the conversion, or mirrors of each other, written once and the map
+    // renumbered in the order it names them, tiles it does not name left out; else the tile file
+    // keeps the source's numbering.
+    bool dedupe = false;
 };
 
 // A file's name, for messages, and its bytes.
@@ -52,7 +55,8 @@ struct ConvertedBackground {
 // Converts a Game Boy Advance background (map, tiles, palettes) to WonderSwan Color files that
 // a program loads as they are: entries name tile tileBase + t and palette paletteBase + p, the
 // tile file holds the tiles from tileBase on and the palette file the palettes from
-// paletteBase on. 8-bit tiles become 4-bit ones of palettes packed from their colours. Pure:
+// paletteBase on. With dedupe, colours within packed palettes are ordered so that tiles of one
+// shape in different colours become one tile too. 8-bit tiles become 4-bit ones of palettes packed from their colours. Pure:
 // no file is touched; only std::bad_alloc is thrown.
 [[nodiscard]] ConvertedBackground convertBackground(const BackgroundFile& map, const BackgroundFile& tiles,
                                                     const BackgroundFile& palettes,

@@ -49,6 +49,12 @@ struct Parser {
             options.blocksGiven = options.blocksGiven || name == "--blocks";
             return std::nullopt;
         }
+        if (name == "--dedupe") {
+            if (name.size() != argument.size())
+                return ConvUsageError{"option '--dedupe' takes no value"};
+            background.dedupe = true;
+            return std::nullopt;
+        }
         if (name == "--compressed")
             return readCompressed(argument);
         if (name != "--bits" && name != "--width" && name != "--tiles" && name != "--tile-base" &&
@@ -142,7 +148,7 @@ std::string convHelp(std::string_view invocationName)
 {
     const std::string name(invocationName);
     return "Usage: " + name + " [--bits 4|8] [--affine] [--width CELLS] [--blocks] [--tiles packed|planar]\n"
-           "       " + std::string(name.size(), ' ') + " [--tile-base N] [--palette-base N] [--palettes N]\n"
+           "       " + std::string(name.size(), ' ') + " [--tile-base N] [--palette-base N] [--palettes N] [--dedupe]\n"
            "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] GBA_GROUP WSC_GROUP\n"
            "Converts the Game Boy Advance background GBA_GROUP.map, .raw and .pal into new files\n"
            "WSC_GROUP.map, .raw and .pal in the WonderSwan Color layouts, that a program loads as\n"
@@ -161,6 +167,9 @@ std::string convHelp(std::string_view invocationName)
            "  --tile-base N       entries name tiles from N on (0-1023); the tile file holds them\n"
            "  --palette-base N    entries name palettes from N on (0-15); the palette file holds them\n"
            "  --palettes N        use at most N palettes (1-16, default 16 minus the palette base)\n"
+           "  --dedupe            write tiles equal after the conversion, or mirrors of each other,\n"
+           "                      once (the map names them with flips) and leave out tiles the\n"
+           "                      map does not name; the tiles are numbered in the map's order\n"
            "  --compressed[=map,tiles,palette]  the files named (all three when none is) are\n"
            "                      compressed as the GBA BIOS decompresses them\n"
            "  --help              show this help and exit\n"
