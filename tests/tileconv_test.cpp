@@ -379,6 +379,172 @@ TEST_F(Tileconv, ColoursAreCountedAfterTheCutTo12Bits)
     EXPECT_EQ(wsc.tiles[0], 0x11);
 }
 
+// A pixel of a 4-bit tile: column, row and colour index.
+struct Pixel {
+    std::size_t x;
+    std::size_t y;
+    std::uint8_t index;
+};
+
+// A 4-bit tile of the pixels given, the rest index 0, as the Game Boy Advance stores it (the left
+// pixel of a byte in the low nibble) or as the WonderSwan Color packs it (in the high nibble).
+Bytes fourBitTile(const std::vector<Pixel>& pixels, bool wsc)
+{
+    Bytes tile(32, 0);
+    for (const Pixel& p : pixels)
+        tile[p.y * 4 + p.x / 2] |= static_cast<std::uint8_t>(p.index << ((p.x % 2 == 0) == wsc ? 4 : 0));
+    return tile;
+}
+
+std::vector<Pixel> mirroredPixels(std::vector<Pixel> pixels, bool horizontal, bool vertical)
+{
+    for (Pixel& p : pixels) {
+        p.x = horizontal ? 7 - p.x : p.x;
+        p.y = vertical ? 7 - p.y : p.y;
+    }
+    return pixels;
+}
+
+// Tiles 1-4 are one tile and its three mirrors, tile 6 another; tiles 0 and 5 no cell names. The
+// copy holds the two once, in the order the map names them, the first as tile 2 is: its mirrors
+// are named with the flips that show them (a cell's own flips turned with them), and a cell that
+// names a tile past the file is refused once the tiles' pixels are read.
+TEST_F(Tileconv, DedupeMergesMirroredTilesAndLeavesOutUnnamedOnes)
+{
+    const std::vector<Pixel> shape{{1, 0, 9}, {0, 2, 3}};
+    const std::vector<Pixel> other{{2, 3, 5}};
+    Group gba;
+    for (const auto& pixels : {std::vector<Pixel>{{4, 4, 1}}, shape, mirroredPixels(shape, true, false),
+                               mirroredPixels(shape, false, true), mirroredPixels(shape, true, true),
+                               std::vector<Pixel>{{7, 7, 2}}, other}) {
+        const Bytes tile = fourBitTile(pixels, false);
+        gba.tiles.insert(gba.tiles.end(), tile.begin(), tile.end());
+    }
+    // Tile 2; 1 h-flipped; 3; 4 v-flipped; 6 in palette 1; 1.
+    gba.map = wordBytes({0x0002, 0x0401, 0x0003, 0x0804, 0x1006, 0x0001});
+    gba.palettes = distinctPalette();
+    const Group wsc = convertsShowingTheSame(gba, {"--dedupe"}, {});
+    EXPECT_EQ(wsc.map, wordBytes({0x0000, 0x0000, 0xC000, 0x0000, 0x0201, 0x4000}));
+    Bytes tiles = fourBitTile(mirroredPixels(shape, true, false), true);
+    const Bytes second = fourBitTile(other, true);
+    tiles.insert(tiles.end(), second.begin(), second.end());
+    EXPECT_EQ(wsc.tiles, tiles);
+    const RunResult compared = view({"--compare", "-v", "--width", "6", "gba", "wsc"});
+    EXPECT_EQ(compared.output, "gba and wsc show the same screen (6 cells)\n");
+    EXPECT_EQ(compared.exitStatus, 0) << compared.errors;
+
+    // Without it, the source's numbering, every tile written.
+    const Group plain = convertsShowingTheSame(gba, {}, {});
+    EXPECT_EQ(plain.map, wordBytes({0x0002, 0x4001, 0x0003, 0x8004, 0x0206, 0x0001}));
+    EXPECT_EQ(plain.tiles.size(), 7u * 32);
+
+    gba.map = wordBytes({0x0002, 0x0007});
+    writeGroup("gba", gba);
+    const RunResult refused = conv({"--dedupe", "--width", "2", "gba", "past"});
+    EXPECT_EQ(refused.errors, "tileconv: cell 1 (column 1, row 0) names tile 7, but gba.raw holds 7 tiles\n");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "past.map"));
+}
+
+// Three 8-bit tiles of one shape in three sets of 15 colours, each crossing banks so that they are
+// packed, one palette each; the third mirrored. Each palette's colours are ordered by the shape, so
+// the three are one tile, named in three palettes, the third with its flip. Without --dedupe the
+// colours keep their order: the second tile, whose colours run the other way, is another tile.
+TEST_F(Tileconv, DedupeOrdersPackedColoursSoThatTilesOfOneShapeMerge)
+{
+    std::vector<std::uint8_t> first(15);
+    std::vector<std::uint8_t> second(15);
+    std::vector<std::uint8_t> third(16, 0);
+    for (unsigned i = 0; i < 15; ++i) {
+        first[i] = static_cast<std::uint8_t>(20 + i);
+        second[i] = static_cast<std::uint8_t>(114 - i);
+    }
+    // Rows 0 and 1 of the first tile, mirrored left to right.
+    for (unsigned i = 0; i < 15; ++i)
+        third[i / 8 * 8 + 7 - i % 8] = static_cast<std::uint8_t>(200 + i);
+    Group gba = eightBitGroup({first, second, third});
+    // No cell flips the third.
+    gba.map[5] = static_cast<std::uint8_t>(gba.map[5] & ~0x0C);
+    for (const bool planar : {false, true}) {
+        SCOPED_TRACE(planar);
+        std::vector<std::string> options{"--bits", "8", "--dedupe"};
+        if (planar)
+            options.push_back("--tiles=planar");
+        const Group wsc = convertsShowingTheSame(gba, options, {.eightBit = true}, {.planar = planar});
+        ASSERT_EQ(wsc.map.size(), 6u);
+        EXPECT_EQ(wsc.tiles.size(), 32u);
+        EXPECT_EQ(palettesUsed(wsc.map), 3u);
+        EXPECT_EQ(wsc.palettes.size(), 3u * 32);
+        for (std::size_t e = 0; e < 3; ++e) {
+            const MapCell cell = readWscMapEntry(wordAt(wsc.map, e));
+            EXPECT_EQ(cell.tile, 0) << e;
+            EXPECT_EQ(cell.flipHorizontal, e == 2) << e;
+            EXPECT_FALSE(cell.flipVertical) << e;
+        }
+        const RunResult compared = view({"--compare", "-v", "--bits", "8", "--width", "3", planar ? "--tiles=planar" : "--tiles=packed", "gba", "wsc"});
+        EXPECT_EQ(compared.output, "gba and wsc show the same screen (3 cells)\n");
+        EXPECT_EQ(compared.exitStatus, 0) << compared.errors;
+    }
+    const Group plain = convertsShowingTheSame(gba, {"--bits", "8"}, {.eightBit = true});
+    EXPECT_EQ(plain.tiles.size(), 3u * 32);
+    const Group merged = convertsShowingTheSame(gba, {"--bits", "8", "--dedupe", "--palettes", "3"}, {.eightBit = true});
+    EXPECT_EQ(merged.tiles.size(), 32u);
+}
+
+// 1100 tiles, none the same or a mirror of another (only tile pixel 0 is 15); the map, 32 x 32
+// cells, names 1024 of them, the last first. Without --dedupe the file is refused by its count;
+// with it only the tiles the map names count, renumbered in its order, up to the tile base's limit.
+TEST_F(Tileconv, DedupeTakesATileFileOfMoreThan1024WhoseMapNames1024)
+{
+    const auto tileOf = [](std::size_t t, bool wsc) {
+        std::vector<Pixel> pixels{{0, 0, 15}};
+        for (std::size_t digit = 0; digit < 4; ++digit)
+            pixels.push_back({digit + 1, 0, static_cast<std::uint8_t>(t >> (3 * digit) & 7)});
+        return fourBitTile(pixels, wsc);
+    };
+    Group gba;
+    for (std::size_t t = 0; t < 1100; ++t) {
+        const Bytes tile = tileOf(t, false);
+        gba.tiles.insert(gba.tiles.end(), tile.begin(), tile.end());
+    }
+    for (std::size_t e = 0; e < 1024; ++e) {
+        const std::uint16_t entry = static_cast<std::uint16_t>(1023 - e);
+        gba.map.push_back(static_cast<std::uint8_t>(entry & 0xFF));
+        gba.map.push_back(static_cast<std::uint8_t>(entry >> 8));
+    }
+    gba.palettes = distinctPalette();
+    writeGroup("gba", gba);
+    const RunResult refused = conv({"gba", "plain"});
+    EXPECT_EQ(refused.errors, "tileconv: gba.raw holds 1100 tiles: from tile base 0 only 1024 fit\n");
+    EXPECT_EQ(refused.exitStatus, 1);
+
+    const Group wsc = convertsShowingTheSame(gba, {"--dedupe"}, {});
+    ASSERT_EQ(wsc.tiles.size(), 1024u * 32);
+    for (std::size_t e = 0; e < 1024; ++e) {
+        // Tiles 512 on through the tile bank bit, 13.
+        ASSERT_EQ(wordAt(wsc.map, e), (e & 0x1FF) | (e & 0x200) << 4);
+        ASSERT_EQ(Bytes(wsc.tiles.begin() + static_cast<std::ptrdiff_t>(e * 32),
+                        wsc.tiles.begin() + static_cast<std::ptrdiff_t>(e * 32 + 32)),
+                  tileOf(1023 - e, true))
+            << e;
+    }
+    const RunResult compared = view({"--compare", "--width", "32", "gba", "wsc"});
+    EXPECT_EQ(compared.output + compared.errors, "");
+    EXPECT_EQ(compared.exitStatus, 0);
+
+    const RunResult past = conv({"--dedupe", "--tile-base", "1", "gba", "past"});
+    EXPECT_EQ(past.errors, "tileconv: gba.raw holds 1024 distinct tiles that the map names: from tile base 1 only "
+                           "1023 fit\n");
+    EXPECT_EQ(past.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "past.map"));
+    // One cell fewer names one tile fewer, which fits from base 1.
+    gba.map.resize(1023 * 2);
+    gba.map.insert(gba.map.end(), {0xFF, 0x03});
+    const Group based = convertsShowingTheSame(gba, {"--dedupe", "--tile-base", "1"}, {}, {}, 1);
+    EXPECT_EQ(based.tiles.size(), 1023u * 32);
+    EXPECT_EQ(wordAt(based.map, 1023), 1);
+}
+
 // Each refusal says why, with status 1, and writes nothing.
 TEST_F(Tileconv, RefusalsWriteNothing)
 {
