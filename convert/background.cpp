@@ -332,11 +332,11 @@ struct PaletteChoice {
     std::vector<std::uint8_t> paletteOfTile;
 };
 
-// The banks as the palettes, numbered as they are when the banks from 0 to the highest used fit
-// the room, else the ones used in order; nothing when a tile crosses banks, too many are used, or
-// the room's palettes are not the size of a bank.
+// The banks as the palettes, at their numbers, when the banks from 0 to the highest used fit the
+// room and no more than mostUsed are used; nothing when they do not, when a tile crosses banks,
+// or when the room's palettes are not the size of a bank.
 std::optional<PaletteChoice> chooseByBank(const std::vector<TileColours>& tiles, const EightBitPalette& palette,
-                                          const OutputRoom& room)
+                                          const OutputRoom& room, std::size_t mostUsed)
 {
     if (room.colours != coloursPerPalette)
         return std::nullopt;
@@ -350,17 +350,11 @@ std::optional<PaletteChoice> chooseByBank(const std::vector<TileColours>& tiles,
     }
     const std::size_t taken =
         paletteNumbers - static_cast<std::size_t>(std::find(used.rbegin(), used.rend(), true) - used.rbegin());
+    if (taken > room.palettes || static_cast<std::size_t>(std::count(used.begin(), used.end(), true)) > mostUsed)
+        return std::nullopt;
     std::vector<std::size_t> banks;
-    if (taken <= room.palettes) {
-        for (std::size_t b = 0; b < std::max<std::size_t>(taken, 1); ++b)
-            banks.push_back(b);
-    } else {
-        for (std::size_t b = 0; b < paletteNumbers; ++b)
-            if (used[b])
-                banks.push_back(b);
-        if (banks.size() > room.palettes)
-            return std::nullopt;
-    }
+    for (std::size_t b = 0; b < std::max<std::size_t>(taken, 1); ++b)
+        banks.push_back(b);
     PaletteChoice choice;
     std::array<std::uint8_t, eightBitColours> lowBits{};
     for (std::size_t i = 0; i < eightBitColours; ++i)
@@ -509,32 +503,64 @@ SlotsOfNumbers slotsForShapes(const PalettePacking& packing, const BackgroundFil
     return slots;
 }
 
-// The tiles' colour sets packed into the room's palettes; refused when a tile finds no room.
-// byShape orders each palette's colours for the merging of tiles, else they keep the order of
-// their numbers.
-PaletteChoice chooseByPacking(const ReadMap& map, const BackgroundFile& tileFile, const std::vector<TileColours>& tiles,
-                              const EightBitPalette& palette, const OutputRoom& room, bool byShape)
+// The tiles' colour sets packed into palettes of the room's size: those some tile lies in first
+// (a palette no tile is at home in is left out), in the packing's order, and each tile's.
+struct PackedTiles {
+    PalettePacking palettes;
+    std::vector<std::size_t> home;
+};
+
+PackedTiles packTiles(const std::vector<TileColours>& tiles, const OutputRoom& room)
 {
     std::vector<ColourSet> sets;
     for (const TileColours& tile : tiles)
         if (tile.used)
             sets.push_back(tile.colours);
     const PalettePacking packing = packColourSets(sets, room.colours - 1);
+    PackedTiles packed;
+    packed.home.assign(tiles.size(), 0);
+    std::vector<std::size_t> numberOf(packing.size(), packing.size());
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        if (!tiles[t].used)
+            continue;
+        const auto home = static_cast<std::size_t>(
+            std::find_if(packing.begin(), packing.end(),
+                         [&](const ColourSet& p) { return (tiles[t].colours & ~p).none(); }) -
+            packing.begin());
+        packed.home[t] = home;
+        if (home < packing.size())
+            numberOf[home] = 0;
+    }
+    for (std::size_t p = 0; p < packing.size(); ++p)
+        if (numberOf[p] == 0) {
+            numberOf[p] = packed.palettes.size();
+            packed.palettes.push_back(packing[p]);
+        }
+    for (std::size_t t = 0; t < tiles.size(); ++t)
+        if (tiles[t].used && packed.home[t] < packing.size())
+            packed.home[t] = numberOf[packed.home[t]];
+    return packed;
+}
+
+// The packed palettes as the output's; refused when a tile's lies past the room. byShape orders
+// each palette's colours for the merging of tiles, else they keep the order of their numbers.
+PaletteChoice chooseByPacking(const ReadMap& map, const BackgroundFile& tileFile, const std::vector<TileColours>& tiles,
+                              const PackedTiles& packed, const EightBitPalette& palette, const OutputRoom& room,
+                              bool byShape)
+{
+    const PalettePacking& packing = packed.palettes;
     PaletteChoice choice;
     choice.paletteOfTile.assign(tiles.size(), 0);
     for (std::size_t t = 0; t < tiles.size(); ++t) {
         const TileColours& tile = tiles[t];
         if (!tile.used)
             continue;
-        const auto home = std::find_if(packing.begin(), packing.end(),
-                                       [&](const ColourSet& p) { return (tile.colours & ~p).none(); });
-        const auto index = static_cast<std::size_t>(home - packing.begin());
-        if (index >= room.palettes)
+        if (packed.home[t] >= room.palettes)
             throw Refusal("the tiles' colours need " + plural(packing.size(), "palette") +
                           " by the best packing found, more than the " + std::to_string(room.palettes) +
                           " allowed: tile " + std::to_string(t) + ", shown at " + cellOf(map, tile.firstEntry) +
                           ", of " + plural(tile.colours.count(), "colour") + ", has no room");
-        choice.paletteOfTile[t] = static_cast<std::uint8_t>(index);
+        choice.paletteOfTile[t] = static_cast<std::uint8_t>(packed.home[t]);
     }
     const SlotsOfNumbers slots = byShape ? slotsForShapes(packing, tileFile, tiles, choice.paletteOfTile, palette, room)
                                          : slotsInOrder(packing);
@@ -588,9 +614,13 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
     checkTiles(map, tiles, held, true, options);
     const std::size_t tileCount = tiles.bytes.size() / eightBitTileBytes;
     const std::vector<TileColours> tileColours = readTileColours(map, tiles, tileCount, palette, room);
-    std::optional<PaletteChoice> choice = chooseByBank(tileColours, palette, room);
+    // The artist's banks where they fit and the packing finds no fewer palettes, or with
+    // keepBanks wherever they fit; else the packing's.
+    const PackedTiles packed = packTiles(tileColours, room);
+    std::optional<PaletteChoice> choice = chooseByBank(
+        tileColours, palette, room, options.keepBanks ? paletteNumbers : packed.palettes.size());
     if (!choice)
-        choice = chooseByPacking(map, tiles, tileColours, palette, room, options.dedupe);
+        choice = chooseByPacking(map, tiles, tileColours, packed, palette, room, options.dedupe);
     const std::vector<TileIndices> indices = eightBitTiles(tiles, tileColours, *choice);
     for (MapCell& cell : map.cells)
         cell.palette = choice->paletteOfTile[cell.tile];

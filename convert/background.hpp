@@ -30,6 +30,9 @@ struct BackgroundOptions {
     // renumbered in the order it names them, tiles it does not name left out; else the tile file
     // keeps the source's numbering.
     bool dedupe = false;
+    // 8-bit tiles each in one bank of 16 colours keep the banks as palettes at their numbers
+    // wherever they fit the limit; else only where the packing finds no fewer palettes.
+    bool keepBanks = false;
 };
 
 // A file's name, for messages, and its bytes.

@@ -291,6 +291,52 @@ TEST_F(Tileconv, BanksKeepTheirNumbersUpToTheLimit)
     }
 }
 
+// 8-bit tiles each in one bank keep the banks as palettes, at their numbers, where they fit the
+// limit and use no more palettes than the packing finds; else the packing's palettes, from the
+// base. --keep-banks keeps them wherever they fit. The palette file ends with the highest the map
+// names.
+TEST_F(Tileconv, BanksAreKeptOnlyWhereThePackingFindsNoFewerPalettes)
+{
+    // Index 241 shows index 1's colour: one colour in banks 0 and 15.
+    Group oneColour = eightBitGroup({{1}, {241}});
+    std::copy(oneColour.palettes.begin() + 2, oneColour.palettes.begin() + 4, oneColour.palettes.begin() + 482);
+    // Banks 2 and 5: 15 and 3 colours, two palettes packed too; 3 and 3, which one palette holds.
+    const Group twoPalettes = eightBitGroup({indicesFrom(33, 15), indicesFrom(81, 3)});
+    const Group onePalette = eightBitGroup({indicesFrom(33, 3), indicesFrom(81, 3)});
+    const struct {
+        const char* name;
+        const Group& group;
+        std::vector<std::string> options;
+        std::size_t palettes;   // written
+        unsigned secondPalette; // of the second cell
+    } cases[] = {
+        {"one colour in banks 0 and 15", oneColour, {}, 1, 0},
+        {"one colour in banks 0 and 15", oneColour, {"--keep-banks"}, 16, 15},
+        {"one colour in banks 0 and 15, beyond the limit", oneColour, {"--keep-banks", "--palettes", "15"}, 1, 0},
+        {"banks as few as the packing's", twoPalettes, {}, 6, 5},
+        {"banks as few as the packing's, beyond the limit", twoPalettes, {"--palettes", "5"}, 2, 1},
+        {"banks as few as the packing's, beyond the limit", twoPalettes, {"--keep-banks", "--palettes", "5"}, 2, 1},
+        {"banks more than the packing's", onePalette, {}, 1, 0},
+        {"banks more than the packing's", onePalette, {"--keep-banks"}, 6, 5},
+        {"banks more than the packing's", onePalette, {"--keep-banks", "--palettes", "6"}, 6, 5},
+        {"banks more than the packing's, merged", onePalette, {"--dedupe"}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + ::testing::PrintToString(c.options));
+        std::vector<std::string> options{"--bits", "8"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const Group wsc = convertsShowingTheSame(c.group, options, {.eightBit = true});
+        EXPECT_EQ(wsc.palettes.size(), c.palettes * 32);
+        EXPECT_EQ(readWscMapEntry(wordAt(wsc.map, 1)).palette, c.secondPalette);
+    }
+    // Kept banks keep the order of their colours with --dedupe, pixels their low four bits: the two
+    // tiles are one, in palettes 2 and 5.
+    const Group kept = convertsShowingTheSame(onePalette, {"--bits", "8", "--keep-banks", "--dedupe"}, {.eightBit = true});
+    EXPECT_EQ(kept.tiles, (Bytes{0x12, 0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(kept.map, wordBytes({0x0400, 0xCA00}));
+}
+
 TEST_F(Tileconv, EightBitTilesAcrossBanksArePackedIntoPalettes)
 {
     // Colours spread over the banks, overlapping from tile to tile; one tile shown twice.
