@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -324,6 +325,76 @@ std::vector<TileColours> readTileColours(const ReadMap& map, const BackgroundFil
     return found;
 }
 
+// The colours of each tile the map names merged, in the tile file's pixels, until no more are
+// left than a palette holds: each time the merge of one colour's pixels into another colour of
+// the tile that costs least, the pixels it moves times the distance they move in 12-bit colour;
+// the ties go to the colours the tile shows first. A merged colour is one the tile had, so no
+// colour is made that the palette file does not hold.
+ColourChange reduceTileColours(const ReadMap& map, std::span<std::uint8_t> pixels, std::size_t tileCount,
+                               const EightBitPalette& palette, const OutputRoom& room)
+{
+    ColourChange change;
+    std::vector<bool> done(tileCount, false);
+    const auto channels = [&](std::size_t number) { return readWscColour(palette.colourOfNumber[number]); };
+    for (const MapCell& cell : map.cells) {
+        if (done[cell.tile])
+            continue;
+        done[cell.tile] = true;
+        const std::span<std::uint8_t> tile = pixels.subspan(cell.tile * eightBitTileBytes, eightBitTileBytes);
+        std::array<std::size_t, eightBitColours> count{};
+        std::array<std::uint8_t, eightBitColours> indexOf{};
+        std::vector<std::size_t> live;
+        for (const std::uint8_t index : tile)
+            if (index != 0 && count[palette.number[index]]++ == 0) {
+                live.push_back(palette.number[index]);
+                indexOf[palette.number[index]] = index;
+            }
+        if (live.size() <= room.colours - 1)
+            continue;
+        std::array<std::size_t, eightBitColours> into{};
+        for (const std::size_t n : live)
+            into[n] = n;
+        while (live.size() > room.colours - 1) {
+            std::size_t from = 0;
+            std::size_t to = 0;
+            double least = -1;
+            for (std::size_t a = 0; a < live.size(); ++a)
+                for (std::size_t b = 0; b < live.size(); ++b) {
+                    if (a == b)
+                        continue;
+                    const double cost = static_cast<double>(count[live[a]]) *
+                                        std::sqrt(static_cast<double>(squaredDistance(channels(live[a]), channels(live[b]))));
+                    if (least < 0 || cost < least) {
+                        least = cost;
+                        from = a;
+                        to = b;
+                    }
+                }
+            const std::size_t gone = live[from];
+            for (std::size_t& target : into)
+                if (target == gone)
+                    target = live[to];
+            count[live[to]] += count[gone];
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(from));
+        }
+        bool touched = false;
+        for (std::uint8_t& index : tile) {
+            if (index == 0)
+                continue;
+            const std::size_t was = palette.number[index];
+            if (into[was] == was)
+                continue;
+            index = indexOf[into[was]];
+            touched = true;
+            ++change.pixels;
+            change.largestSquaredDistance =
+                std::max(change.largestSquaredDistance, squaredDistance(channels(was), channels(into[was])));
+        }
+        change.tiles += touched ? 1 : 0;
+    }
+    return change;
+}
+
 // The palettes chosen for 8-bit tiles: each palette's colours after colour 0 and the slot each
 // 8-bit index takes in it (0 for an index it does not hold), and each tile's palette.
 struct PaletteChoice {
@@ -613,18 +684,25 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
     const EightBitPalette palette = readEightBitPalette(palettes);
     checkTiles(map, tiles, held, true, options);
     const std::size_t tileCount = tiles.bytes.size() / eightBitTileBytes;
-    const std::vector<TileColours> tileColours = readTileColours(map, tiles, tileCount, palette, room);
+    ConvertedBackground out;
+    std::vector<std::uint8_t> merged;
+    BackgroundFile source = tiles;
+    if (options.reduceColours) {
+        merged.assign(tiles.bytes.begin(), tiles.bytes.end());
+        out.colourChange = reduceTileColours(map, merged, tileCount, palette, room);
+        source.bytes = merged;
+    }
+    const std::vector<TileColours> tileColours = readTileColours(map, source, tileCount, palette, room);
     // The artist's banks where they fit and the packing finds no fewer palettes, or with
     // keepBanks wherever they fit; else the packing's.
     const PackedTiles packed = packTiles(tileColours, room);
     std::optional<PaletteChoice> choice = chooseByBank(
         tileColours, palette, room, options.keepBanks ? paletteNumbers : packed.palettes.size());
     if (!choice)
-        choice = chooseByPacking(map, tiles, tileColours, packed, palette, room, options.dedupe);
-    const std::vector<TileIndices> indices = eightBitTiles(tiles, tileColours, *choice);
+        choice = chooseByPacking(map, source, tileColours, packed, palette, room, options.dedupe);
+    const std::vector<TileIndices> indices = eightBitTiles(source, tileColours, *choice);
     for (MapCell& cell : map.cells)
         cell.palette = choice->paletteOfTile[cell.tile];
-    ConvertedBackground out;
     if (options.dedupe) {
         writeMergedTiles(out, map.cells, indices, tiles, options, room);
     } else {

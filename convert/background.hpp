@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/colourChange.hpp"
 #include "convert/mapCells.hpp"
 #include "convert/tileIndices.hpp"
 
@@ -33,6 +34,9 @@ struct BackgroundOptions {
     // 8-bit tiles each in one bank of 16 colours keep the banks as palettes at their numbers
     // wherever they fit the limit; else only where the packing finds no fewer palettes.
     bool keepBanks = false;
+    // An 8-bit tile of more colours than a palette holds has them merged until they fit, the
+    // merges that change the picture least first, rather than being refused.
+    bool reduceColours = false;
 };
 
 // A file's name, for messages, and its bytes.
@@ -51,6 +55,7 @@ struct ConvertedBackground {
     std::vector<std::uint8_t> map;
     std::vector<std::uint8_t> tiles;
     std::vector<std::uint8_t> palettes;
+    ColourChange colourChange; // what reduceColours changed
 
     [[nodiscard]] bool ok() const { return error.empty(); }
 };

@@ -591,6 +591,59 @@ TEST_F(Tileconv, DedupeTakesATileFileOfMoreThan1024WhoseMapNames1024)
     EXPECT_EQ(wordAt(based.map, 1023), 1);
 }
 
+// A tile of 16 colours, shown twice, the second time mirrored: 13 colours of 3 pixels far from
+// the rest, one colour (X) of a single pixel 6.93 from its nearest, and two (Y, 2 pixels; Z, 22)
+// 1 apart. Merging the least-used colour would move X's pixel by 6.93; the cheapest merge moves
+// Y's two pixels by 1 into Z. tileconv and tileview --compare give the same figures.
+TEST_F(Tileconv, ReduceColoursMergesWhatChangesThePictureLeast)
+{
+    const auto colourOf = [](unsigned red, unsigned green, unsigned blue) { return gbaColour(red | green << 4 | blue << 8); };
+    Group gba;
+    gba.palettes.assign(512, 0);
+    const auto setColour = [&](std::size_t index, std::uint16_t colour) {
+        gba.palettes[2 * index] = static_cast<std::uint8_t>(colour & 0xFF);
+        gba.palettes[2 * index + 1] = static_cast<std::uint8_t>(colour >> 8);
+    };
+    std::vector<std::uint8_t> pixels;
+    for (unsigned i = 0; i < 13; ++i) {
+        setColour(1 + i, colourOf(i % 4 * 5, i / 4 * 5, 15));
+        pixels.insert(pixels.end(), 3, static_cast<std::uint8_t>(1 + i));
+    }
+    setColour(14, colourOf(4, 4, 4)); // X
+    setColour(15, colourOf(0, 0, 8)); // Y
+    setColour(16, colourOf(0, 0, 9)); // Z
+    pixels.push_back(14);
+    pixels.insert(pixels.end(), 2, 15);
+    pixels.insert(pixels.end(), 22, 16);
+    appendEightBitTile(gba.tiles, pixels);
+    gba.map = wordBytes({0x0000, 0x0400});
+    writeGroup("gba", gba);
+
+    const RunResult refused = conv({"--bits", "8", "--width", "2", "gba", "wsc"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    const RunResult converted = conv({"--bits", "8", "--width", "2", "--reduce-colours", "gba", "wsc"});
+    const std::string figures = "2 pixels of 1 tile changed colour, by at most 1.00 in 12-bit colour\n";
+    EXPECT_EQ(converted.output, "tileconv: " + figures);
+    EXPECT_EQ(converted.errors, "");
+    EXPECT_EQ(converted.exitStatus, 0);
+    // The screen as the source shows it, Y's pixels in Z's colour.
+    std::vector<int> expected = shownByGba(gba, {.eightBit = true});
+    const int y = convertPaletteColour(colourOf(0, 0, 8));
+    const int z = convertPaletteColour(colourOf(0, 0, 9));
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), y), 4);
+    std::replace(expected.begin(), expected.end(), y, z);
+    EXPECT_EQ(shownByWsc(readGroup("wsc"), {}, 0, 0, std::nullopt), expected);
+
+    const RunResult asked = view({"--compare", "--bits", "8", "--width", "2", "--reduce-colours", "gba", "wsc"});
+    EXPECT_EQ(asked.output, "tileview: wsc: " + figures);
+    EXPECT_EQ(asked.errors, "");
+    EXPECT_EQ(asked.exitStatus, 0);
+    const RunResult unasked = view({"--compare", "--bits", "8", "--width", "2", "gba", "wsc"});
+    EXPECT_EQ(unasked.exitStatus, 1);
+    EXPECT_EQ(unasked.output, "");
+    EXPECT_EQ(unasked.errors.rfind("tileview: wsc: 2 of 2 cells differ", 0), 0u) << unasked.errors;
+}
+
 // Each refusal says why, with status 1, and writes nothing.
 TEST_F(Tileconv, RefusalsWriteNothing)
 {

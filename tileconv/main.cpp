@@ -7,6 +7,7 @@
 #include "outputs/distinctOutput.hpp"
 #include "sources/groupFiles.hpp"
 #include "outputs/outputFile.hpp"
+#include "run/programOutput.hpp"
 #include "run/programRun.hpp"
 #include "error/toolError.hpp"
 
@@ -58,6 +59,8 @@ int convert(const ConvOptions& options)
         refuseOutputAmongEarlier(outputNames, i);
         writeOutputFile(outputNames[i], *outputs[i]);
     }
+    if (converted.colourChange.pixels != 0)
+        say(stdout, "tileconv: " + colourChangeText(converted.colourChange) + "\n");
     return 0;
 }
 
@@ -78,5 +81,6 @@ int main(int argc, char* argv[])
     const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));
     if (const std::optional<int> answered = answerWithoutWork<ConvHelp, ConvVersion, ConvUsageError>(command, text))
         return *answered;
-    return reportingErrors(text.program, "the conversion", [&] { return convert(std::get<ConvOptions>(command)); });
+    return flushed(text.program,
+                   reportingErrors(text.program, "the conversion", [&] { return convert(std::get<ConvOptions>(command)); }));
 }

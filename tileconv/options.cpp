@@ -49,10 +49,12 @@ struct Parser {
             options.blocksGiven = options.blocksGiven || name == "--blocks";
             return std::nullopt;
         }
-        if (name == "--dedupe" || name == "--keep-banks") {
+        if (name == "--dedupe" || name == "--keep-banks" || name == "--reduce-colours") {
             if (name.size() != argument.size())
                 return ConvUsageError{"option '" + std::string(name) + "' takes no value"};
-            (name == "--dedupe" ? background.dedupe : background.keepBanks) = true;
+            (name == "--dedupe"       ? background.dedupe
+             : name == "--keep-banks" ? background.keepBanks
+                                      : background.reduceColours) = true;
             return std::nullopt;
         }
         if (name == "--compressed")
@@ -149,7 +151,7 @@ std::string convHelp(std::string_view invocationName)
     const std::string name(invocationName);
     return "Usage: " + name + " [--bits 4|8] [--affine] [--width CELLS] [--blocks] [--tiles packed|planar]\n"
            "       " + std::string(name.size(), ' ') + " [--tile-base N] [--palette-base N] [--palettes N]\n"
-           "       " + std::string(name.size(), ' ') + " [--dedupe] [--keep-banks]\n"
+           "       " + std::string(name.size(), ' ') + " [--dedupe] [--keep-banks] [--reduce-colours]\n"
            "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] GBA_GROUP WSC_GROUP\n"
            "Converts the Game Boy Advance background GBA_GROUP.map, .raw and .pal into new files\n"
            "WSC_GROUP.map, .raw and .pal in the WonderSwan Color layouts, that a program loads as\n"
@@ -174,6 +176,8 @@ std::string convHelp(std::string_view invocationName)
            "  --keep-banks        8-bit tiles each in one bank of 16 colours keep the banks as\n"
            "                      palettes at their numbers wherever they fit (by default, only\n"
            "                      where packing the colours finds no fewer palettes)\n"
+           "  --reduce-colours    merge the colours of an 8-bit tile of more than 15, changing\n"
+           "                      the picture least, and say what changed\n"
            "  --compressed[=map,tiles,palette]  the files named (all three when none is) are\n"
            "                      compressed as the GBA BIOS decompresses them\n"
            "  --help              show this help and exit\n"
