@@ -807,6 +807,8 @@ TEST_F(Tileconv, MalformedCommandLinesAreRefused)
          "--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple of 32, not 40"},
         {{"--width"}, "option '--width' needs a value"},
         {{"--affine=1", "a", "b"}, "option '--affine' takes no value"},
+        {{"--dedupe=yes", "a", "b"}, "option '--dedupe' takes no value"},
+        {{"--keep-banks=1", "a", "b"}, "option '--keep-banks' takes no value"},
         {{"--scale", "2", "a", "b"}, "unrecognised option '--scale'"},
     };
     for (const auto& [arguments, message] : cases) {
