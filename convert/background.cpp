@@ -81,11 +81,12 @@ std::uintmax_t tilesHeld(const BackgroundFile& tiles, std::size_t tileSize)
     return sizeOf(tiles) / tileSize;
 }
 
-// The entries' tiles checked: one the tile file does not hold is refused when its pixels are
-// needed (always when tiles are merged), and unmerged, one past 1023 at the base or a file of
-// more tiles than fit from it (merged tiles are counted once merged).
-void checkTiles(const ReadMap& map, const BackgroundFile& tiles, std::uintmax_t tileCount, bool pixelsNeeded,
-                const BackgroundOptions& options)
+// The entries' tiles checked: one the tile file does not hold, or past the tiles its bytes hold
+// (readable), is refused when its pixels are needed (always when tiles are merged), and unmerged,
+// one past 1023 at the base or a file of more tiles than fit from it (merged tiles are counted
+// once merged).
+void checkTiles(const ReadMap& map, const BackgroundFile& tiles, std::uintmax_t tileCount, std::size_t readable,
+                bool pixelsNeeded, const BackgroundOptions& options)
 {
     const unsigned tileBase = options.tileBase;
     if (!options.dedupe && tileBase + tileCount > tileNumbers)
@@ -93,7 +94,7 @@ void checkTiles(const ReadMap& map, const BackgroundFile& tiles, std::uintmax_t 
                       std::to_string(tileBase) + " only " + std::to_string(tileNumbers - tileBase) + " fit");
     for (std::size_t entry = 0; entry < map.cells.size(); ++entry) {
         const MapCell& cell = map.cells[entry];
-        if ((pixelsNeeded || options.dedupe) && cell.tile >= tileCount)
+        if ((pixelsNeeded || options.dedupe) && cell.tile >= std::min<std::uintmax_t>(tileCount, readable))
             throw Refusal(cellOf(map, entry) + " names tile " + std::to_string(cell.tile) + ", but " + tiles.name +
                           " holds " + plural(tileCount, "tile"));
         if (!options.dedupe && cell.tile + tileBase >= tileNumbers)
@@ -237,13 +238,13 @@ ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, co
                                    const BackgroundOptions& options, const OutputRoom& room)
 {
     const std::uintmax_t held = tilesHeld(tiles, tileBytes);
-    checkTiles(map, tiles, held, false, options);
+    checkTiles(map, tiles, held, tiles.bytes.size() / tileBytes, false, options);
     const FourBitPalettes chosen = chooseFourBitPalettes(map, room);
     for (MapCell& cell : map.cells)
         cell.palette = chosen.renumbered[cell.palette];
     ConvertedBackground out;
     if (options.dedupe) {
-        std::vector<TileIndices> indices(std::min<std::uintmax_t>(held, tiles.bytes.size() / tileBytes));
+        std::vector<TileIndices> indices(tiles.bytes.size() / tileBytes);
         for (std::size_t t = 0; t < indices.size(); ++t)
             indices[t] = fourBitTile(tiles.bytes, t);
         writeMergedTiles(out, map.cells, indices, tiles, options, room);
@@ -682,7 +683,7 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
 {
     const std::uintmax_t held = tilesHeld(tiles, eightBitTileBytes);
     const EightBitPalette palette = readEightBitPalette(palettes);
-    checkTiles(map, tiles, held, true, options);
+    checkTiles(map, tiles, held, tiles.bytes.size() / eightBitTileBytes, true, options);
     const std::size_t tileCount = tiles.bytes.size() / eightBitTileBytes;
     ConvertedBackground out;
     std::vector<std::uint8_t> merged;
