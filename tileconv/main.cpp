@@ -52,9 +52,12 @@ ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std:
         describeBackground({symbolPrefix(options.wscGroup), shape, background.tileBase, background.paletteBase,
                             background.tiles == TileLayout::planar},
                            converted.map, converted.tiles, converted.palettes);
+    std::string report;
+    if (converted.colourChange.pixels != 0)
+        report = "tileconv: " + colourChangeText(converted.colourChange) + "\n";
     return {{{names[0], std::move(converted.map)}, {names[1], std::move(converted.tiles)},
              {names[2], std::move(converted.palettes)}},
-            {},
+            std::move(report),
             description};
 }
 
@@ -106,5 +109,6 @@ int main(int argc, char* argv[])
     const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));
     if (const std::optional<int> answered = answerWithoutWork<ConvHelp, ConvVersion, ConvUsageError>(command, text))
         return *answered;
-    return reportingErrors(text.program, "the conversion", [&] { return convert(std::get<ConvOptions>(command)); });
+    return flushed(text.program,
+                   reportingErrors(text.program, "the conversion", [&] { return convert(std::get<ConvOptions>(command)); }));
 }

@@ -159,6 +159,11 @@ int compare(const CompareOptions& options)
         say(stderr, note);
         return 1;
     }
+    // Colours merged as asked are what the conversion was to do: told as tileconv tells them.
+    if (result.differingCells != 0 && options.colourChangeAsked && result.colourChange.pixels != 0) {
+        say(stdout, "tileview: " + options.wscGroup + ": " + colourChangeText(result.colourChange) + "\n");
+        return 0;
+    }
     // Screens that are the same are the same at any width.
     if (result.differingCells != 0) {
         say(stderr, differenceReport(options, shape, result));
