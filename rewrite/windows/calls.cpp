@@ -229,7 +229,7 @@ Answer openToWrite(const std::string& name, Native& file)
         (::GetLastError() == ERROR_ACCESS_DENIED || ::GetLastError() == ERROR_INVALID_PARAMETER))
         opened = openForWriting(path, GENERIC_WRITE, shareButWriting);
     if (opened == INVALID_HANDLE_VALUE)
-        return {Step::failed, openError(path)};
+        return classify(Call::lookUp, openError(path));
     file = nativeOf(opened);
     return answered;
 }
@@ -239,7 +239,7 @@ Answer openToRead(const std::string& name, Native& file)
     const std::wstring path = pathOf(name);
     const HANDLE opened = open(path, GENERIC_READ, shareAll);
     if (opened == INVALID_HANDLE_VALUE)
-        return {Step::failed, openError(path)};
+        return classify(Call::lookUp, openError(path));
     file = nativeOf(opened);
     return answered;
 }
@@ -249,7 +249,7 @@ Answer openFolder(const std::string& path, Native& folder)
     const HANDLE opened = open(pathOf(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, shareAll, OPEN_EXISTING,
                                FILE_FLAG_BACKUP_SEMANTICS);
     if (opened == INVALID_HANDLE_VALUE)
-        return lastFailure();
+        return lastAnswer(Call::lookUp);
     FileStatus status;
     if (const Answer found = statusOf(nativeOf(opened), status); !found.ok() || status.kind != Kind::folder) {
         ::CloseHandle(opened);
@@ -299,7 +299,7 @@ Answer openIn(Native folder, const std::string& name, Native& file)
         return {Step::failed, errno};
     const HANDLE opened = open(path, GENERIC_READ, shareAll, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     if (opened == INVALID_HANDLE_VALUE)
-        return lastFailure();
+        return lastAnswer(Call::lookUp);
     file = nativeOf(opened);
     return answered;
 }
@@ -315,7 +315,7 @@ Answer statusOfName(const std::string& name, FileStatus& status)
     // Opened for its attributes only, which disturbs no other use of the file.
     const HANDLE opened = open(pathOf(name), FILE_READ_ATTRIBUTES, shareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (opened == INVALID_HANDLE_VALUE)
-        return lastFailure();
+        return lastAnswer(Call::lookUp);
     const Answer found = statusOf(nativeOf(opened), status);
     ::CloseHandle(opened);
     return found;
@@ -330,7 +330,7 @@ Answer statusIn(Native folder, const std::string& name, FileStatus& status)
     const HANDLE opened = open(path, FILE_READ_ATTRIBUTES, shareAll, OPEN_EXISTING,
                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
     if (opened == INVALID_HANDLE_VALUE)
-        return lastFailure();
+        return lastAnswer(Call::lookUp);
     const Answer found = statusOf(nativeOf(opened), status);
     ::CloseHandle(opened);
     return found;
@@ -402,10 +402,10 @@ Native standardOutput() noexcept
 namespace {
 
 // What read or write answered, as an Answer and the count.
-Answer transferred(std::int64_t got, int error, std::size_t& moved)
+Answer transferred(std::int64_t got, int error, Call call, std::size_t& moved)
 {
     if (got < 0)
-        return {Step::failed, error};
+        return classify(call, error);
     moved = static_cast<std::size_t>(got);
     return answered;
 }
@@ -416,38 +416,38 @@ Answer readSome(Native file, unsigned char* data, std::size_t size, std::size_t&
 {
     int error = 0;
     const std::int64_t got = read(handleOf(file), data, size, nullptr, error);
-    return transferred(got, error, moved);
+    return transferred(got, error, Call::read, moved);
 }
 
 Answer writeSome(Native file, const unsigned char* data, std::size_t size, std::size_t& moved)
 {
     int error = 0;
     const std::int64_t got = write(handleOf(file), data, size, nullptr, error);
-    return transferred(got, error, moved);
+    return transferred(got, error, Call::write, moved);
 }
 
 Answer readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
 {
     const HANDLE handle = handleOf(file);
     if (!onDisk(handle))
-        return {Step::failed, ESPIPE};
+        return classify(Call::read, ESPIPE);
     const PositionKept kept(handle);
     OVERLAPPED where = at(offset);
     int error = 0;
     const std::int64_t got = read(handle, data, size, &where, error);
-    return transferred(got, error, moved);
+    return transferred(got, error, Call::read, moved);
 }
 
 Answer writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
 {
     const HANDLE handle = handleOf(file);
     if (!onDisk(handle))
-        return {Step::failed, ESPIPE};
+        return classify(Call::writeAt, ESPIPE);
     const PositionKept kept(handle);
     OVERLAPPED where = at(offset);
     int error = 0;
     const std::int64_t got = write(handle, data, size, &where, error);
-    return transferred(got, error, moved);
+    return transferred(got, error, Call::writeAt, moved);
 }
 
 Answer truncate(Native file, std::int64_t size)
