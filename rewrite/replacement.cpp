@@ -4,8 +4,6 @@
 #include "rewrite/temporaryFile.hpp"
 #include "rewrite/transfers.hpp"
 
-#include <cerrno>
-
 namespace tileport {
 
 namespace {

@@ -16,7 +16,7 @@ struct [[nodiscard]] RewriteResult {
     enum class Outcome : unsigned char {
         done,
         cannotOpen,     // no such file, not allowed to read it, a folder
-        cannotAllocate, // no memory for the file, or its size cannot be measured
+        cannotAllocate, // no memory for the file, or its size cannot be measured or held
         notWritable,    // the file may be read but not written, or not without losing what it is
         readFailed,     // reading failed part-way
         changed,        // someone else changed the file since it was opened; left as they left it
