@@ -166,11 +166,12 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
     const std::span<const unsigned char> oldBytes = oldKept ? old.bytes() : std::span<unsigned char>();
     // A signal may not stop the writing half-way; it ends the run once the file is whole.
     const SignalsHeld held;
-    const StepResult cloned = writeByClone(file, content);
-    RewriteResult result = withoutNextWay(cloned);
-    if (cloned.takesNextWay() && !roomForCopiesOnWrite(fd, content.size()))
+    RewriteResult result = rewriteDone;
+    if (const StepResult cloned = writeByClone(file, content); !cloned.takesNextWay())
+        result = withoutNextWay(cloned);
+    else if (!roomForCopiesOnWrite(fd, content.size()))
         result = failure(Outcome::writeFailed, ENOSPC);
-    else if (cloned.takesNextWay()) {
+    else {
         const auto longest = std::max(oldSize, static_cast<std::int64_t>(content.size()));
         result = reserveRoom(fd, content.size(), file.status);
         if (!result.ok()) {

@@ -151,28 +151,31 @@ int transferError()
     return error == ERROR_ACCESS_DENIED ? EBADF : windows::errnoOf(error);
 }
 
-std::int64_t read(HANDLE file, unsigned char* data, std::size_t size, OVERLAPPED* where, int& error)
+// One read or write: done with the count moved, or the error as the call's.
+Answer read(HANDLE file, unsigned char* data, std::size_t size, OVERLAPPED* where, std::size_t& moved)
 {
-    DWORD moved = 0;
-    error = 0;
-    if (::ReadFile(file, data, partOf(size), &moved, where) != 0)
-        return moved;
+    DWORD got = 0;
+    moved = 0;
+    if (::ReadFile(file, data, partOf(size), &got, where) != 0) {
+        moved = got;
+        return answered;
+    }
     const DWORD why = ::GetLastError();
     // The end of a file read at an offset, or of a pipe whose writer has gone.
     if (why == ERROR_HANDLE_EOF || why == ERROR_BROKEN_PIPE)
-        return 0;
-    error = transferError();
-    return -1;
+        return answered;
+    return classify(Call::read, transferError());
 }
 
-std::int64_t write(HANDLE file, const unsigned char* data, std::size_t size, OVERLAPPED* where, int& error)
+Answer write(HANDLE file, const unsigned char* data, std::size_t size, OVERLAPPED* where, Call call,
+             std::size_t& moved)
 {
-    DWORD moved = 0;
-    error = 0;
-    if (::WriteFile(file, data, partOf(size), &moved, where) != 0)
-        return moved;
-    error = transferError();
-    return -1;
+    DWORD got = 0;
+    moved = 0;
+    if (::WriteFile(file, data, partOf(size), &got, where) == 0)
+        return classify(call, transferError());
+    moved = got;
+    return answered;
 }
 
 bool setAttributes(HANDLE file, DWORD attributes)
@@ -399,31 +402,14 @@ Native standardOutput() noexcept
     return output == nullptr ? noHandle : nativeOf(output);
 }
 
-namespace {
-
-// What read or write answered, as an Answer and the count.
-Answer transferred(std::int64_t got, int error, Call call, std::size_t& moved)
-{
-    if (got < 0)
-        return classify(call, error);
-    moved = static_cast<std::size_t>(got);
-    return answered;
-}
-
-} // namespace
-
 Answer readSome(Native file, unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    int error = 0;
-    const std::int64_t got = read(handleOf(file), data, size, nullptr, error);
-    return transferred(got, error, Call::read, moved);
+    return read(handleOf(file), data, size, nullptr, moved);
 }
 
 Answer writeSome(Native file, const unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    int error = 0;
-    const std::int64_t got = write(handleOf(file), data, size, nullptr, error);
-    return transferred(got, error, Call::write, moved);
+    return write(handleOf(file), data, size, nullptr, Call::write, moved);
 }
 
 Answer readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
@@ -433,9 +419,7 @@ Answer readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64
         return classify(Call::read, ESPIPE);
     const PositionKept kept(handle);
     OVERLAPPED where = at(offset);
-    int error = 0;
-    const std::int64_t got = read(handle, data, size, &where, error);
-    return transferred(got, error, Call::read, moved);
+    return read(handle, data, size, &where, moved);
 }
 
 Answer writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
@@ -445,9 +429,7 @@ Answer writeSomeAt(Native file, const unsigned char* data, std::size_t size, std
         return classify(Call::writeAt, ESPIPE);
     const PositionKept kept(handle);
     OVERLAPPED where = at(offset);
-    int error = 0;
-    const std::int64_t got = write(handle, data, size, &where, error);
-    return transferred(got, error, Call::writeAt, moved);
+    return write(handle, data, size, &where, Call::writeAt, moved);
 }
 
 Answer truncate(Native file, std::int64_t size)
