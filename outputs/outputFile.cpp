@@ -4,9 +4,6 @@
 #include "rewrite/transfers.hpp"
 #include "error/toolError.hpp"
 
-#include <cerrno>
-#include <cstring>
-
 namespace tileport {
 
 namespace {
@@ -16,11 +13,10 @@ namespace {
     throw ToolError("cannot write " + path + ": " + reason);
 }
 
+// The reason alone, whatever failed: the path says which output.
 std::string reasonOf(const RewriteResult& result)
 {
-    if (result.outcome == RewriteResult::Outcome::changed)
-        return "another program changed it meanwhile";
-    return platform::errorText(result.error != 0 ? result.error : EIO);
+    return textOf(result, FailureWords{});
 }
 
 } // namespace

@@ -18,8 +18,8 @@ void writeOutputFile(const std::string& path, std::span<const unsigned char> byt
 
 // Writes the files of a group, all or none (rewrite/outputGroup.hpp), under the lock
 // file given, with temporaries named from prefix. Failures throw ToolError: "LOCK exists:
-// another run is writing NAME's files", or "cannot write PATH: reason", followed by what a
-// failed put back left new.
+// another run is writing these files (if none is, remove LOCK)", or "cannot write PATH: reason",
+// followed by what a failed put back left new.
 void writeOutputGroup(std::span<const OutputFile> files, const std::string& lock, const char* prefix);
 
 } // namespace tileport

@@ -15,18 +15,6 @@ constexpr bool notSupported(int error) noexcept
 
 constexpr bool nextWay(Call call, int error) noexcept
 {
-    switch (call) {
-    case Call::openToWrite: // writing denied: read-only then
-        return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY;
-    case Call::reopen:
-        return true;
-    case Call::readBack: // opened only to be written: what it holds is told otherwise, or not needed
-        return error == EBADF;
-    case Call::writeAt: // a stream has no offsets: written as one
-        return error == ESPIPE;
-    default:
-        break;
-    }
     if (notSupported(error))
         return true;
     switch (call) {
@@ -43,9 +31,11 @@ constexpr bool nextWay(Call call, int error) noexcept
         return error == EXDEV || error == ETXTBSY;
     case Call::attributes: // a file system that keeps none of them
         return error == ENOTTY || error == ENODATA;
+    case Call::lookUp:
     case Call::openToWrite:
     case Call::reopen:
-    case Call::readBack:
+    case Call::read:
+    case Call::write:
     case Call::writeAt:
     case Call::other:
         break;
@@ -53,22 +43,57 @@ constexpr bool nextWay(Call call, int error) noexcept
     return false;
 }
 
-} // namespace
-
-bool closedHere(const Answer& answer) noexcept
+// Of the refusals that send the rewrite on, those of a new file or a swap by which the folder or
+// its mount takes no new file or no rename over the file at all.
+constexpr bool closedHere(Call call, int error) noexcept
 {
-    return answer.step == Step::nextWay &&
-           (answer.error == EACCES || answer.error == EROFS || answer.error == EBUSY || answer.error == EXDEV);
+    return (call == Call::createFile || call == Call::exchange) &&
+           (error == EACCES || error == EROFS || error == EBUSY || error == EXDEV);
 }
+
+constexpr Step stepOf(Call call, int error) noexcept
+{
+    switch (call) {
+    case Call::lookUp:
+        return error == ENOENT ? Step::missing : Step::failed;
+    case Call::openToWrite: // writing denied: read-only then
+        return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY ? Step::nextWay : Step::failed;
+    case Call::reopen:
+        return Step::nextWay;
+    case Call::read: // opened only to be written: what it holds is told otherwise, or not needed
+        return error == EINTR ? Step::interrupted : error == EBADF ? Step::nextWay : Step::failed;
+    case Call::write:
+        return error == EINTR ? Step::interrupted : Step::failed;
+    case Call::writeAt: // a stream has no offsets: written as one
+        return error == EINTR ? Step::interrupted : error == ESPIPE ? Step::nextWay : Step::failed;
+    case Call::createFile:
+    case Call::nameFile:
+        if (error == EEXIST)
+            return Step::exists;
+        break;
+    case Call::exchange: // a name removed or renamed away since it was checked: another writer's doing
+        if (error == ENOENT)
+            return Step::changed;
+        break;
+    case Call::rename:
+    case Call::allocate:
+    case Call::clone:
+    case Call::attributes:
+    case Call::other:
+        break;
+    }
+    if (!nextWay(call, error))
+        return Step::failed;
+    return closedHere(call, error) ? Step::closedHere : Step::nextWay;
+}
+
+} // namespace
 
 Answer classify(Call call, int error) noexcept
 {
     if (error == 0)
         return answered;
-    // A name removed or renamed away since it was checked: another writer's doing.
-    if (call == Call::exchange && error == ENOENT)
-        return {Step::changed, error};
-    return {nextWay(call, error) ? Step::nextWay : Step::failed, error};
+    return {stepOf(call, error), error};
 }
 
 } // namespace tileport::platform

@@ -2,6 +2,7 @@
 
 #include "rewrite/fileBuffer.hpp"
 #include "rewrite/signals.hpp"
+#include "rewrite/stepResult.hpp"
 #include "rewrite/temporaryFile.hpp"
 #include "rewrite/transfers.hpp"
 
@@ -42,7 +43,7 @@ RewriteResult reserveRoom(Native fd, std::size_t size, const platform::FileStatu
         if (probe < status.size) {
             std::size_t got = 0;
             const platform::Answer read = platform::readSomeAt(fd, &byte, 1, probe, got);
-            if (!read.ok() && platform::classify(platform::Call::readBack, read.error).step == platform::Step::nextWay) {
+            if (read.step == platform::Step::nextWay) {
                 // Opened only to be written: where the byte lies in a block, that block is there.
                 bool hole = false;
                 if (const platform::Answer asked = platform::inHole(fd, probe, hole); !asked.ok())
@@ -90,9 +91,9 @@ void giveBackOld(Native fd, std::span<const unsigned char> old, std::int64_t wri
 // On a file system that copies on write: the bytes in a new file of the same folder, whose blocks
 // then become the file's in one step. nextWay where that cannot be done here; a failure to write
 // the new file leaves the file untouched.
-RewriteResult writeByClone(const OpenedFile& file, std::span<const unsigned char> content)
+StepResult writeByClone(const OpenedFile& file, std::span<const unsigned char> content)
 {
-    constexpr RewriteResult notHere{Outcome::nextWay, 0};
+    constexpr StepResult notHere = StepResult::nextWay();
     if (!file.folder || !overwritingNeedsRoom(file.fd.get()))
         return notHere;
     std::unique_ptr<TemporaryFile> staged;
@@ -122,7 +123,7 @@ RewriteResult writeThroughHeld(OpenedFile& file, std::span<const unsigned char> 
     const Native fd = file.fd.get();
     // A pipe or a terminal has no offsets: written as a stream.
     platform::Answer written = writeAllAt(fd, content.data(), content.size(), 0);
-    if (!written.ok() && platform::classify(platform::Call::writeAt, written.error).step == platform::Step::nextWay)
+    if (written.step == platform::Step::nextWay)
         written = writeAll(fd, content.data(), content.size());
     if (!written.ok())
         return failure(Outcome::writeFailed, written.error);
@@ -159,17 +160,18 @@ RewriteResult writeInPlace(OpenedFile& file, std::span<const unsigned char> cont
         return failure(Outcome::cannotAllocate, ENOMEM);
     const platform::Answer oldRead = readExactlyAt(fd, old.bytes().data(), old.bytes().size(), 0);
     const bool oldKept = oldRead.ok();
-    const bool onlyWritable = !oldKept && platform::classify(platform::Call::readBack, oldRead.error).step ==
-                                              platform::Step::nextWay;
+    const bool onlyWritable = oldRead.step == platform::Step::nextWay;
     if (!oldKept && (takesAnything || !onlyWritable))
         return failure(Outcome::readFailed, oldRead.error);
     const std::span<const unsigned char> oldBytes = oldKept ? old.bytes() : std::span<unsigned char>();
     // A signal may not stop the writing half-way; it ends the run once the file is whole.
     const SignalsHeld held;
-    RewriteResult result = writeByClone(file, content);
-    if (result.outcome == Outcome::nextWay && !roomForCopiesOnWrite(fd, content.size()))
+    RewriteResult result = rewriteDone;
+    if (const StepResult cloned = writeByClone(file, content); !cloned.takesNextWay())
+        result = withoutNextWay(cloned);
+    else if (!roomForCopiesOnWrite(fd, content.size()))
         result = failure(Outcome::writeFailed, ENOSPC);
-    else if (result.outcome == Outcome::nextWay) {
+    else {
         const auto longest = std::max(oldSize, static_cast<std::int64_t>(content.size()));
         result = reserveRoom(fd, content.size(), file.status);
         if (!result.ok()) {

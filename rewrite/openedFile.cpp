@@ -75,7 +75,8 @@ std::string spelledAsKept(const Folder& folder, const std::string& name, const p
     if (turned != name) {
         if (const platform::Answer found = platform::statusIn(folder.fd.get(), turned, there); !found.ok()) {
             // Unless the file itself went meanwhile, which says nothing of the folder.
-            folder.tellsCaseApart = found.error == ENOENT && platform::statusIn(folder.fd.get(), name, there).ok();
+            folder.tellsCaseApart = found.step == platform::Step::missing &&
+                                    platform::statusIn(folder.fd.get(), name, there).ok();
             return name;
         }
     }

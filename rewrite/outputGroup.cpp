@@ -4,6 +4,7 @@
 #include "rewrite/paths.hpp"
 #include "rewrite/rewrite.hpp"
 #include "rewrite/signals.hpp"
+#include "rewrite/stepResult.hpp"
 #include "rewrite/wholeFile.hpp"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ public:
             return false;
         platform::Native fd = platform::noHandle;
         if (const platform::Answer made = platform::createNamed(folder->fd.get(), leafOf(name), 0666, fd); !made.ok())
-            return made.error == EEXIST;
+            return made.step == platform::Step::exists;
         const FileDescriptor file(fd);
         // A lock that cannot be told from another's file of its name is removed at once.
         if (!platform::statusOf(fd, made_).ok()) {
@@ -83,20 +84,20 @@ GroupWritten writeAll(std::span<const OutputFile> outputs, const std::string& lo
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         files.emplace_back(outputs[i].name, outputs[i].content);
         if (const RewriteResult prepared = files.back().prepare(prefix, folders); !prepared.ok())
-            return {withoutNextWay(prepared), i, false, {}};
+            return {prepared, i, false, {}};
     }
     GroupWritten written;
     std::vector<std::size_t> placed;
     std::vector<std::size_t> last;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const RewriteResult result = files[i].placeRestorably();
+        const StepResult result = files[i].placeRestorably();
         if (result.ok()) {
             placed.push_back(i);
-        } else if (result.outcome == Outcome::nextWay) {
+        } else if (result.takesNextWay()) {
             last.push_back(i);
         } else {
             putBack(files, placed, written);
-            written.result = result;
+            written.result = withoutNextWay(result);
             written.output = i;
             return written;
         }
@@ -109,7 +110,7 @@ GroupWritten writeAll(std::span<const OutputFile> outputs, const std::string& lo
             // Those before it in this order have nothing to give back.
             for (auto done = last.begin(); done != at; ++done)
                 written.leftNew.push_back({*done, {}});
-            written.result = withoutNextWay(result);
+            written.result = result;
             written.output = *at;
             return written;
         }

@@ -18,7 +18,7 @@ struct OutputFile {
 
 // What became of a group's write.
 struct GroupWritten {
-    RewriteResult result;   // done, or why no file of the group was written
+    RewriteResult result;   // done, or why the group could not be written (and leftNew what it left)
     std::size_t output = 0; // the file the failure is of
     bool locked = false;    // the lock was there already, another run's: nothing was done
     // Files left with their new bytes where the group could not be put back as it was, each with

@@ -4,14 +4,11 @@
 #include "rewrite/temporaryFile.hpp"
 #include "rewrite/transfers.hpp"
 
-#include <cerrno>
-
 namespace tileport {
 
 namespace {
 
 using Outcome = RewriteResult::Outcome;
-using platform::Step;
 
 bool canTakeNewFile(const OpenedFile& file)
 {
@@ -31,7 +28,7 @@ bool stillNamed(const OpenedFile& file)
     return platform::statusIn(file.folder->fd.get(), file.givenName, there).ok() && sameFile(there, file.status);
 }
 
-RewriteResult renameOnto(OpenedFile& file, TemporaryFile& temporary)
+StepResult renameOnto(OpenedFile& file, TemporaryFile& temporary)
 {
     // Where the folder ignores case and the name given is spelled otherwise than the folder keeps
     // it, a rename under the kept spelling over a file still open ends exFAT's FUSE daemon (and a
@@ -44,10 +41,10 @@ RewriteResult renameOnto(OpenedFile& file, TemporaryFile& temporary)
     return temporary.moveOnto(file.name);
 }
 
-RewriteResult stageReplacement(const OpenedFile& file, std::span<const unsigned char> content, const char* prefix,
-                               std::unique_ptr<TemporaryFile>& made)
+StepResult stageReplacement(const OpenedFile& file, std::span<const unsigned char> content, const char* prefix,
+                            std::unique_ptr<TemporaryFile>& made)
 {
-    constexpr RewriteResult inPlace{Outcome::nextWay, 0};
+    constexpr StepResult inPlace = StepResult::nextWay();
     if (!canTakeNewFile(file))
         return inPlace;
     // Made with the old permission bits, which it keeps when nothing else changes them. Nobody
@@ -55,10 +52,10 @@ RewriteResult stageReplacement(const OpenedFile& file, std::span<const unsigned 
     // old one's identity: others' bits could let in whom the old file's list keeps out, and a
     // folder's group or default list reaches it before that is given.
     const std::uint32_t bits = file.status.mode & 0777;
-    if (const RewriteResult created =
+    if (const StepResult created =
             TemporaryFile::create(file.folder, {prefix, bits, bits & 0600, content.size() <= smallFile}, made);
         !created.ok())
-        return created.outcome == Outcome::nextWay ? inPlace : created;
+        return created.takesNextWay() ? inPlace : created;
     if (const platform::Answer written = writeAll(made->fd(), content.data(), content.size()); !written.ok())
         return failure(Outcome::writeFailed, written.error);
     if (!platform::giveIdentity(file.fd.get(), file.status, made->fd()).ok()) {
@@ -75,27 +72,27 @@ RewriteResult replaceContent(OpenedFile& file, std::span<const unsigned char> co
                              const ChangeCheck& check)
 {
     std::unique_ptr<TemporaryFile> made;
-    if (const RewriteResult staged = stageReplacement(file, content, prefix, made); !staged.ok())
-        return staged.outcome == Outcome::nextWay ? writeInPlace(file, content, check) : staged;
+    if (const StepResult staged = stageReplacement(file, content, prefix, made); !staged.ok())
+        return staged.takesNextWay() ? writeInPlace(file, content, check) : withoutNextWay(staged);
     TemporaryFile& temporary = *made;
     // From here signals are held until the temporary has taken the name or is gone.
     if (const RewriteResult unchanged = check.unchanged(file); !unchanged.ok())
         return unchanged;
-    const RewriteResult swapped = temporary.swapOnto(
+    const StepResult swapped = temporary.swapOnto(
         file.name, [&check](const platform::FileStatus& displaced, platform::Native folder, const std::string& name) {
             return check.isFileRead(displaced, folder, name);
         });
-    if (swapped.outcome != Outcome::nextWay)
-        return swapped;
+    if (!swapped.takesNextWay())
+        return withoutNextWay(swapped);
     // No rename can do better where the swap was refused as closed here: written in place.
-    if (platform::closedHere({Step::nextWay, swapped.error})) {
+    if (swapped.closedHere()) {
         made.reset();
         return writeInPlace(file, content, check);
     }
     if (!stillNamed(file))
         return failure(Outcome::changed);
-    if (const RewriteResult moved = renameOnto(file, temporary); moved.outcome != Outcome::nextWay)
-        return moved;
+    if (const StepResult moved = renameOnto(file, temporary); !moved.takesNextWay())
+        return withoutNextWay(moved);
     // A mount point, a folder that takes no renames after all, a filter: written in place.
     made.reset();
     return writeInPlace(file, content, check);

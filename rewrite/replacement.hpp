@@ -2,7 +2,7 @@
 
 #include "rewrite/changeCheck.hpp"
 #include "rewrite/openedFile.hpp"
-#include "rewrite/result.hpp"
+#include "rewrite/stepResult.hpp"
 #include "rewrite/temporaryFile.hpp"
 
 #include <memory>
@@ -21,7 +21,7 @@ namespace tileport {
 // The new bytes in a new file of the opened file's folder, given its identity, written and
 // settled (signals held from then on): done with made set; nextWay where a new file cannot be
 // the file whole and itself, which is then written in place; else the failure.
-[[nodiscard]] RewriteResult stageReplacement(const OpenedFile& file, std::span<const unsigned char> content,
+[[nodiscard]] StepResult stageReplacement(const OpenedFile& file, std::span<const unsigned char> content,
                                              const char* prefix, std::unique_ptr<TemporaryFile>& made);
 // Whether the name given still finds the file read. A plain rename, unlike the swap, cannot tell
 // afterwards what it displaced, so this is asked just before it. The name given, not the folder's
@@ -29,6 +29,6 @@ namespace tileport {
 [[nodiscard]] bool stillNamed(const OpenedFile& file);
 // Where the swap cannot be had: the settled temporary renamed over the file, under the folder's
 // spelling; nextWay where the rename is refused and writing in place is left.
-[[nodiscard]] RewriteResult renameOnto(OpenedFile& file, TemporaryFile& temporary);
+[[nodiscard]] StepResult renameOnto(OpenedFile& file, TemporaryFile& temporary);
 
 } // namespace tileport

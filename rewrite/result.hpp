@@ -2,16 +2,21 @@
 
 #include "rewrite/answer.hpp"
 
+#include <string>
+#include <string_view>
+
 namespace tileport {
 
-// What became of a rewrite, or of one step of it, up to the converters, which turn it into their
-// message. Below it, the platform's calls and the exact transfers answer with an Answer
-// (answer.hpp), which resultOf turns into one; a reason travels in one of the two, never in errno.
-struct RewriteResult {
+// What became of a rewrite or of a file's write, up to the programs, which turn it into their
+// message with textOf. Inside the module, a step that may also answer "take the next way"
+// answers with a StepResult (stepResult.hpp), and below it the platform's calls and the exact
+// transfers with an Answer (answer.hpp), which resultOf turns into one of these; a reason
+// travels in one of the three, never in errno.
+struct [[nodiscard]] RewriteResult {
     enum class Outcome : unsigned char {
         done,
         cannotOpen,     // no such file, not allowed to read it, a folder
-        cannotAllocate, // no memory for the file, or its size cannot be measured
+        cannotAllocate, // no memory for the file, or its size cannot be measured or held
         notWritable,    // the file may be read but not written, or not without losing what it is
         readFailed,     // reading failed part-way
         changed,        // someone else changed the file since it was opened; left as they left it
@@ -22,9 +27,6 @@ struct RewriteResult {
         // and a close that fails after a finished write in place (the system may have lost some
         // of the new bytes it had taken).
         writeFailed,
-        // Not here (a file system, kernel or filter without the way asked for): the module takes
-        // its next way. A step's answer to the module alone: never what a rewrite ends with.
-        nextWay,
     };
 
     Outcome outcome = Outcome::done;
@@ -41,7 +43,7 @@ inline constexpr RewriteResult rewriteDone{};
 }
 
 // A platform's answer as a result: done, changed, or else the given outcome with its reason
-// (nextWay among them: where the next way matters, resultOrNextWay).
+// (where the next way matters, resultOrNextWay in stepResult.hpp).
 [[nodiscard]] inline RewriteResult resultOf(const platform::Answer& answer, RewriteResult::Outcome otherwise) noexcept
 {
     if (answer.step == platform::Step::done)
@@ -51,20 +53,20 @@ inline constexpr RewriteResult rewriteDone{};
     return {otherwise, answer.error};
 }
 
-// As resultOf, but "take the next way" is kept as such, for the step that takes it.
-[[nodiscard]] inline RewriteResult resultOrNextWay(const platform::Answer& answer,
-                                                   RewriteResult::Outcome otherwise) noexcept
-{
-    if (answer.step == platform::Step::nextWay)
-        return {RewriteResult::Outcome::nextWay, answer.error};
-    return resultOf(answer, otherwise);
-}
+// What a program says for each way a rewrite or a write fails: its own words for the outcome,
+// or, where it gives none (empty), the reason: the system's, or that another program changed
+// the file.
+struct FailureWords {
+    std::string_view cannotOpen;
+    std::string_view cannotAllocate;
+    std::string_view notWritable;
+    std::string_view readFailed;
+    std::string_view changed;
+    std::string_view writeFailed;
+};
 
-// A step's nextWay where no next way is left: the writing failure it then is.
-[[nodiscard]] inline RewriteResult withoutNextWay(const RewriteResult& result) noexcept
-{
-    return result.outcome == RewriteResult::Outcome::nextWay ? RewriteResult{RewriteResult::Outcome::writeFailed, result.error}
-                                                            : result;
-}
+// The text for a result that is not done, in those words: the one place where an outcome
+// becomes text.
+[[nodiscard]] std::string textOf(const RewriteResult& result, const FailureWords& words);
 
 } // namespace tileport

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <limits>
 #include <new>
-#include <optional>
 
 // One conversion of a file, top to bottom: opened once, read and converted, given the new bytes.
 
@@ -21,16 +20,17 @@ namespace {
 
 using Outcome = RewriteResult::Outcome;
 
-std::optional<std::int64_t> measure(const OpenedFile& file, int& error)
+// The file's size, as a buffer's; cannotAllocate where it cannot be measured or no buffer holds it.
+RewriteResult measure(const OpenedFile& file, std::size_t& size)
 {
-    if (file.status.kind == platform::Kind::regular)
-        return file.status.size;
-    std::int64_t size = 0;
-    if (const platform::Answer measured = platform::sizeBySeeking(file.fd.get(), size); !measured.ok()) {
-        error = measured.error;
-        return std::nullopt;
-    }
-    return size;
+    std::int64_t measured = file.status.size;
+    if (file.status.kind != platform::Kind::regular)
+        if (const platform::Answer sought = platform::sizeBySeeking(file.fd.get(), measured); !sought.ok())
+            return failure(Outcome::cannotAllocate, sought.error);
+    if (static_cast<std::uintmax_t>(measured) > static_cast<std::uintmax_t>(std::numeric_limits<std::ptrdiff_t>::max()))
+        return failure(Outcome::cannotAllocate, EFBIG);
+    size = static_cast<std::size_t>(measured);
+    return rewriteDone;
 }
 
 constexpr std::size_t prefaultFrom = std::size_t{1} << 20;
@@ -61,12 +61,10 @@ RewriteResult rewrite(const std::string& name, BufferConversion convert, FolderC
     OpenedFile file;
     if (const RewriteResult opened = openToConvert(name, folders, file); !opened.ok())
         return opened;
-    int error = 0;
-    const std::optional<std::int64_t> size = measure(file, error);
-    if (!size || static_cast<std::uintmax_t>(*size) >
-                     static_cast<std::uintmax_t>(std::numeric_limits<std::ptrdiff_t>::max()))
-        return failure(Outcome::cannotAllocate, size ? EFBIG : error);
-    const FileBuffer buffer(static_cast<std::size_t>(*size));
+    std::size_t size = 0;
+    if (const RewriteResult measured = measure(file, size); !measured.ok())
+        return measured;
+    const FileBuffer buffer(size);
     if (!buffer.allocated())
         return failure(Outcome::cannotAllocate, ENOMEM);
     ChangeCheck check(file.status);
@@ -84,7 +82,7 @@ RewriteResult rewrite(const std::string& name, BufferConversion convert, FolderC
 RewriteResult rewriteFile(const std::string& name, BufferConversion convert, FolderCache& folders)
 {
     try {
-        return withoutNextWay(rewrite(name, convert, folders));
+        return rewrite(name, convert, folders);
     } catch (const std::bad_alloc&) {
         // Names and paths are small, but even they may not fit when memory is exhausted.
         return failure(Outcome::cannotAllocate, ENOMEM);

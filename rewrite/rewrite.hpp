@@ -4,11 +4,11 @@
 // and finding its folder (openedFile), checking for another writer (changeCheck), replacing it
 // (replacement, with temporaryFile), writing in place (inPlaceWrite), one output written whole
 // (wholeFile) and a group of them all or none (outputGroup), one conversion top to bottom
-// (rewrite.cpp); every call of the system is in platform.hpp and signals.hpp, made in the
-// platform folders. Invariants:
+// (rewrite.cpp); every call of the system but the clock's and memory's is in platform.hpp and
+// signals.hpp, made in the platform folders. Invariants:
 // - A file's name is resolved once, when it is opened (links followed by the kernel, with its
 //   protections), and every later step on the file works from the descriptor opened then. A new
-//   file is made only in a folder that, when checked, holds the opened file under its name: the
+//   file to take its place is made only in a folder that, when checked, holds it under its name: the
 //   folder's path is resolved again for that, and, where the name given does not lead to that
 //   folder, the path the system gives for the open file (Linux: /proc/self/fd).
 // - The file ends with its old content or its new, never a mix, and never with someone else's
@@ -26,27 +26,49 @@
 //   rename onto the name may reach instead), the bytes are written over the old ones through the
 //   open descriptor (inPlaceWrite.hpp).
 // - No temporary file outlives the call, nor a signal that ends the process (SIGKILL aside):
-//   signals are held while it has a name (temporaryFile.hpp), but where a swap is stranded.
-// - Nothing here prints or ends the process. A failure comes back as a RewriteResult from the
-//   steps, as an Answer from the platform's calls and the exact transfers, each with the
-//   system's reason where there is one; no step reads a reason another left in errno.
+//   signals are held while it has a name (temporaryFile.hpp), but where one is stranded, or a
+//   group's file could not be put back and its old bytes are kept under a name of their own.
+// - Nothing here prints or ends the process. A failure comes back as a RewriteResult, which has
+//   no next way: inside the module, a step that may answer "not here: take the next way" answers
+//   with a StepResult (stepResult.hpp), and the platform's calls and the exact transfers with an
+//   Answer, whose step classify gives (answer.hpp); each with the system's reason where there is
+//   one. No step reads a reason another left in errno, nor an errno value the classifier read.
 //
-// One conversion, and what each step answers:
+// One conversion (rewriteFile), and what each step answers:
 //
 //   openToConvert (openedFile)                 cannotOpen, or the file, its status and its folder
-//   read and convert (rewrite.cpp)             cannotAllocate, readFailed, notWritable
+//   measure, read and convert (rewrite.cpp)    cannotAllocate, readFailed, notWritable
 //   replaceContent (replacement)
-//     TemporaryFile::create, write, giveIdentity, settle      writeFailed; nextWay: write in place
-//     ChangeCheck::unchanged                   changed
-//     swapOnto                                 done, changed, writeFailed; nextWay: a plain rename
-//     stillNamed, moveOnto                     changed, writeFailed; nextWay: write in place;
+//     stageReplacement: TemporaryFile::create, write, giveIdentity, settle
+//                                              writeFailed; nextWay, closedHere: write in place
+//     ChangeCheck::unchanged                   changed, writeFailed
+//     swapOnto                                 done, changed, writeFailed; nextWay: a plain rename;
+//                                              closedHere: write in place
+//     stillNamed, renameOnto (moveOnto)        changed, writeFailed; nextWay: write in place;
 //                                              vacated: renameToFree, the new file kept if refused
-//   writeInPlace (inPlaceWrite)                done, changed, notWritable, writeFailed
+//   writeInPlace (inPlaceWrite)                done, changed, notWritable, cannotAllocate,
+//                                              readFailed, writeFailed
 //
-// An Answer is done, changed, nextWay, failed or vacated; nextWay ("not here: take the next way")
-// and vacated (a rename over the file removed it, not moving the new one) are acted on inside the
-// module and never leave it: a RewriteResult has no such outcomes.
-// resultOf turns an Answer into a RewriteResult, failed taking the outcome the step names.
+// A group's write (writeGroup, outputGroup.hpp; writeWholeFile is a group of one, without the
+// lock), and what each step answers:
+//
+//   the lock, made only if free                exists: writeFailed (locked), nothing done
+//   WholeFile::prepare, each file in turn      cannotAllocate, writeFailed: nothing placed
+//     openToWrite                              missing: a new file, made and written beside it
+//                                              (its name taken: writeFailed)
+//     stageReplacement                         nextWay, closedHere: written in place, last
+//   placeRestorably, each file in turn         done; changed, writeFailed: the placed put back
+//     swapKeeping                              nextWay: a second link and a rename over it;
+//                                              closedHere: written in place, last
+//     linkUnderFreeName, renameOnto            nextWay: placed last
+//     placeAs (a new file)                     nextWay: written under its free name, last
+//   placeLast: renames, free names, in place, through, in this order
+//                                              done; changed, writeFailed and those of
+//                                              writeInPlace: the placed put back
+//   keep, or putBack                           writeFailed: that file left new (leftNew), its old
+//                                              bytes where keptAs says
+//
+// nextWay, closedHere and vacated are acted on inside the module and never leave it.
 
 #include "rewrite/folders.hpp"
 #include "rewrite/result.hpp"

@@ -18,22 +18,20 @@ constexpr RewriteResult wrongState{Outcome::writeFailed, EINVAL};
 // nobody can have a file of that name waiting in a shared folder.
 class NamePool {
 public:
-    // Six letters, or an empty string with error set when the system has no randomness to give.
-    std::string next(int& error)
+    // Six letters in name, or why the system has no randomness to give.
+    [[nodiscard]] Answer next(std::string& name)
     {
         constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
         constexpr std::size_t length = 6;
         if (used_ + length > bytes_.size()) {
-            if (const Answer given = platform::randomBytes(bytes_); !given.ok()) {
-                error = given.error;
-                return {};
-            }
+            if (const Answer given = platform::randomBytes(bytes_); !given.ok())
+                return given;
             used_ = 0;
         }
-        std::string name;
+        name.clear();
         for (std::size_t i = 0; i < length; ++i)
             name += letters[bytes_[used_++] % letters.size()];
-        return name;
+        return platform::answered;
     }
 
 private:
@@ -49,15 +47,14 @@ Answer makeUnderFreeName(const char* prefix, std::string& name, Make make)
 {
     constexpr int attempts = 100;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        int error = 0;
-        const std::string suffix = names.next(error);
-        if (suffix.empty())
-            return {Step::failed, error};
+        std::string suffix;
+        if (const Answer drawn = names.next(suffix); !drawn.ok())
+            return {Step::failed, drawn.error};
         name = prefix + suffix;
         const Answer made = make(name);
         if (made.ok())
             return made;
-        if (made.error != EEXIST) {
+        if (made.step != Step::exists) {
             name.clear();
             return made;
         }
@@ -68,7 +65,7 @@ Answer makeUnderFreeName(const char* prefix, std::string& name, Make make)
 
 } // namespace
 
-RewriteResult linkUnderFreeName(const Folder& folder, const char* prefix, const std::string& from, std::string& kept)
+StepResult linkUnderFreeName(const Folder& folder, const char* prefix, const std::string& from, std::string& kept)
 {
     const Answer linked = makeUnderFreeName(prefix, kept, [&](const std::string& name) {
         return platform::linkAs(folder.fd.get(), from, name);
@@ -76,7 +73,7 @@ RewriteResult linkUnderFreeName(const Folder& folder, const char* prefix, const 
     return resultOrNextWay(linked, Outcome::writeFailed);
 }
 
-RewriteResult TemporaryFile::create(std::shared_ptr<const Folder> folder, const Kind& kind,
+StepResult TemporaryFile::create(std::shared_ptr<const Folder> folder, const Kind& kind,
                                    std::unique_ptr<TemporaryFile>& made)
 {
     auto file = std::make_unique<TemporaryFile>(std::move(folder), kind.prefix);
@@ -89,7 +86,8 @@ RewriteResult TemporaryFile::create(std::shared_ptr<const Folder> folder, const 
             made = std::move(file);
             return rewriteDone;
         }
-        if (unnamed.step != Step::nextWay || platform::closedHere(unnamed))
+        // Where the folder takes no new file at all, a name of its own does no better.
+        if (unnamed.step != Step::nextWay)
             return resultOrNextWay(unnamed, Outcome::writeFailed);
         // A name of its own in a folder that keeps every name could never be removed.
         if (refusesRenames(*file->folder_))
@@ -146,16 +144,16 @@ RewriteResult TemporaryFile::settle()
     return rewriteDone;
 }
 
-RewriteResult TemporaryFile::swapOnto(const std::string& name,
+StepResult TemporaryFile::swapOnto(const std::string& name,
                                       const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced)
 {
-    if (const RewriteResult swapped = swapKeeping(name, acceptDisplaced); !swapped.ok())
+    if (const StepResult swapped = swapKeeping(name, acceptDisplaced); !swapped.ok())
         return swapped;
     keepSwap();
     return rewriteDone;
 }
 
-RewriteResult TemporaryFile::swapKeeping(const std::string& name,
+StepResult TemporaryFile::swapKeeping(const std::string& name,
                                          const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced)
 {
     if (!in(State::settled))
@@ -215,14 +213,14 @@ Answer TemporaryFile::renameOver(const std::string& name)
     return placed.ok() ? placed : Answer{Step::failed, placed.error};
 }
 
-RewriteResult TemporaryFile::moveOnto(const std::string& name)
+StepResult TemporaryFile::moveOnto(const std::string& name)
 {
     if (!in(State::settled))
         return wrongState;
     return resultOrNextWay(renameOver(name), Outcome::writeFailed);
 }
 
-RewriteResult TemporaryFile::placeAs(const std::string& name)
+StepResult TemporaryFile::placeAs(const std::string& name)
 {
     if (!in(State::unnamed) && !in(State::named))
         return wrongState;

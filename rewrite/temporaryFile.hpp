@@ -3,8 +3,8 @@
 #include "rewrite/fileDescriptor.hpp"
 #include "rewrite/folders.hpp"
 #include "rewrite/platform.hpp"
-#include "rewrite/result.hpp"
 #include "rewrite/signals.hpp"
+#include "rewrite/stepResult.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +17,7 @@ namespace tileport {
 // A second name of its own (prefix and six random characters) in the folder for the file under
 // from, which keeps it whole while from is given another file: done with kept set, nextWay
 // where the file system has no second names; else writeFailed.
-[[nodiscard]] RewriteResult linkUnderFreeName(const Folder& folder, const char* prefix, const std::string& from,
+[[nodiscard]] StepResult linkUnderFreeName(const Folder& folder, const char* prefix, const std::string& from,
                                               std::string& kept);
 
 // A new file in a folder, on its way to take a name's place. Its states, and the calls that
@@ -39,8 +39,7 @@ namespace tileport {
 // stranded: a swap could be undone neither way; the name holds this file and its own name the
 // displaced one, which is never removed. Or a rename over the name removed the file there but
 // left this one under its own name, and the free name could not be given it: its own name holds
-// the only copy of its bytes, never removed.
-// displaced one, which is never removed. swapped: it has taken the name, and its own name holds
+// the only copy of its bytes, never removed. swapped: it has taken the name, and its own name holds
 // the displaced file, kept to be given its name back until a whole group of files is placed;
 // dropped so, it gives it back. Dropped in any other state, it is removed.
 class TemporaryFile {
@@ -60,9 +59,8 @@ public:
     };
 
     // In the folder, which it keeps open for its whole life: done with file set; nextWay where the
-    // folder takes no new file this way (then no other way can make one there either where the
-    // reason is one by which the folder is closed, closedHere); else writeFailed.
-    [[nodiscard]] static RewriteResult create(std::shared_ptr<const Folder> folder, const Kind& kind,
+    // folder takes no new file this way, closedHere where it takes none at all; else writeFailed.
+    [[nodiscard]] static StepResult create(std::shared_ptr<const Folder> folder, const Kind& kind,
                                               std::unique_ptr<TemporaryFile>& file);
 
     TemporaryFile(std::shared_ptr<const Folder> folder, const char* prefix) noexcept
@@ -85,12 +83,12 @@ public:
     // the displaced file back under name (changed): by a second swap (settled again), or else by
     // a rename over this file, which is gone with it (placed). Where it cannot be put back:
     // stranded, writeFailed with the reason. Where the file system cannot swap: nextWay, with
-    // the system's reason, still settled.
-    [[nodiscard]] RewriteResult swapOnto(const std::string& name,
+    // the system's reason, still settled (closedHere where the folder takes no rename at all).
+    [[nodiscard]] StepResult swapOnto(const std::string& name,
                                          const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced);
     // As swapOnto, but the displaced file, when accepted, is kept under this file's own name
     // (swapped) for keepSwap, which removes it, or undoSwap, which gives it its name back.
-    [[nodiscard]] RewriteResult swapKeeping(const std::string& name,
+    [[nodiscard]] StepResult swapKeeping(const std::string& name,
                                             const std::function<bool(const platform::FileStatus&, platform::Native, const std::string&)>& acceptDisplaced);
     void keepSwap();
     // done once the displaced file has its name back (settled, or placed where a rename over
@@ -101,10 +99,10 @@ public:
     // settled to placed: renamed over name, whatever name holds; nextWay where the file system
     // takes no such rename. Where the rename removed name's file and left this one (vacated),
     // it is given the free name; failing that, stranded, writeFailed with the reason.
-    [[nodiscard]] RewriteResult moveOnto(const std::string& name);
+    [[nodiscard]] StepResult moveOnto(const std::string& name);
     // unnamed or named to placed: given name, which must be free (EEXIST otherwise). nextWay
     // where the file system can give it no second name, nor rename it without replacing.
-    [[nodiscard]] RewriteResult placeAs(const std::string& name);
+    [[nodiscard]] StepResult placeAs(const std::string& name);
 
 private:
     [[nodiscard]] bool in(State wanted) const noexcept { return state_ == wanted; }

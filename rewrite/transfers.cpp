@@ -22,10 +22,12 @@ platform::Answer transferAll(std::size_t size, std::size_t largest, Transfer tra
     while (done < size) {
         std::size_t moved = 0;
         const platform::Answer answer = transfer(done, std::min(size - done, largest), moved);
-        if (!answer.ok() && answer.error == EINTR)
+        if (answer.step == platform::Step::interrupted)
             continue;
-        if (!answer.ok() || moved == 0)
-            return {platform::Step::failed, !answer.ok() && answer.error != 0 ? answer.error : EIO};
+        if (!answer.ok())
+            return {answer.step, answer.error != 0 ? answer.error : EIO};
+        if (moved == 0)
+            return {platform::Step::failed, EIO};
         done += moved;
     }
     return platform::answered;

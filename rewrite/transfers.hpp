@@ -8,8 +8,10 @@
 
 namespace tileport {
 
-// Exact transfers: done once all the bytes moved; failed with the system's reason, or with EIO
-// where the file ended first (or took no more).
+// Exact transfers: done once all the bytes moved, asked again where a signal came first; else
+// the step the failing call answered (nextWay: a read of a file opened only to be written, a
+// write at an offset into a stream), with the system's reason, or failed with EIO where the file
+// ended first (or took no more).
 [[nodiscard]] platform::Answer readExactly(platform::Native fd, unsigned char* data, std::size_t size);
 [[nodiscard]] platform::Answer writeAll(platform::Native fd, const unsigned char* data, std::size_t size);
 // At offset, leaving the file position alone.

@@ -18,7 +18,7 @@ namespace {
 using Outcome = RewriteResult::Outcome;
 using platform::Step;
 
-constexpr RewriteResult later{Outcome::nextWay, 0};
+constexpr StepResult later = StepResult::nextWay();
 
 RewriteResult writeThrough(const OpenedFile& file, std::span<const unsigned char> content)
 {
@@ -68,7 +68,7 @@ RewriteResult WholeFile::prepareNew(const char* prefix, FolderCache& folders)
     // placed, not when this one's turn comes.
     if (platform::FileStatus there; platform::statusIn(folder_->fd.get(), leaf_, there).ok())
         return failure(Outcome::writeFailed, EEXIST);
-    if (const RewriteResult created = TemporaryFile::create(folder_, {prefix, 0666, 0666, false}, temporary_);
+    if (const StepResult created = TemporaryFile::create(folder_, {prefix, 0666, 0666, false}, temporary_);
         !created.ok())
         return withoutNextWay(created);
     if (const platform::Answer known = platform::statusOf(temporary_->fd(), made_); !known.ok())
@@ -85,7 +85,7 @@ RewriteResult WholeFile::prepare(const char* prefix, FolderCache& folders)
         throughDescriptor = false;
     platform::Native fd = platform::noHandle;
     if (const platform::Answer opened = platform::openToWrite(name_, fd); !opened.ok())
-        return opened.error == ENOENT ? prepareNew(prefix, folders) : failure(Outcome::writeFailed, opened.error);
+        return opened.step == Step::missing ? prepareNew(prefix, folders) : failure(Outcome::writeFailed, opened.error);
     file_.fd = FileDescriptor(fd);
     if (const platform::Answer found = platform::statusOf(fd, file_.status); !found.ok())
         return failure(Outcome::writeFailed, found.error);
@@ -106,42 +106,42 @@ RewriteResult WholeFile::prepare(const char* prefix, FolderCache& folders)
         const platform::Answer read = readExactlyAt(file_.fd.get(), old.bytes().data(), old.bytes().size(), 0);
         if (read.ok())
             check_->keep(old.bytes());
-        else if (platform::classify(platform::Call::readBack, read.error).step != Step::nextWay)
+        else if (read.step != Step::nextWay)
             return failure(Outcome::writeFailed, read.error);
     }
     way_ = Way::inPlace;
-    const RewriteResult staged = stageReplacement(file_, content_, prefix, temporary_);
+    const StepResult staged = stageReplacement(file_, content_, prefix, temporary_);
     if (staged.ok())
         way_ = Way::replace;
-    return staged.outcome == Outcome::nextWay ? rewriteDone : staged;
+    return staged.takesNextWay() ? rewriteDone : withoutNextWay(staged);
 }
 
 // The swap, which leaves the old file under the temporary's name; where there is none, a second
 // name for the old file and a rename over it.
-RewriteResult WholeFile::replaceKeepingOld()
+StepResult WholeFile::replaceKeepingOld()
 {
     if (const RewriteResult unchanged = check_->unchanged(file_); !unchanged.ok())
         return unchanged;
     const ChangeCheck& check = *check_;
-    const RewriteResult swapped = temporary_->swapKeeping(
+    const StepResult swapped = temporary_->swapKeeping(
         file_.name, [&check](const platform::FileStatus& displaced, platform::Native folder, const std::string& name) {
             return check.isFileRead(displaced, folder, name);
         });
     if (swapped.ok())
         placed_ = Placed::swapped;
-    if (swapped.outcome != Outcome::nextWay)
+    if (!swapped.takesNextWay())
         return swapped;
     // No rename can do better where the swap was refused as closed here: written in place.
-    if (platform::closedHere({Step::nextWay, swapped.error})) {
+    if (swapped.closedHere()) {
         temporary_.reset();
         way_ = Way::inPlace;
         return later;
     }
     if (!stillNamed(file_))
         return failure(Outcome::changed);
-    const RewriteResult linked = linkUnderFreeName(*file_.folder, prefix_, file_.name, oldKept_);
+    const StepResult linked = linkUnderFreeName(*file_.folder, prefix_, file_.name, oldKept_);
     if (!linked.ok())
-        return linked.outcome == Outcome::nextWay ? later : linked;
+        return linked.takesNextWay() ? later : linked;
     // The second name must be the file read: the name may have been given another meanwhile.
     platform::FileStatus kept;
     if (!platform::statusIn(file_.folder->fd.get(), oldKept_, kept).ok() || !sameFile(kept, file_.status)) {
@@ -149,30 +149,30 @@ RewriteResult WholeFile::replaceKeepingOld()
         oldKept_.clear();
         return failure(Outcome::changed);
     }
-    const RewriteResult moved = renameOnto(file_, *temporary_);
+    const StepResult moved = renameOnto(file_, *temporary_);
     if (moved.ok()) {
         placed_ = Placed::renamedKeepingOld;
         return moved;
     }
     (void)platform::remove(file_.folder->fd.get(), oldKept_);
     oldKept_.clear();
-    if (moved.outcome != Outcome::nextWay)
+    if (!moved.takesNextWay())
         return moved;
     temporary_.reset();
     way_ = Way::inPlace;
     return later;
 }
 
-RewriteResult WholeFile::placeRestorably()
+StepResult WholeFile::placeRestorably()
 {
     if (way_ == Way::replace)
         return replaceKeepingOld();
     if (way_ != Way::create)
         return later;
-    const RewriteResult placed = temporary_->placeAs(leaf_);
+    const StepResult placed = temporary_->placeAs(leaf_);
     if (placed.ok())
         placed_ = Placed::created;
-    if (placed.outcome != Outcome::nextWay)
+    if (!placed.takesNextWay())
         return placed;
     temporary_.reset();
     way_ = Way::freeName;
@@ -188,8 +188,8 @@ RewriteResult WholeFile::placeLast()
             return unchanged;
         if (!stillNamed(file_))
             return failure(Outcome::changed);
-        if (const RewriteResult moved = renameOnto(file_, *temporary_); moved.outcome != Outcome::nextWay)
-            return moved;
+        if (const StepResult moved = renameOnto(file_, *temporary_); !moved.takesNextWay())
+            return withoutNextWay(moved);
         // A mount point, a folder that takes no renames after all, a filter: written in place.
         temporary_.reset();
         return writeInPlace(file_, content_, *check_);

@@ -2,7 +2,7 @@
 
 #include "rewrite/changeCheck.hpp"
 #include "rewrite/openedFile.hpp"
-#include "rewrite/result.hpp"
+#include "rewrite/stepResult.hpp"
 #include "rewrite/temporaryFile.hpp"
 
 #include <memory>
@@ -34,7 +34,7 @@ public:
     ~WholeFile() = default;
 
     [[nodiscard]] RewriteResult prepare(const char* prefix, FolderCache& folders);
-    [[nodiscard]] RewriteResult placeRestorably();
+    [[nodiscard]] StepResult placeRestorably();
     [[nodiscard]] RewriteResult placeLast();
     // done, or writeFailed where the old file could not be given its name back: then the name
     // holds the new bytes and keptAs() names where the old ones are, if anywhere.
@@ -58,7 +58,7 @@ private:
     enum class Placed : unsigned char { no, swapped, renamedKeepingOld, created };
 
     [[nodiscard]] RewriteResult prepareNew(const char* prefix, FolderCache& folders);
-    [[nodiscard]] RewriteResult replaceKeepingOld();
+    [[nodiscard]] StepResult replaceKeepingOld();
 
     std::string name_;
     std::span<const unsigned char> content_;

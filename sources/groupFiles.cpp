@@ -109,7 +109,7 @@ ReadableFile::ReadableFile(const std::string& name, const std::string& whenMissi
 {
     platform::Native fd = platform::noHandle;
     if (const platform::Answer opened = platform::openToRead(name, fd); !opened.ok())
-        cannotRead(name_, opened.error, opened.error == ENOENT ? whenMissing : std::string());
+        cannotRead(name_, opened.error, opened.step == platform::Step::missing ? whenMissing : std::string());
     fd_ = FileDescriptor(fd);
     platform::FileStatus status;
     if (const platform::Answer found = platform::statusOf(fd, status); !found.ok())

@@ -31,14 +31,30 @@ foreach(layer ${library} tileport tileview tileconv)
     endforeach()
   endforeach()
 endforeach()
+# Each include of the files that the pattern finds is a fault, told with the note.
+function(refuseIncludes files pattern note)
+  foreach(file IN LISTS files)
+    file(STRINGS ${file} includes REGEX "${pattern}")
+    foreach(line IN LISTS includes)
+      file(RELATIVE_PATH name ${SOURCE} ${file})
+      list(APPEND faults "${name}: ${line} (${note})")
+    endforeach()
+  endforeach()
+  set(faults ${faults} PARENT_SCOPE)
+endfunction()
 # The tests of every platform and their harness use nothing of Linux alone.
 file(GLOB portable ${SOURCE}/tests/*.cpp ${SOURCE}/tests/support/*.cpp ${SOURCE}/tests/support/*.hpp)
-foreach(file IN LISTS portable)
-  file(STRINGS ${file} includes REGEX "^#include [<\"](tests/support/linux/|linux/|sys/(inotify|ptrace|mount|xattr|acl|statfs|sysmacros|syscall|prctl)\\.h)")
-  foreach(line IN LISTS includes)
-    file(RELATIVE_PATH name ${SOURCE} ${file})
-    list(APPEND faults "${name}: ${line} (Linux alone: tests/linux/, tests/support/linux/)")
-  endforeach()
+refuseIncludes("${portable}"
+  "^#include [<\"](tests/support/linux/|linux/|sys/(inotify|ptrace|mount|xattr|acl|statfs|sysmacros|syscall|prctl)\\.h)"
+  "Linux alone: tests/linux/, tests/support/linux/")
+# "Take the next way" is the rewrite module's own: nothing outside it includes the headers of the
+# steps that answer it.
+set(outside ${library} tileport tileview tileconv tests bench fuzz)
+list(REMOVE_ITEM outside rewrite)
+foreach(folder ${outside})
+  file(GLOB_RECURSE files ${SOURCE}/${folder}/*.cpp ${SOURCE}/${folder}/*.hpp)
+  refuseIncludes("${files}" "^#include \"rewrite/(stepResult|temporaryFile|replacement|wholeFile)\\.hpp\""
+    "the rewrite module's own")
 endforeach()
 if(faults)
   list(JOIN faults "\n" faults)

@@ -66,7 +66,7 @@ Answer openFolder(const std::string& path, Native& folder)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return {Step::failed, errno};
+        return classify(Call::lookUp, errno);
     folder = fd;
     return answered;
 }

@@ -135,15 +135,16 @@ Answer reopenReadWrite(Native file, const std::string& name, Native& reopened)
         return answered;
     }
     // No /proc here: by the name.
-    const Answer refused = classify(Call::reopen, errno);
-    return refused.error == ENOENT ? posix::reopenByName(fdOf(file), name, reopened) : refused;
+    if (errno == ENOENT)
+        return posix::reopenByName(fdOf(file), name, reopened);
+    return answerOf(false, Call::reopen);
 }
 
 Answer openFolder(const std::string& path, Native& folder)
 {
     const int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return {Step::failed, errno};
+        return answerOf(false, Call::lookUp);
     folder = fd;
     return answered;
 }
@@ -265,7 +266,7 @@ Answer nameUnnamed(Native file, Native folder, const std::string& name)
     if (root && ::linkat(fdOf(file), "", fdOf(folder), name.c_str(), AT_EMPTY_PATH) == 0)
         return answered;
     if (root && errno == EEXIST)
-        return {Step::failed, EEXIST};
+        return answerOf(false, Call::nameFile);
     return answerOf(::linkat(AT_FDCWD, descriptorPath(fdOf(file)).c_str(), fdOf(folder), name.c_str(),
                              AT_SYMLINK_FOLLOW) == 0,
                     Call::nameFile);

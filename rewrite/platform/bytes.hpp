@@ -10,7 +10,9 @@
 
 namespace tileport::platform {
 
-// One transfer: done with the count moved (0 at the end of the file), or failed with the reason.
+// One transfer: done with the count moved (0 at the end of the file); interrupted where a signal
+// came first; nextWay for a read of a file opened only to be written, or a write at an offset
+// into a stream; else failed with the reason.
 [[nodiscard]] Answer readSome(Native file, unsigned char* data, std::size_t size, std::size_t& moved);
 [[nodiscard]] Answer writeSome(Native file, const unsigned char* data, std::size_t size, std::size_t& moved);
 // As those, at offset, leaving the file's position where it was.

@@ -11,13 +11,14 @@
 
 namespace tileport::platform {
 
-// A new file with no name (nextWay where there are none, or where it could never get one).
+// A new file with no name (nextWay where there are none, or where it could never get one;
+// closedHere where the folder takes no new file at all).
 [[nodiscard]] Answer createUnnamed(Native folder, std::uint32_t mode, Native& file);
-// A new file under name, which must be free (EEXIST otherwise).
+// A new file under name, which must be free (exists otherwise).
 [[nodiscard]] Answer createNamed(Native folder, const std::string& name, std::uint32_t mode, Native& file);
-// Gives an unnamed file the name, which must be free.
+// Gives an unnamed file the name, which must be free (exists otherwise).
 [[nodiscard]] Answer nameUnnamed(Native file, Native folder, const std::string& name);
-// Swaps what the two names hold, in one step.
+// Swaps what the two names hold, in one step (changed where either name is gone).
 [[nodiscard]] Answer exchange(Native folder, const std::string& from, const std::string& to);
 // Renames from over to, whatever to holds. vacated where to's file is gone and from is still
 // under its own name.

@@ -17,7 +17,8 @@ namespace tileport::platform {
 // system does for any program; a FIFO cannot hang the run (opened without waiting for a writer;
 // it then fails to be measured, as it cannot seek).
 [[nodiscard]] Answer openToConvert(const std::string& name, Native& file, Answer& writing);
-// Opens the named file to be written whole, without emptying it (a FIFO waits for its reader).
+// Opens the named file to be written whole, without emptying it (a FIFO waits for its reader);
+// missing where there is none. So too the opens and statuses by name below.
 [[nodiscard]] Answer openToWrite(const std::string& name, Native& file);
 // Opens the named file to be read only, without waiting on a FIFO.
 [[nodiscard]] Answer openToRead(const std::string& name, Native& file);

@@ -117,7 +117,7 @@ Answer openToWrite(const std::string& name, Native& file)
     // As `cat > name` opens it, less O_TRUNC.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return {Step::failed, errno};
+        return lastAnswer(Call::lookUp);
     file = fd;
     return answered;
 }
@@ -126,7 +126,7 @@ Answer openToRead(const std::string& name, Native& file)
 {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return {Step::failed, errno};
+        return lastAnswer(Call::lookUp);
     file = fd;
     return answered;
 }
@@ -135,7 +135,7 @@ Answer openIn(Native folder, const std::string& name, Native& file)
 {
     const int fd = ::openat(fdOf(folder), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
-        return {Step::failed, errno};
+        return lastAnswer(Call::lookUp);
     file = fd;
     return answered;
 }
@@ -153,7 +153,7 @@ Answer statusOfName(const std::string& name, FileStatus& status)
 {
     struct stat found {};
     if (::stat(name.c_str(), &found) != 0)
-        return {Step::failed, errno};
+        return lastAnswer(Call::lookUp);
     status = posix::statusFrom(found);
     return answered;
 }
@@ -162,7 +162,7 @@ Answer statusIn(Native folder, const std::string& name, FileStatus& status)
 {
     struct stat found {};
     if (::fstatat(fdOf(folder), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0)
-        return {Step::failed, errno};
+        return lastAnswer(Call::lookUp);
     status = posix::statusFrom(found);
     return answered;
 }
@@ -271,10 +271,10 @@ Native standardOutput() noexcept
 namespace {
 
 // What read, write, pread or pwrite answered, as an Answer and the count.
-Answer transferred(ssize_t got, std::size_t& moved)
+Answer transferred(ssize_t got, Call call, std::size_t& moved)
 {
     if (got < 0)
-        return {Step::failed, errno};
+        return lastAnswer(call);
     moved = static_cast<std::size_t>(got);
     return answered;
 }
@@ -283,22 +283,22 @@ Answer transferred(ssize_t got, std::size_t& moved)
 
 Answer readSome(Native file, unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    return transferred(::read(fdOf(file), data, size), moved);
+    return transferred(::read(fdOf(file), data, size), Call::read, moved);
 }
 
 Answer writeSome(Native file, const unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    return transferred(::write(fdOf(file), data, size), moved);
+    return transferred(::write(fdOf(file), data, size), Call::write, moved);
 }
 
 Answer readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
 {
-    return transferred(::pread(fdOf(file), data, size, static_cast<off_t>(offset)), moved);
+    return transferred(::pread(fdOf(file), data, size, static_cast<off_t>(offset)), Call::read, moved);
 }
 
 Answer writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
 {
-    return transferred(::pwrite(fdOf(file), data, size, static_cast<off_t>(offset)), moved);
+    return transferred(::pwrite(fdOf(file), data, size, static_cast<off_t>(offset)), Call::writeAt, moved);
 }
 
 Answer truncate(Native file, std::int64_t size)

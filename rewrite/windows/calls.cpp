@@ -151,28 +151,31 @@ int transferError()
     return error == ERROR_ACCESS_DENIED ? EBADF : windows::errnoOf(error);
 }
 
-std::int64_t read(HANDLE file, unsigned char* data, std::size_t size, OVERLAPPED* where, int& error)
+// One read or write: done with the count moved, or the error as the call's.
+Answer read(HANDLE file, unsigned char* data, std::size_t size, OVERLAPPED* where, std::size_t& moved)
 {
-    DWORD moved = 0;
-    error = 0;
-    if (::ReadFile(file, data, partOf(size), &moved, where) != 0)
-        return moved;
+    DWORD got = 0;
+    moved = 0;
+    if (::ReadFile(file, data, partOf(size), &got, where) != 0) {
+        moved = got;
+        return answered;
+    }
     const DWORD why = ::GetLastError();
     // The end of a file read at an offset, or of a pipe whose writer has gone.
     if (why == ERROR_HANDLE_EOF || why == ERROR_BROKEN_PIPE)
-        return 0;
-    error = transferError();
-    return -1;
+        return answered;
+    return classify(Call::read, transferError());
 }
 
-std::int64_t write(HANDLE file, const unsigned char* data, std::size_t size, OVERLAPPED* where, int& error)
+Answer write(HANDLE file, const unsigned char* data, std::size_t size, OVERLAPPED* where, Call call,
+             std::size_t& moved)
 {
-    DWORD moved = 0;
-    error = 0;
-    if (::WriteFile(file, data, partOf(size), &moved, where) != 0)
-        return moved;
-    error = transferError();
-    return -1;
+    DWORD got = 0;
+    moved = 0;
+    if (::WriteFile(file, data, partOf(size), &got, where) == 0)
+        return classify(call, transferError());
+    moved = got;
+    return answered;
 }
 
 bool setAttributes(HANDLE file, DWORD attributes)
@@ -229,7 +232,7 @@ Answer openToWrite(const std::string& name, Native& file)
         (::GetLastError() == ERROR_ACCESS_DENIED || ::GetLastError() == ERROR_INVALID_PARAMETER))
         opened = openForWriting(path, GENERIC_WRITE, shareButWriting);
     if (opened == INVALID_HANDLE_VALUE)
-        return {Step::failed, openError(path)};
+        return classify(Call::lookUp, openError(path));
     file = nativeOf(opened);
     return answered;
 }
@@ -239,7 +242,7 @@ Answer openToRead(const std::string& name, Native& file)
     const std::wstring path = pathOf(name);
     const HANDLE opened = open(path, GENERIC_READ, shareAll);
     if (opened == INVALID_HANDLE_VALUE)
-        return {Step::failed, openError(path)};
+        return classify(Call::lookUp, openError(path));
     file = nativeOf(opened);
     return answered;
 }
@@ -249,7 +252,7 @@ Answer openFolder(const std::string& path, Native& folder)
     const HANDLE opened = open(pathOf(path), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES, shareAll, OPEN_EXISTING,
                                FILE_FLAG_BACKUP_SEMANTICS);
     if (opened == INVALID_HANDLE_VALUE)
-        return lastFailure();
+        return lastAnswer(Call::lookUp);
     FileStatus status;
     if (const Answer found = statusOf(nativeOf(opened), status); !found.ok() || status.kind != Kind::folder) {
         ::CloseHandle(opened);
@@ -299,7 +302,7 @@ Answer openIn(Native folder, const std::string& name, Native& file)
         return {Step::failed, errno};
     const HANDLE opened = open(path, GENERIC_READ, shareAll, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     if (opened == INVALID_HANDLE_VALUE)
-        return lastFailure();
+        return lastAnswer(Call::lookUp);
     file = nativeOf(opened);
     return answered;
 }
@@ -315,7 +318,7 @@ Answer statusOfName(const std::string& name, FileStatus& status)
     // Opened for its attributes only, which disturbs no other use of the file.
     const HANDLE opened = open(pathOf(name), FILE_READ_ATTRIBUTES, shareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (opened == INVALID_HANDLE_VALUE)
-        return lastFailure();
+        return lastAnswer(Call::lookUp);
     const Answer found = statusOf(nativeOf(opened), status);
     ::CloseHandle(opened);
     return found;
@@ -330,7 +333,7 @@ Answer statusIn(Native folder, const std::string& name, FileStatus& status)
     const HANDLE opened = open(path, FILE_READ_ATTRIBUTES, shareAll, OPEN_EXISTING,
                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
     if (opened == INVALID_HANDLE_VALUE)
-        return lastFailure();
+        return lastAnswer(Call::lookUp);
     const Answer found = statusOf(nativeOf(opened), status);
     ::CloseHandle(opened);
     return found;
@@ -399,55 +402,34 @@ Native standardOutput() noexcept
     return output == nullptr ? noHandle : nativeOf(output);
 }
 
-namespace {
-
-// What read or write answered, as an Answer and the count.
-Answer transferred(std::int64_t got, int error, std::size_t& moved)
-{
-    if (got < 0)
-        return {Step::failed, error};
-    moved = static_cast<std::size_t>(got);
-    return answered;
-}
-
-} // namespace
-
 Answer readSome(Native file, unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    int error = 0;
-    const std::int64_t got = read(handleOf(file), data, size, nullptr, error);
-    return transferred(got, error, moved);
+    return read(handleOf(file), data, size, nullptr, moved);
 }
 
 Answer writeSome(Native file, const unsigned char* data, std::size_t size, std::size_t& moved)
 {
-    int error = 0;
-    const std::int64_t got = write(handleOf(file), data, size, nullptr, error);
-    return transferred(got, error, moved);
+    return write(handleOf(file), data, size, nullptr, Call::write, moved);
 }
 
 Answer readSomeAt(Native file, unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
 {
     const HANDLE handle = handleOf(file);
     if (!onDisk(handle))
-        return {Step::failed, ESPIPE};
+        return classify(Call::read, ESPIPE);
     const PositionKept kept(handle);
     OVERLAPPED where = at(offset);
-    int error = 0;
-    const std::int64_t got = read(handle, data, size, &where, error);
-    return transferred(got, error, moved);
+    return read(handle, data, size, &where, moved);
 }
 
 Answer writeSomeAt(Native file, const unsigned char* data, std::size_t size, std::int64_t offset, std::size_t& moved)
 {
     const HANDLE handle = handleOf(file);
     if (!onDisk(handle))
-        return {Step::failed, ESPIPE};
+        return classify(Call::writeAt, ESPIPE);
     const PositionKept kept(handle);
     OVERLAPPED where = at(offset);
-    int error = 0;
-    const std::int64_t got = write(handle, data, size, &where, error);
-    return transferred(got, error, moved);
+    return write(handle, data, size, &where, Call::writeAt, moved);
 }
 
 Answer truncate(Native file, std::int64_t size)

@@ -24,6 +24,9 @@ using seam::Scripted;
 
 constexpr Answer nextWay(int error) { return {Step::nextWay, error}; }
 constexpr Answer failed(int error) { return {Step::failed, error}; }
+// The system's error for the call, as the platform classifies it.
+Answer refused(platform::Call call, int error) { return platform::classify(call, error); }
+using platform::Call;
 
 constexpr std::size_t small = 4096;
 constexpr std::size_t large = (std::size_t{1} << 20) + small; // past the size named from the start
@@ -221,9 +224,14 @@ const Case cases[] = {
      {"createNamed", "exchange", "remove"}, {"createUnnamed"}},
     {"NamedWhereNoUnnamed", false, large, 1, false, false, {{"createUnnamed", 0, nextWay(EOPNOTSUPP), {}}},
      Outcome::done, 0, Leaves::converted, Where::replaced, {"createUnnamed", "createNamed", "exchange"}, {}},
+    {"NamedAgainWhereTaken", false, small, 1, false, false, {{"createNamed", 1, refused(Call::createFile, EEXIST), {}}},
+     Outcome::done, 0, Leaves::converted, Where::replaced, {"createNamed", "createNamed", "exchange"}, {}},
+    {"InPlaceWhereNoNewFileAtAll", false, large, 1, false, false,
+     {{"createUnnamed", 0, refused(Call::createFile, EROFS), {}}}, Outcome::done, 0, Leaves::converted,
+     Where::inPlace, {"createUnnamed", "writeSomeAt"}, {"createNamed"}},
     {"RenameWhereNoSwap", false, small, 1, false, false, {{"exchange", 0, nextWay(EINVAL), {}}}, Outcome::done, 0,
      Leaves::converted, Where::replaced, {"exchange", "statusIn", "renameOver"}, {}},
-    {"InPlaceWhereSwapClosedHere", false, small, 1, false, false, {{"exchange", 0, nextWay(EXDEV), {}}},
+    {"InPlaceWhereSwapClosedHere", false, small, 1, false, false, {{"exchange", 0, refused(Call::exchange, EXDEV), {}}},
      Outcome::done, 0, Leaves::converted, Where::inPlace, {"exchange", "writeSomeAt"}, {"renameOver"}},
     // A rename over the file that removed it but left the new one under its own name: the new
     // one takes the free name.
@@ -233,7 +241,7 @@ const Case cases[] = {
     {"InPlaceWhereNoRename", false, small, 1, false, false,
      {{"exchange", 0, nextWay(EINVAL), {}}, {"renameOver", 0, nextWay(EBUSY), {}}}, Outcome::done, 0,
      Leaves::converted, Where::inPlace, {"renameOver", "saveTaken", "writeSomeAt", "giveBackTaken"}, {}},
-    {"InPlaceWhereFolderClosed", false, small, 1, false, false, {{"createNamed", 0, nextWay(EACCES), {}}},
+    {"InPlaceWhereFolderClosed", false, small, 1, false, false, {{"createNamed", 0, refused(Call::createFile, EACCES), {}}},
      Outcome::done, 0, Leaves::converted, Where::inPlace, {"createNamed", "writeSomeAt"}, {"exchange"}},
     {"InPlaceWhereNoIdentity", false, small, 1, false, false, {{"giveIdentity", 0, failed(EPERM), {}}},
      Outcome::done, 0, Leaves::converted, Where::inPlace, {"giveIdentity", "writeSomeAt"}, {"exchange"}},
@@ -255,10 +263,10 @@ const Case cases[] = {
      Leaves::old, Where::inPlace, {"overwritingNeedsRoom", "freeRoom"}, {"writeSomeAt"}},
     // A call a signal interrupted is made again.
     {"InterruptedCallsMadeAgain", false, small, 1, false, false,
-     {{"readSome", 1, failed(EINTR), {}}, {"writeSome", 1, failed(EINTR), {}}}, Outcome::done, 0, Leaves::converted,
+     {{"readSome", 1, refused(Call::read, EINTR), {}}, {"writeSome", 1, refused(Call::write, EINTR), {}}}, Outcome::done, 0, Leaves::converted,
      Where::replaced, {"readSome", "readSome", "writeSome", "writeSome", "exchange"}, {}},
     {"InterruptedWritesOverMadeAgain", false, small, 2, false, false,
-     {{"readSomeAt", 1, failed(EINTR), {}}, {"writeSomeAt", 1, failed(EINTR), {}}}, Outcome::done, 0,
+     {{"readSomeAt", 1, refused(Call::read, EINTR), {}}, {"writeSomeAt", 1, refused(Call::writeAt, EINTR), {}}}, Outcome::done, 0,
      Leaves::converted, Where::inPlace, {"readSomeAt", "writeSomeAt", "writeSomeAt"}, {}},
     // Refusals: the file's bytes as they were.
     {"SwapFails", false, small, 1, false, false, {{"exchange", 0, failed(EIO), {}}}, Outcome::writeFailed, EIO,
@@ -439,7 +447,7 @@ const Spelling spellings[] = {
     {"SwappedNamed", true, small, {}, Outcome::done, 0, Leaves::converted},
     {"RenamedWhereNoSwap", true, small, {{"exchange", 0, nextWay(EINVAL), {}}}, Outcome::done, 0,
      Leaves::converted},
-    {"InPlaceWhereFolderClosed", true, small, {{"createNamed", 0, nextWay(EACCES), {}}}, Outcome::done, 0,
+    {"InPlaceWhereFolderClosed", true, small, {{"createNamed", 0, refused(Call::createFile, EACCES), {}}}, Outcome::done, 0,
      Leaves::converted},
     // The file was closed for the rename under the folder's spelling: no write in place after it.
     {"RefusedWhereNoRename", true, small, {{"exchange", 0, nextWay(EINVAL), {}}, {"renameOver", 0, nextWay(EBUSY), {}}},

@@ -18,6 +18,8 @@ using platform::Native;
 using platform::Step;
 
 constexpr Answer failedWith(int error) { return {Step::failed, error}; }
+// As a platform answers an error whose meaning the module acts on: classified for the call.
+Answer answerOf(platform::Call call, int error) { return platform::classify(call, error); }
 
 std::map<std::string, int>& counts()
 {
@@ -159,7 +161,7 @@ Answer lookUp(Native folder, const std::string& name, std::uint64_t& index)
         return failedWith(EBADF);
     const auto found = entryOf(*in, name);
     if (found == in->entries.end())
-        return failedWith(ENOENT);
+        return answerOf(platform::Call::lookUp, ENOENT);
     index = found->second;
     return platform::answered;
 }
@@ -414,7 +416,7 @@ Answer createNamed(Native folder, const std::string& name, std::uint32_t mode, N
         if (in == nullptr)
             return seam::failedWith(EBADF);
         if (seam::entryOf(*in, name) != in->entries.end())
-            return seam::failedWith(EEXIST);
+            return seam::answerOf(Call::createFile, EEXIST);
         const std::uint64_t index = seam::makeNode(mode);
         world().nodes.at(index).links = 1;
         in->entries[name] = index;
@@ -431,7 +433,7 @@ Answer nameUnnamed(Native file, Native folder, const std::string& name)
         if (in == nullptr || open == world().open.end())
             return seam::failedWith(EBADF);
         if (seam::entryOf(*in, name) != in->entries.end())
-            return seam::failedWith(EEXIST);
+            return seam::answerOf(Call::nameFile, EEXIST);
         in->entries[name] = open->second.node;
         ++world().nodes.at(open->second.node).links;
         return answered;
@@ -447,7 +449,7 @@ Answer exchange(Native folder, const std::string& from, const std::string& to)
         const auto source = seam::entryOf(*in, from);
         const auto target = seam::entryOf(*in, to);
         if (source == in->entries.end() || target == in->entries.end())
-            return Answer{Step::changed, ENOENT};
+            return seam::answerOf(Call::exchange, ENOENT);
         const std::uint64_t moved = source->second;
         const std::uint64_t displaced = target->second;
         seam::putAs(*in, from, displaced);
@@ -503,7 +505,7 @@ Answer linkAs(Native folder, const std::string& from, const std::string& to)
             return found;
         seam::Node* in = seam::folderOf(folder);
         if (seam::entryOf(*in, to) != in->entries.end())
-            return seam::failedWith(EEXIST);
+            return seam::answerOf(Call::nameFile, EEXIST);
         in->entries[to] = index;
         ++world().nodes.at(index).links;
         return answered;
@@ -556,7 +558,7 @@ Answer openToWrite(const std::string& name, Native& file)
     return call("openToWrite", [&] {
         const std::uint64_t index = world().at(name);
         if (index == 0)
-            return seam::failedWith(ENOENT);
+            return seam::answerOf(Call::lookUp, ENOENT);
         file = seam::openNode(index);
         return answered;
     });
@@ -571,7 +573,7 @@ Answer openFolder(const std::string& path, Native& folder)
 {
     return call("openFolder", [&] {
         if (path != ".")
-            return seam::failedWith(ENOENT);
+            return seam::answerOf(Call::lookUp, ENOENT);
         folder = seam::openNode(1);
         return answered;
     });
@@ -613,7 +615,7 @@ Answer statusOfName(const std::string& name, FileStatus& status)
         }
         const std::uint64_t index = world().at(name);
         if (index == 0)
-            return seam::failedWith(ENOENT);
+            return seam::answerOf(Call::lookUp, ENOENT);
         status = seam::statusOfNode(index, world().nodes.at(index));
         status.index = seam::numberUnder(world().nodes.at(1), name, index);
         return answered;
