@@ -5,6 +5,7 @@
 #include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
 #include "tileconv/sheetOutputs.hpp"
+#include "outputs/buildBatch.hpp"
 #include "outputs/distinctOutput.hpp"
 #include "sources/groupFiles.hpp"
 #include "outputs/outputFile.hpp"
@@ -48,7 +49,7 @@ ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std:
 }
 
 // Everything is read and converted, and every output name checked, before the first write.
-int convert(const ConvOptions& options)
+ConvOutputs checkedOutputs(const ConvOptions& options)
 {
     const std::vector<std::string> outputNames =
         options.sprite ? sheetOutputNames(options.wscGroup)
@@ -63,13 +64,53 @@ int convert(const ConvOptions& options)
         if (platform::statusOfName(output, status).ok() && status.kind == platform::Kind::folder)
             throw ToolError("cannot write " + output + ": " + platform::errorText(EISDIR));
     }
-    const ConvOutputs outputs = options.sprite ? sheetOutputs(options) : backgroundOutputs(options, outputNames);
+    return options.sprite ? sheetOutputs(options) : backgroundOutputs(options, outputNames);
+}
+
+int convert(const ConvOptions& options)
+{
+    const ConvOutputs outputs = checkedOutputs(options);
     std::vector<OutputFile> files;
     for (const NamedOutput& output : outputs.files)
         files.push_back(OutputFile{output.name, output.bytes});
     writeOutputGroup(files, options.wscGroup + ".lock", ".tileconv-");
     say(stdout, outputs.report);
     return 0;
+}
+
+// An item's options are those its own command line would give, so that it is converted as that run would.
+ConvOptions itemOptions(const ConvOptions& build, const BuildItem& item, const std::string& group)
+{
+    std::vector<const char*> arguments{"--tiles", build.background.tiles == TileLayout::planar ? "planar" : "packed"};
+    if (item.kind == BuildItem::Kind::sheet)
+        arguments.insert(arguments.end(), {"--sprite", item.itemHeader ? "item" : "2d"});
+    arguments.insert(arguments.end(), {"--", item.source.c_str(), group.c_str()});
+    ConvCommand command = readConvOptions(arguments);
+    if (const auto* error = std::get_if<ConvUsageError>(&command))
+        throw ToolError(error->message);
+    const ConvOptions& options = std::get<ConvOptions>(command);
+    if (options.build)
+        throw ToolError(item.source + " is a folder, not a group of files");
+    return options;
+}
+
+// Status 3 when an item was refused, the others written.
+int convertFolder(const ConvOptions& options)
+{
+    const BuildSummary summary =
+        convertBuild(options.sources, options.wscGroup, [&](const BuildItem& item, const std::string& group) {
+            ConvOutputs outputs = checkedOutputs(itemOptions(options, item, group));
+            std::vector<ItemFile> files;
+            for (NamedOutput& output : outputs.files)
+                files.push_back({std::move(output.name), std::move(output.bytes)});
+            return files;
+        });
+    say(stdout, summary.text);
+    if (summary.refused == 0)
+        return flushed("tileconv", 0);
+    say(stderr, "tileconv: " + std::to_string(summary.refused) + " of " +
+                    std::to_string(summary.refused + summary.converted) + " items refused; the others are written\n");
+    return flushed("tileconv", 3);
 }
 
 } // namespace
@@ -89,5 +130,7 @@ int main(int argc, char* argv[])
     const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));
     if (const std::optional<int> answered = answerWithoutWork<ConvHelp, ConvVersion, ConvUsageError>(command, text))
         return *answered;
-    return reportingErrors(text.program, "the conversion", [&] { return convert(std::get<ConvOptions>(command)); });
+    const ConvOptions& options = std::get<ConvOptions>(command);
+    return reportingErrors(text.program, "the conversion",
+                           [&] { return options.build ? convertFolder(options) : convert(options); });
 }
