@@ -229,6 +229,24 @@ TEST_F(BuildFolder, ItemThatCannotBeWrittenLeavesNothing)
     EXPECT_TRUE(fs::exists(folder.path() / "wsc" / "hero.spr"));
 }
 
+// A file of a later item's group that is an earlier item's under a second name is refused: it
+// would be written over in place with the later item's bytes.
+TEST_F(BuildFolder, ItemWhoseFileIsAnEarlierItemsIsRefused)
+{
+    fs::create_directory(folder.path() / "wsc");
+    folder.write("wsc/hero.raw", Bytes{1});
+    fs::create_hard_link(folder.path() / "wsc" / "hero.raw", folder.path() / "wsc" / "stage_2.raw");
+    const RunResult result = conv({"build", "wsc"});
+    EXPECT_NE(result.output.find("refused stage_2 from build/stage_2_bn_gfx.s: cannot write wsc/stage_2.raw: it is "
+                                 "wsc/hero.raw, another of the outputs\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.exitStatus, 3);
+    convertAlone({{{"--sprite", "item", "build/hero_bn_gfx.s"}, "hero"}});
+    EXPECT_EQ(folder.read("wsc/hero.raw"), folder.read("one/hero.raw"));
+    EXPECT_FALSE(fs::exists(folder.path() / "wsc" / "stage_2.map"));
+}
+
 // An output folder that is the source folder or lies inside it, however named, is refused
 // before anything is written or made.
 TEST_F(BuildFolder, OutputFolderInsideTheSourceFolderIsRefused)
