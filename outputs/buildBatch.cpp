@@ -125,7 +125,8 @@ BuildSummary convertBuild(std::span<const std::string> sources, const std::strin
     }
     const std::string output = withoutLastSeparators(outputFolder);
     refuseOutputWithin(output, listed.folders);
-    if (std::any_of(listed.items.begin(), listed.items.end(), [](const BuildItem& item) { return item.refusal.empty(); }))
+    const auto mayBeConverted = [](const BuildItem& item) { return item.refusal.empty(); };
+    if (std::any_of(listed.items.begin(), listed.items.end(), mayBeConverted))
         makeOutputFolder(output);
     const Space spaces[] = {{"backgrounds", backgroundTileSpace, backgroundPaletteSpace},
                             {"sprite sheets", spriteTileSpace, spritePaletteSpace}};

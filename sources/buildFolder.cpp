@@ -126,10 +126,10 @@ public:
         const auto sheet = headerItem(leaf, sheetHeaderPrefix);
         const auto background = headerItem(leaf, backgroundHeaderPrefix);
         if (source->background.empty() && (sheet || background)) {
+            const std::string item = folderPart(source->file) + (sheet ? *sheet : *background);
             for (const std::string_view suffix : butanoSources)
-                if (const std::string beside = folderPart(source->file) + (sheet ? *sheet : *background) + std::string(suffix);
-                    isRegular(beside))
-                    return this->source(beside, {}, true);
+                if (isRegular(item + std::string(suffix)))
+                    return this->source(item + std::string(suffix), {}, true);
             if (sheet)
                 return sheetBesideHeader(*sheet, source->file);
             return add({BuildItem::Kind::background, *background, source->file, false,
@@ -193,9 +193,10 @@ private:
     {
         return std::any_of(listed.items.begin(), listed.items.end(), [&](const BuildItem& item) {
             const auto source = arraySourceName(item.source);
-            return source && std::any_of(std::begin(butanoSources), std::end(butanoSources), [&](std::string_view suffix) {
-                       return source->file == folder + name + std::string(suffix);
-                   });
+            const auto isItems = [&](std::string_view suffix) {
+                return source->file == folder + name + std::string(suffix);
+            };
+            return source && std::any_of(std::begin(butanoSources), std::end(butanoSources), isItems);
         });
     }
 

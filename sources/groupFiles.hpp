@@ -28,7 +28,7 @@ inline constexpr std::size_t usablePaletteBytes = 16 * paletteBytes;
 
 struct LoadedFile {
     LoadedFile() = default;
-    // A whole file held in memory.
+    // Bytes held whole: a file's, an array's, or what a compressed one decodes to.
     LoadedFile(std::string fileName, std::vector<std::uint8_t> start)
         : name(std::move(fileName)), bytes(std::move(start)), size(bytes.size())
     {
@@ -39,9 +39,9 @@ struct LoadedFile {
     }
 
     std::string name;
-    // The start of the file, as much of it as a picture can use.
+    // The start of the file's bytes (decoded, where it is compressed), as much as a picture can use.
     std::vector<std::uint8_t> bytes;
-    // The size of the whole file, for the messages about what it holds.
+    // The size of them all, for the messages about what the file holds.
     std::uintmax_t size = 0;
 };
 

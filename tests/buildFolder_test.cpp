@@ -180,8 +180,8 @@ TEST_F(BuildFolder, ConvertsEveryItemAsItsOwnRunWould)
 TEST_F(BuildFolder, ListOfSources)
 {
     fs::create_directory(folder.path() / "wsc");
-    const RunResult result = conv({"--tiles", "planar", "build/stage_2_bn_gfx.s", "build/bn_sprite_items_hero.h",
-                                   "build/title.c:title", "wsc"});
+    const RunResult result = conv({"--tiles", "planar", "--format", "c", "build/stage_2_bn_gfx.s",
+                                   "build/bn_sprite_items_hero.h", "build/title.c:title", "wsc"});
     EXPECT_EQ(result.output,
               "wsc/stage_2: background from build/stage_2_bn_gfx.s, 512 tiles and 8 palettes: fits in 1024 tiles and "
               "16 palettes\n"
@@ -194,9 +194,9 @@ TEST_F(BuildFolder, ListOfSources)
               "3 items converted into wsc\n");
     EXPECT_EQ(result.errors, "");
     EXPECT_EQ(result.exitStatus, 0);
-    convertAlone({{{"--tiles", "planar", "build/stage_2_bn_gfx.s"}, "stage_2"},
-                  {{"--tiles", "planar", "--sprite", "item", "build/hero_bn_gfx.s"}, "hero"},
-                  {{"--tiles", "planar", "build/title.c"}, "title"}});
+    convertAlone({{{"--tiles", "planar", "--format", "c", "build/stage_2_bn_gfx.s"}, "stage_2"},
+                  {{"--tiles", "planar", "--format", "c", "--sprite", "item", "build/hero_bn_gfx.s"}, "hero"},
+                  {{"--tiles", "planar", "--format", "c", "build/title.c"}, "title"}});
     expectAsAlone("wsc");
 
     // A name of no source is a group of files, as for a run of one; it and a header with nothing
@@ -301,7 +301,7 @@ TEST_F(BuildFolder, RefusalsBeforeAnyItem)
         {{"build", "missing/wsc"}, "tileconv: cannot make the folder missing/wsc: No such file or directory\n", 1},
         {{"--bits", "8", "build", "wsc"},
          "tileconv: --bits does not go with a folder or a list of sources: each item is converted as its headers "
-         "say, and --tiles alone is taken for them all\nTry 'tileconv --help' for more information.\n",
+         "say, and --tiles and --format alone are taken for them all\nTry 'tileconv --help' for more information.\n",
          2},
         {{"build", "AUX"},
          "tileconv: the output folder 'AUX' names the device AUX on Windows\nTry 'tileconv --help' for more "

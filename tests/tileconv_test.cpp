@@ -531,8 +531,8 @@ TEST_F(Tileconv, HeldLockRefusesTheRunAndWritesNothing)
     std::filesystem::remove(folder.path() / "new.lock");
     const RunResult freed = conv({"demo", "new"});
     EXPECT_EQ(freed.exitStatus, 0) << freed.errors;
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "new.map", "new.pal",
-                                                         "new.raw", "old.map"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "new.h", "new.inc",
+                                                         "new.map", "new.pal", "new.raw", "old.map"}));
 }
 
 TEST_F(Tileconv, MalformedCommandLinesAreRefused)

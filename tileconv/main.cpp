@@ -1,12 +1,13 @@
 #include "convert/background.hpp"
 #include "rewrite/platform.hpp"
-#include "rewrite/signals.hpp"
 #include "startup/startup.hpp"
 #include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
 #include "tileconv/sheetOutputs.hpp"
 #include "outputs/buildBatch.hpp"
+#include "outputs/description.hpp"
 #include "outputs/distinctOutput.hpp"
+#include "sources/description.hpp"
 #include "sources/groupFiles.hpp"
 #include "outputs/outputFile.hpp"
 #include "run/programOutput.hpp"
@@ -39,22 +40,36 @@ ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std:
         loadWholeGroup(options.gbaGroup, options.compressed, std::size_t{1024} * eightBitTileBytes,
                        eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max());
     auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
+    const BackgroundOptions background = withHeader(options, inputs);
     ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),
-                                                      fileOf(inputs.palettes), withHeader(options, inputs));
+                                                      fileOf(inputs.palettes), background);
     if (!converted.ok())
         throw ToolError(converted.error);
+    MapShape shape = background.shape;
+    // An affine map's width is told by its size: the description gives the square it makes.
+    if (background.affine && !background.widthGiven)
+        shape.widthCells = 0;
+    const GroupDescription description =
+        describeBackground({symbolPrefix(options.wscGroup), shape, background.tileBase, background.paletteBase,
+                            background.tiles == TileLayout::planar},
+                           converted.map, converted.tiles, converted.palettes);
     return {{{names[0], std::move(converted.map)}, {names[1], std::move(converted.tiles)},
              {names[2], std::move(converted.palettes)}},
-            {}};
+            {},
+            description};
 }
 
 // Everything is read and converted, and every output name checked, before the first write.
 ConvOutputs checkedOutputs(const ConvOptions& options)
 {
-    const std::vector<std::string> outputNames =
+    // Nothing tileconv wrote is a Game Boy Advance source.
+    refuseTileconvOutput(options.gbaGroup);
+    std::vector<std::string> outputNames =
         options.sprite ? sheetOutputNames(options.wscGroup)
                        : std::vector<std::string>{options.wscGroup + suffixes[0], options.wscGroup + suffixes[1],
                                                   options.wscGroup + suffixes[2]};
+    for (std::string& name : descriptionNames(options.wscGroup, options.format))
+        outputNames.push_back(std::move(name));
     for (std::size_t i = 0; i < outputNames.size(); ++i) {
         const std::string& output = outputNames[i];
         refuseOutputAmongInputs(output, options.gbaGroup);
@@ -67,14 +82,31 @@ ConvOutputs checkedOutputs(const ConvOptions& options)
     return options.sprite ? sheetOutputs(options) : backgroundOutputs(options, outputNames);
 }
 
+// The group's files: the converted ones, then what describes them.
+std::vector<ItemFile> groupFilesOf(const ConvOptions& options, ConvOutputs outputs)
+{
+    const std::array<std::span<const std::uint8_t>, 3> data{outputs.files[0].bytes, outputs.files[1].bytes,
+                                                            outputs.files[2].bytes};
+    const std::vector<DescriptionFile> described =
+        descriptionFiles(options.wscGroup, outputs.description, options.format, data);
+    std::vector<ItemFile> files;
+    for (NamedOutput& output : outputs.files)
+        files.push_back({std::move(output.name), std::move(output.bytes)});
+    for (const DescriptionFile& file : described)
+        files.push_back({file.name, std::vector<std::uint8_t>(file.text.begin(), file.text.end())});
+    return files;
+}
+
 int convert(const ConvOptions& options)
 {
-    const ConvOutputs outputs = checkedOutputs(options);
+    ConvOutputs outputs = checkedOutputs(options);
+    const std::string report = std::move(outputs.report);
+    const std::vector<ItemFile> written = groupFilesOf(options, std::move(outputs));
     std::vector<OutputFile> files;
-    for (const NamedOutput& output : outputs.files)
-        files.push_back(OutputFile{output.name, output.bytes});
+    for (const ItemFile& file : written)
+        files.push_back(OutputFile{file.name, file.bytes});
     writeOutputGroup(files, options.wscGroup + ".lock", ".tileconv-");
-    say(stdout, outputs.report);
+    say(stdout, report);
     return 0;
 }
 
@@ -82,6 +114,8 @@ int convert(const ConvOptions& options)
 ConvOptions itemOptions(const ConvOptions& build, const BuildItem& item, const std::string& group)
 {
     std::vector<const char*> arguments{"--tiles", build.background.tiles == TileLayout::planar ? "planar" : "packed"};
+    if (build.format != DataFormat::none)
+        arguments.insert(arguments.end(), {"--format", build.format == DataFormat::c ? "c" : "asm"});
     if (item.kind == BuildItem::Kind::sheet)
         arguments.insert(arguments.end(), {"--sprite", item.itemHeader ? "item" : "2d"});
     arguments.insert(arguments.end(), {"--", item.source.c_str(), group.c_str()});
@@ -99,11 +133,8 @@ int convertFolder(const ConvOptions& options)
 {
     const BuildSummary summary =
         convertBuild(options.sources, options.wscGroup, [&](const BuildItem& item, const std::string& group) {
-            ConvOutputs outputs = checkedOutputs(itemOptions(options, item, group));
-            std::vector<ItemFile> files;
-            for (NamedOutput& output : outputs.files)
-                files.push_back({std::move(output.name), std::move(output.bytes)});
-            return files;
+            const ConvOptions one = itemOptions(options, item, group);
+            return groupFilesOf(one, checkedOutputs(one));
         });
     say(stdout, summary.text);
     if (summary.refused == 0)
@@ -120,11 +151,7 @@ int convertFolder(const ConvOptions& options)
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    reserveStandardDescriptors();
-    setUpTextOutput();
-    // A stopped run leaves no temporary file beside the outputs.
-    setUpSignals();
-    const Utf8Arguments arguments(argc, argv);
+    const Utf8Arguments arguments = startProgram(argc, argv);
     const std::span<const char* const> all = arguments.all();
     const ProgramText text{"tileconv", all.empty() ? "tileconv" : all.front(), convHelp, TILECONV_VERSION};
     const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));

@@ -46,7 +46,8 @@ struct Parser {
     bool frameByFrame = false;
     bool behind = false;
     bool mapOptionGiven = false; // --width, --blocks or --affine, which a sprite sheet has no use for
-    std::string notForBuild; // the first option given but --tiles, which a build's items take from their headers
+    // The first option given but --tiles and --format, which a build's items take from their headers.
+    std::string notForBuild;
     std::vector<std::string> operands;
 
     // The option's value: after '=' in the same argument, or the next argument.
@@ -64,7 +65,7 @@ struct Parser {
     {
         BackgroundOptions& background = options.background;
         const std::string_view name = argument.substr(0, argument.find('='));
-        if (name != "--tiles" && notForBuild.empty())
+        if (name != "--tiles" && name != "--format" && notForBuild.empty())
             notForBuild = name;
         if (name == "--frame-by-frame" || name == "--behind") {
             if (name.size() != argument.size())
@@ -83,13 +84,19 @@ struct Parser {
         if (name == "--compressed")
             return readCompressed(argument);
         if (name != "--bits" && name != "--width" && name != "--tiles" && name != "--tile-base" &&
-            name != "--palette-base" && name != "--palettes" && name != "--sprite")
+            name != "--palette-base" && name != "--palettes" && name != "--sprite" && name != "--format")
             return ConvUsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
             return ConvUsageError{"option '" + std::string(name) + "' needs a value"};
         if (name == "--sprite")
             return readSprite(*value);
+        if (name == "--format") {
+            if (*value != "c" && *value != "asm")
+                return outOfRange(name, "c or asm", *value);
+            options.format = *value == "c" ? DataFormat::c : DataFormat::assembler;
+            return std::nullopt;
+        }
         if (name == "--bits") {
             if (*value != "4" && *value != "8")
                 return outOfRange(name, "4 or 8", *value);
@@ -192,7 +199,8 @@ struct Parser {
     {
         if (!notForBuild.empty())
             return ConvUsageError{notForBuild + " does not go with a folder or a list of sources: each item is "
-                                  "converted as its headers say, and --tiles alone is taken for them all"};
+                                  "converted as its headers say, and --tiles and --format alone are taken for them "
+                                  "all"};
         options.build = true;
         options.sources.assign(operands.begin(), operands.end() - 1);
         options.wscGroup = operands.back();
@@ -269,13 +277,15 @@ std::string convHelp(std::string_view invocationName)
     const std::string name(invocationName);
     return "Usage: " + name + " [--bits 4|8] [--affine] [--width CELLS] [--blocks] [--tiles packed|planar]\n"
            "       " + std::string(name.size(), ' ') + " [--tile-base N] [--palette-base N] [--palettes N]\n"
-           "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] GBA_GROUP WSC_GROUP\n"
+           "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] [--format c|asm]\n"
+           "       " + std::string(name.size(), ' ') + " GBA_GROUP WSC_GROUP\n"
            "       " + name + " --sprite WxH|item|2d [--frame-by-frame] [--behind] [options] GBA_SHEET WSC_SHEET\n"
-           "       " + name + " [--tiles packed|planar] BUILD_FOLDER|SOURCE... OUTPUT_FOLDER\n"
+           "       " + name + " [--tiles packed|planar] [--format c|asm] BUILD_FOLDER|SOURCE... OUTPUT_FOLDER\n"
            "Converts the Game Boy Advance background GBA_GROUP.map, .raw and .pal into new files\n"
            "WSC_GROUP.map, .raw and .pal in the WonderSwan Color layouts, that a program loads as\n"
            "they are. The inputs are left as they are; nothing is written when anything fails:\n"
-           "the three files take their places together (under the lock WSC_GROUP.lock) or none does.\n"
+           "the three files take their places together (under the lock WSC_GROUP.lock) or none does,\n"
+           "with WSC_GROUP.h and WSC_GROUP.inc, which describe them to a program and to tileview.\n"
            "GBA_GROUP may be a C or assembler source (FILE.c, FILE.h, FILE.s) holding the arrays\n"
            "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several. What its header\n"
            "comment says of the bit depth, the map and compression is the default.\n"
@@ -302,6 +312,8 @@ std::string convHelp(std::string_view invocationName)
            "  --behind            with --sprite: sprites behind screen 2 (bit 13 clear)\n"
            "  --compressed[=map,tiles,palette]  the files named (all three when none is) are\n"
            "                      compressed as the GBA BIOS decompresses them\n"
+           "  --format c|asm      also write the files' bytes as C arrays (WSC_GROUP.c) or as GNU\n"
+           "                      assembler (WSC_GROUP.s), which the header declares\n"
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n"
            "\n"

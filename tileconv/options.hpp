@@ -2,6 +2,7 @@
 
 #include "convert/background.hpp"
 #include "convert/spriteSheet.hpp"
+#include "outputs/description.hpp"
 #include "sources/groupFiles.hpp"
 
 #include <optional>
@@ -25,6 +26,8 @@ struct ConvOptions {
     // Given --sprite: a sprite sheet, of tiles and a palette, in place of a background.
     std::optional<SheetRequest> sprite;
     CompressedFiles compressed;
+    // Given --format: the data as C or assembler too, beside the description.
+    DataFormat format = DataFormat::none;
     // What the command line gave, so that an array source's header supplies the rest.
     bool bitsGiven = false;
     bool blocksGiven = false;

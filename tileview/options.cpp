@@ -174,6 +174,9 @@ struct Parser {
         SourceOptions given = source;
         given.bitsGiven = storage.bits.has_value();
         given.affineGiven = storage.affine;
+        given.tilesGiven = storage.tilesGiven;
+        given.tileBaseGiven = storage.tileBaseGiven;
+        given.paletteBaseGiven = storage.paletteBaseGiven;
         return given;
     }
 
@@ -304,7 +307,8 @@ std::string viewHelp(std::string_view invocationName)
            "GROUP may be a C or assembler source (FILE.c, FILE.h, FILE.s) holding the arrays\n"
            "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several. What its header\n"
            "comment says of the tiles' bits, an affine map, the map's size and screen blocks is\n"
-           "the default.\n"
+           "the default. A copy tileconv wrote is read in the shape, tiles and bases its\n"
+           "description GROUP.h says, and its files checked against it.\n"
            "\n"
            "  --layout gba|wsc  the files are in the Game Boy Advance or WonderSwan Color layout\n"
            "                    (with --rom, wsc unless given; gba files are converted in memory)\n"

@@ -128,11 +128,11 @@ protected:
                      textBytes(arraySource(SourceSyntax::assembler, "hero_bn_gfx", {},
                                            {{"hero_bn_gfxTiles", sheet, 4}, {"hero_bn_gfxPal", palette, 2}})));
         folder.write("game/build/bn_sprite_items_hero.h",
-                     textBytes("constexpr inline bn::sprite_item hero(bn::sprite_shape_size(bn::sprite_shape::SQUARE, "
-                               "bn::sprite_size::NORMAL), bn::sprite_tiles_item(bn::span<const bn::tile>(hero_bn_gfxTiles, "
-                               "8), bn::bpp_mode::BPP_4, bn::compression_type::NONE, 2), bn::sprite_palette_item("
-                               "bn::span<const bn::color>(hero_bn_gfxPal, 16), bn::bpp_mode::BPP_4, "
-                               "bn::compression_type::NONE));\n"));
+                     textBytes("constexpr inline bn::sprite_item hero(bn::sprite_shape_size(bn::sprite_shape::"
+                               "SQUARE, bn::sprite_size::NORMAL), bn::sprite_tiles_item(bn::span<const bn::tile>("
+                               "hero_bn_gfxTiles, 8), bn::bpp_mode::BPP_4, bn::compression_type::NONE, 2), "
+                               "bn::sprite_palette_item(bn::span<const bn::color>(hero_bn_gfxPal, 16), "
+                               "bn::bpp_mode::BPP_4, bn::compression_type::NONE));\n"));
         const RomGroup level = gbaBackground(2);
         folder.write("game/level.map", level.map);
         folder.write("game/level.raw", lz77Compressed(level.tiles));
