@@ -737,6 +737,21 @@ std::optional<ArraySourceName> arraySourceName(std::string_view operand)
     return std::nullopt;
 }
 
+std::vector<ArraySet> arraySetsOf(std::string_view text, const std::string& fileName)
+{
+    Reader reader(text, fileName, endsWith(fileName, ".s") ? Syntax::assembler : Syntax::c);
+    reader.read();
+    const auto& arrays = reader.arrays();
+    std::vector<ArraySet> sets;
+    for (const auto& [label, found] : arrays)
+        if (endsWith(label, suffixes[0])) {
+            const std::string name = label.substr(0, label.size() - suffixes[0].size());
+            sets.push_back({name, arrays.contains(name + std::string(suffixes[1])),
+                            arrays.contains(name + std::string(suffixes[2]))});
+        }
+    return sets;
+}
+
 ArrayBackground readArraySource(std::string_view text, const std::string& fileName, const std::string& chosen,
                                 bool withMap)
 {

@@ -57,4 +57,13 @@ struct ArraySourceName {
 [[nodiscard]] ArrayBackground readArraySource(std::string_view text, const std::string& fileName,
                                               const std::string& chosen, bool withMap = true);
 
+// The names a source's text holds arrays of: NAME for each NAMETiles, with whether NAMEMap and
+// NAMEPal stand beside it, in the order of the names. An ArraySourceError as readArraySource's.
+struct ArraySet {
+    std::string name;
+    bool map = false;
+    bool palette = false;
+};
+[[nodiscard]] std::vector<ArraySet> arraySetsOf(std::string_view text, const std::string& fileName);
+
 } // namespace tileport

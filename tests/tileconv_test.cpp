@@ -803,7 +803,7 @@ TEST_F(Tileconv, HeldLockRefusesTheRunAndWritesNothing)
 TEST_F(Tileconv, MalformedCommandLinesAreRefused)
 {
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
-        {{"a"}, "expected a gba group and a wsc group, got 1 operand"},
+        {{"a"}, "expected a gba group and a wsc group, or sources and an output folder, got 1 operand"},
         {{"a", "b.pal"}, "a wsc group is named without its suffix: b, not b.pal"},
         {{"a", "b/"}, "a wsc group is its files' name without the suffix: 'b/' names no file"},
         {{"a", ""}, "a wsc group is its files' name without the suffix: '' names no file"},

@@ -4,6 +4,7 @@
 #include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
 #include "tileconv/sheetOutputs.hpp"
+#include "outputs/buildBatch.hpp"
 #include "outputs/description.hpp"
 #include "outputs/distinctOutput.hpp"
 #include "sources/description.hpp"
@@ -62,7 +63,7 @@ ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std:
 }
 
 // Everything is read and converted, and every output name checked, before the first write.
-int convert(const ConvOptions& options)
+ConvOutputs checkedOutputs(const ConvOptions& options)
 {
     // Nothing tileconv wrote is a Game Boy Advance source.
     refuseTileconvOutput(options.gbaGroup);
@@ -81,19 +82,69 @@ int convert(const ConvOptions& options)
         if (platform::statusOfName(output, status).ok() && status.kind == platform::Kind::folder)
             throw ToolError("cannot write " + output + ": " + platform::errorText(EISDIR));
     }
-    const ConvOutputs outputs = options.sprite ? sheetOutputs(options) : backgroundOutputs(options, outputNames);
-    std::vector<OutputFile> files;
-    for (const NamedOutput& output : outputs.files)
-        files.push_back(OutputFile{output.name, output.bytes});
+    return options.sprite ? sheetOutputs(options) : backgroundOutputs(options, outputNames);
+}
+
+// The group's files: the converted ones, then what describes them.
+std::vector<ItemFile> groupFilesOf(const ConvOptions& options, ConvOutputs outputs)
+{
     const std::array<std::span<const std::uint8_t>, 3> data{outputs.files[0].bytes, outputs.files[1].bytes,
                                                             outputs.files[2].bytes};
     const std::vector<DescriptionFile> described =
         descriptionFiles(options.wscGroup, outputs.description, options.format, data);
+    std::vector<ItemFile> files;
+    for (NamedOutput& output : outputs.files)
+        files.push_back({std::move(output.name), std::move(output.bytes)});
     for (const DescriptionFile& file : described)
-        files.push_back(OutputFile{file.name, {reinterpret_cast<const unsigned char*>(file.text.data()), file.text.size()}});
+        files.push_back({file.name, std::vector<std::uint8_t>(file.text.begin(), file.text.end())});
+    return files;
+}
+
+int convert(const ConvOptions& options)
+{
+    ConvOutputs outputs = checkedOutputs(options);
+    const std::string report = std::move(outputs.report);
+    const std::vector<ItemFile> written = groupFilesOf(options, std::move(outputs));
+    std::vector<OutputFile> files;
+    for (const ItemFile& file : written)
+        files.push_back(OutputFile{file.name, file.bytes});
     writeOutputGroup(files, options.wscGroup + ".lock", ".tileconv-");
-    say(stdout, outputs.report);
+    say(stdout, report);
     return 0;
+}
+
+// An item's options are those its own command line would give, so that it is converted as that run would.
+ConvOptions itemOptions(const ConvOptions& build, const BuildItem& item, const std::string& group)
+{
+    std::vector<const char*> arguments{"--tiles", build.background.tiles == TileLayout::planar ? "planar" : "packed"};
+    if (build.format != DataFormat::none)
+        arguments.insert(arguments.end(), {"--format", build.format == DataFormat::c ? "c" : "asm"});
+    if (item.kind == BuildItem::Kind::sheet)
+        arguments.insert(arguments.end(), {"--sprite", item.itemHeader ? "item" : "2d"});
+    arguments.insert(arguments.end(), {"--", item.source.c_str(), group.c_str()});
+    ConvCommand command = readConvOptions(arguments);
+    if (const auto* error = std::get_if<ConvUsageError>(&command))
+        throw ToolError(error->message);
+    const ConvOptions& options = std::get<ConvOptions>(command);
+    if (options.build)
+        throw ToolError(item.source + " is a folder, not a group of files");
+    return options;
+}
+
+// Status 3 when an item was refused, the others written.
+int convertFolder(const ConvOptions& options)
+{
+    const BuildSummary summary =
+        convertBuild(options.sources, options.wscGroup, [&](const BuildItem& item, const std::string& group) {
+            const ConvOptions one = itemOptions(options, item, group);
+            return groupFilesOf(one, checkedOutputs(one));
+        });
+    say(stdout, summary.text);
+    if (summary.refused == 0)
+        return flushed("tileconv", 0);
+    say(stderr, "tileconv: " + std::to_string(summary.refused) + " of " +
+                    std::to_string(summary.refused + summary.converted) + " items refused; the others are written\n");
+    return flushed("tileconv", 3);
 }
 
 } // namespace
@@ -109,6 +160,8 @@ int main(int argc, char* argv[])
     const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));
     if (const std::optional<int> answered = answerWithoutWork<ConvHelp, ConvVersion, ConvUsageError>(command, text))
         return *answered;
-    return flushed(text.program,
-                   reportingErrors(text.program, "the conversion", [&] { return convert(std::get<ConvOptions>(command)); }));
+    const ConvOptions& options = std::get<ConvOptions>(command);
+    return flushed(text.program, reportingErrors(text.program, "the conversion", [&] {
+                       return options.build ? convertFolder(options) : convert(options);
+                   }));
 }

@@ -2,6 +2,7 @@
 
 #include "run/argumentScan.hpp"
 #include "outputs/outputName.hpp"
+#include "sources/buildFolder.hpp"
 
 #include <charconv>
 #include <optional>
@@ -45,6 +46,8 @@ struct Parser {
     bool frameByFrame = false;
     bool behind = false;
     bool mapOptionGiven = false; // --width, --blocks or --affine, which a sprite sheet has no use for
+    // The first option given but --tiles and --format, which a build's items take from their headers.
+    std::string notForBuild;
     std::vector<std::string> operands;
 
     // The option's value: after '=' in the same argument, or the next argument.
@@ -62,6 +65,8 @@ struct Parser {
     {
         BackgroundOptions& background = options.background;
         const std::string_view name = argument.substr(0, argument.find('='));
+        if (name != "--tiles" && name != "--format" && notForBuild.empty())
+            notForBuild = name;
         if (name == "--frame-by-frame" || name == "--behind") {
             if (name.size() != argument.size())
                 return ConvUsageError{"option '" + std::string(name) + "' takes no value"};
@@ -197,9 +202,30 @@ struct Parser {
         return std::nullopt;
     }
 
+    // Sources and an output folder: each item converted as its headers say.
+    ConvCommand buildCommand()
+    {
+        if (!notForBuild.empty())
+            return ConvUsageError{notForBuild + " does not go with a folder or a list of sources: each item is "
+                                  "converted as its headers say, and --tiles and --format alone are taken for them "
+                                  "all"};
+        options.build = true;
+        options.sources.assign(operands.begin(), operands.end() - 1);
+        options.wscGroup = operands.back();
+        std::string folder = options.wscGroup;
+        while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+            folder.pop_back();
+        if (const auto device = windowsDeviceOf(folder))
+            return ConvUsageError{"the output folder '" + options.wscGroup + "' names the device " + *device +
+                                  " on Windows"};
+        return options;
+    }
+
     ConvCommand command()
     {
         BackgroundOptions& background = options.background;
+        if (operands.size() > 2 || (operands.size() == 2 && namesAFolder(operands[0])))
+            return buildCommand();
         if (!options.sprite && (frameByFrame || behind))
             return ConvUsageError{std::string(frameByFrame ? "--frame-by-frame" : "--behind") +
                                   " is for sprite sheets: give --sprite"};
@@ -221,8 +247,8 @@ struct Parser {
                                   std::to_string(background.paletteBase) + " passes palette 15: at most " +
                                   std::to_string(16 - background.paletteBase) + " fit"};
         if (operands.size() != 2)
-            return ConvUsageError{"expected a gba group and a wsc group, got " + std::to_string(operands.size()) +
-                                  " operand" + (operands.size() == 1 ? "" : "s")};
+            return ConvUsageError{"expected a gba group and a wsc group, or sources and an output folder, got " +
+                                  std::to_string(operands.size()) + " operand" + (operands.size() == 1 ? "" : "s")};
         options.gbaGroup = operands[0];
         options.wscGroup = operands[1];
         // A folder's name would write hidden files named only by their suffix, a device's into the device.
@@ -254,6 +280,7 @@ std::string convHelp(std::string_view invocationName)
            "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] [--format c|asm]\n"
            "       " + std::string(name.size(), ' ') + " GBA_GROUP WSC_GROUP\n"
            "       " + name + " --sprite WxH|item|2d [--frame-by-frame] [--behind] [options] GBA_SHEET WSC_SHEET\n"
+           "       " + name + " [--tiles packed|planar] [--format c|asm] BUILD_FOLDER|SOURCE... OUTPUT_FOLDER\n"
            "Converts the Game Boy Advance background GBA_GROUP.map, .raw and .pal into new files\n"
            "WSC_GROUP.map, .raw and .pal in the WonderSwan Color layouts, that a program loads as\n"
            "they are. The inputs are left as they are; nothing is written when anything fails:\n"
@@ -262,6 +289,9 @@ std::string convHelp(std::string_view invocationName)
            "GBA_GROUP may be a C or assembler source (FILE.c, FILE.h, FILE.s) holding the arrays\n"
            "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several. What its header\n"
            "comment says of the bit depth, the map and compression is the default.\n"
+           "Given a folder, or more than one source, every background and sprite sheet their\n"
+           "sources and item headers describe is converted into OUTPUT_FOLDER/NAME (made if need be),\n"
+           "each as one run would convert it, and a summary says what each takes of its space.\n"
            "\n"
            "  --bits 4|8          the tiles are 4-bit (default) or 8-bit: 64 bytes a tile and one\n"
            "                      palette of up to 256 colours, packed into palettes of 16\n"
@@ -296,7 +326,8 @@ std::string convHelp(std::string_view invocationName)
            "  --version           show the version and exit\n"
            "\n"
            "Exit status: 0 when the three files were written, 1 when the background cannot be\n"
-           "converted or a file cannot be read or written, 2 on a malformed command line.\n";
+           "converted or a file cannot be read or written, 2 on a malformed command line, 3 when\n"
+           "items of a folder or list were refused (the others are written).\n";
 }
 
 } // namespace tileport

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace tileport {
 
@@ -32,6 +33,10 @@ struct ConvOptions {
     bool blocksGiven = false;
     std::string gbaGroup;
     std::string wscGroup;
+    // Given a folder, or more than one source: every item of them converted into the folder
+    // wscGroup names, each into a group of its own.
+    bool build = false;
+    std::vector<std::string> sources;
 };
 
 struct ConvHelp {};

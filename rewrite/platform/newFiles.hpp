@@ -16,6 +16,8 @@ namespace tileport::platform {
 [[nodiscard]] Answer createUnnamed(Native folder, std::uint32_t mode, Native& file);
 // A new file under name, which must be free (exists otherwise).
 [[nodiscard]] Answer createNamed(Native folder, const std::string& name, std::uint32_t mode, Native& file);
+// A new folder under name, which must be free (exists otherwise), open to everyone the umask allows.
+[[nodiscard]] Answer makeFolder(Native folder, const std::string& name);
 // Gives an unnamed file the name, which must be free (exists otherwise).
 [[nodiscard]] Answer nameUnnamed(Native file, Native folder, const std::string& name);
 // Swaps what the two names hold, in one step (changed where either name is gone).

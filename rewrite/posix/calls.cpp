@@ -357,6 +357,11 @@ Answer createNamed(Native folder, const std::string& name, std::uint32_t mode, N
     return answered;
 }
 
+Answer makeFolder(Native folder, const std::string& name)
+{
+    return answerOf(::mkdirat(fdOf(folder), name.c_str(), 0777) == 0, Call::createFile);
+}
+
 Answer renameOver(Native folder, const std::string& from, const std::string& to)
 {
     return answerOf(::renameat(fdOf(folder), from.c_str(), fdOf(folder), to.c_str()) == 0, Call::rename);

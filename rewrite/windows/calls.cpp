@@ -573,6 +573,14 @@ Answer linkAs(Native folder, const std::string& from, const std::string& to)
     return answerOf(::CreateHardLinkW(target.c_str(), source.c_str(), nullptr) != 0, Call::nameFile);
 }
 
+Answer makeFolder(Native folder, const std::string& name)
+{
+    const std::wstring path = pathIn(folder, name);
+    if (path.empty())
+        return {Step::failed, errno};
+    return answerOf(::CreateDirectoryW(path.c_str(), nullptr) != 0, Call::createFile);
+}
+
 Answer remove(Native folder, const std::string& name)
 {
     const std::wstring path = pathIn(folder, name);

@@ -3,6 +3,7 @@
 // image); a missing or out-of-date output has its group made again; a failed or killed make
 // leaves nothing that a later make takes as done; groups of other widths, in screen blocks, or
 // kept read-only build too, and groups given tileconv's settings are made by tileconv.
+#include "tests/support/arraySources.hpp"
 #include "tests/support/linux/onPath.hpp"
 #include "tests/support/romGroups.hpp"
 #include "tests/support/toolTest.hpp"
@@ -319,6 +320,52 @@ TEST_F(BuildRecipe, ArraySourcesAreConvertedAsTheyAre)
     EXPECT_EQ(again.exitStatus, 0) << again.errors;
     EXPECT_EQ(occurrences(again.output, "tileconv"), 0u) << again.output;
     EXPECT_EQ(occurrences(again.output, "tileview"), 0u) << again.output;
+}
+
+// A folder in ARRAYS is converted whole by one run of tileconv, its summary the target: made
+// again when a file in it changes, and left unmade while an item is refused.
+TEST_F(BuildRecipe, ArraysFolderIsConvertedWholeByOneRun)
+{
+    std::string source = "@{{BLOCK(brin)\n@\tbrin, 16x16@4, \n@\t+ regular map (flat), not compressed, 2x2 \n"
+                         "@}}BLOCK(brin)\nbrinMap:\n\t.hword 0x0001,0x1400,0x0000,0x0001\nbrinPal:\n";
+    for (int i = 0; i < 32; ++i)
+        source += "\t.hword " + std::to_string(i * 1000) + "\n";
+    source += "brinTiles:\n";
+    for (int i = 0; i < 16; ++i)
+        source += "\t.word " + std::to_string(i * 0x01020304) + "\n";
+    fs::create_directory(folder.path() / "src" / "game");
+    folder.write("src/game/brin.s", Bytes(source.begin(), source.end()));
+    folder.write("src/game/notes.txt", Bytes{'x'});
+    const RunResult built = runMake({"GROUPS=", "ARRAYS=game/"});
+    EXPECT_EQ(built.exitStatus, 0) << built.output << built.errors;
+    const std::string summary = "out/brin: background from game/brin.s, 2 tiles and 2 palettes: fits in 1024 "
+                                "tiles and 16 palettes\nbackgrounds: 1, 2 tiles and 2 palettes: fit together in "
+                                "1024 tiles and 16 palettes\n1 item converted into out\n";
+    const Bytes bytes = folder.read("out/game.items");
+    std::string kept(bytes.begin(), bytes.end());
+    const std::string out = (folder.path() / "out").string();
+    for (std::size_t at = kept.find(out); at != std::string::npos; at = kept.find(out))
+        kept.replace(at, out.size(), "out");
+    EXPECT_EQ(kept, summary);
+    fs::create_directory(folder.path() / "direct");
+    ASSERT_EQ(conv({"src/game/brin.s", "direct/brin"}).exitStatus, 0);
+    for (const char* suffix : {".map", ".raw", ".pal"})
+        EXPECT_EQ(folder.read(std::string("out/brin") + suffix), folder.read(std::string("direct/brin") + suffix))
+            << suffix;
+    EXPECT_EQ(occurrences(runMake({"GROUPS=", "ARRAYS=game/"}).output, "tileconv"), 0u);
+
+    // A refused item fails the make and leaves no summary, the other items written; each make
+    // tries again.
+    folder.write("src/game/bad.s", textBytes("badTiles:\n\t.word 1\n"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const RunResult refused = runMake({"GROUPS=", "ARRAYS=game/"});
+        EXPECT_NE(refused.exitStatus, 0);
+        EXPECT_NE(refused.output.find("refused bad: game/bad.s: badTiles has no badPal beside it"),
+                  std::string::npos)
+            << refused.output;
+        EXPECT_FALSE(fs::exists(folder.path() / "out" / "game.items"));
+        EXPECT_TRUE(fs::exists(folder.path() / "out" / "brin.map"));
+    }
 }
 
 } // namespace

@@ -108,8 +108,8 @@ protected:
         writeGame();
     }
 
-    // The game beside the clone, ../game: its build's arrays, a level whose tiles are stored
-    // compressed, and an 8-bit title screen.
+    // The game beside the clone, ../game: its build's arrays and a sprite sheet, a level whose
+    // tiles are stored compressed, and an 8-bit title screen.
     void writeGame() const
     {
         fs::create_directories(folder.path() / "game" / "build");
@@ -121,6 +121,18 @@ protected:
                         {{"stage_2_bn_gfxTiles", stage.tiles, 4}, {"stage_2_bn_gfxMap", stage.map, 2},
                          {"stage_2_bn_gfxPal", stage.palettes, 2}});
         folder.write("game/build/stage_2_bn_gfx.s", textBytes(source));
+        // A sprite sheet of two 16 x 16 frames, with its item header.
+        const Bytes sheet(stage.tiles.begin(), stage.tiles.begin() + 8 * 32);
+        const Bytes palette(stage.palettes.begin(), stage.palettes.begin() + 32);
+        folder.write("game/build/hero_bn_gfx.s",
+                     textBytes(arraySource(SourceSyntax::assembler, "hero_bn_gfx", {},
+                                           {{"hero_bn_gfxTiles", sheet, 4}, {"hero_bn_gfxPal", palette, 2}})));
+        folder.write("game/build/bn_sprite_items_hero.h",
+                     textBytes("constexpr inline bn::sprite_item hero(bn::sprite_shape_size(bn::sprite_shape::"
+                               "SQUARE, bn::sprite_size::NORMAL), bn::sprite_tiles_item(bn::span<const bn::tile>("
+                               "hero_bn_gfxTiles, 8), bn::bpp_mode::BPP_4, bn::compression_type::NONE, 2), "
+                               "bn::sprite_palette_item(bn::span<const bn::color>(hero_bn_gfxPal, 16), "
+                               "bn::bpp_mode::BPP_4, bn::compression_type::NONE));\n"));
         const RomGroup level = gbaBackground(2);
         folder.write("game/level.map", level.map);
         folder.write("game/level.raw", lz77Compressed(level.tiles));
@@ -163,6 +175,7 @@ TEST_F(DocCommands, WorkAsPastedInTheOrderAReaderMeetsThem)
             << picture;
     // Each build ran clean, its temporary folders gone, and the commands made what they say.
     for (const char* made : {"build/wsc/stage_2.map", "build/wsc/stage_2.wsc", "build/wsc/stage_2_bn_gfx.wsc",
+                             "build/wsc/hero.spr", "build/wsc/build.items",
                              "build/wsc/level.raw", "build/wsc/title.raw", "build/planar/demo.wsc",
                              "build/wsc/demo.wsc"})
         EXPECT_TRUE(fs::exists(copy / made)) << made;

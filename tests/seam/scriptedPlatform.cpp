@@ -425,6 +425,22 @@ Answer createNamed(Native folder, const std::string& name, std::uint32_t mode, N
     });
 }
 
+Answer makeFolder(Native folder, const std::string& name)
+{
+    return call("makeFolder", [&] {
+        seam::Node* in = seam::folderOf(folder);
+        if (in == nullptr)
+            return seam::failedWith(EBADF);
+        if (seam::entryOf(*in, name) != in->entries.end())
+            return classify(Call::createFile, EEXIST);
+        const std::uint64_t index = seam::makeNode(0755);
+        world().nodes.at(index).folder = true;
+        world().nodes.at(index).links = 1;
+        in->entries[name] = index;
+        return answered;
+    });
+}
+
 Answer nameUnnamed(Native file, Native folder, const std::string& name)
 {
     return call("nameUnnamed", [&] {

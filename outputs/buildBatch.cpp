@@ -1,0 +1,192 @@
+#include "outputs/buildBatch.hpp"
+
+#include "outputs/distinctOutput.hpp"
+#include "outputs/outputFile.hpp"
+#include "sources/arraySource.hpp"
+#include "convert/paletteColour.hpp"
+#include "convert/tilePixels.hpp"
+#include "rewrite/fileDescriptor.hpp"
+#include "rewrite/oneFile.hpp"
+#include "rewrite/openedFile.hpp"
+#include "rewrite/paths.hpp"
+#include "rewrite/platform.hpp"
+#include "error/toolError.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace tileport {
+
+namespace {
+
+// Deeper than any folder tree: the walk up from the output stops there at the latest.
+constexpr std::size_t mostLevels = 4096;
+
+bool isSeparator(char c)
+{
+    return std::strchr(platform::pathSeparators, c) != nullptr;
+}
+
+std::string withoutLastSeparators(std::string path)
+{
+    while (path.size() > 1 && isSeparator(path.back()))
+        path.pop_back();
+    return path;
+}
+
+std::string joined(const std::string& folder, const std::string& leaf)
+{
+    return isSeparator(folder.back()) ? folder + leaf : folder + "/" + leaf;
+}
+
+std::string counted(std::size_t count, const std::string& noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// The output folder, or where it is to be made, and each folder above it, compared with each
+// source folder by identity: the walk goes up by "..", which leads where the system says.
+void refuseOutputWithin(const std::string& output, const std::vector<std::string>& folders)
+{
+    platform::FileStatus status;
+    const bool exists = platform::statusOfName(output, status).ok();
+    std::string at = exists ? output : folderOf(output);
+    for (std::size_t level = 0; level < mostLevels; ++level) {
+        for (const std::string& folder : folders)
+            if (namesOneFile(at, folder))
+                throw ToolError("cannot write into " + output + ": it is " + (exists && level == 0 ? "" : "inside ") +
+                                folder + ", whose items are read");
+        const std::string up = joined(at, "..");
+        platform::FileStatus here;
+        platform::FileStatus above;
+        if (!platform::statusOfName(at, here).ok() || !platform::statusOfName(up, above).ok() || sameFile(here, above))
+            return;
+        at = up;
+    }
+}
+
+void makeOutputFolder(const std::string& output)
+{
+    platform::FileStatus status;
+    if (platform::statusOfName(output, status).ok()) {
+        if (status.kind != platform::Kind::folder)
+            throw ToolError("cannot write into " + output + ": " + platform::errorText(ENOTDIR));
+        return;
+    }
+    platform::Native fd = platform::noHandle;
+    if (const platform::Answer opened = platform::openFolder(folderOf(output), fd); !opened.ok())
+        throw ToolError("cannot make the folder " + output + ": " + platform::errorText(opened.error));
+    const FileDescriptor parent(fd);
+    if (const platform::Answer made = platform::makeFolder(parent.get(), leafOf(output));
+        !made.ok() && made.step != platform::Step::exists)
+        throw ToolError("cannot make the folder " + output + ": " + platform::errorText(made.error));
+}
+
+struct Space {
+    const char* kind;
+    std::size_t tiles;
+    std::size_t palettes;
+};
+
+struct Totals {
+    std::size_t items = 0;
+    std::size_t tiles = 0;
+    std::size_t palettes = 0;
+};
+
+std::string againstSpace(std::size_t tiles, std::size_t palettes, const Space& space, const char* fits,
+                         const char* doesNot)
+{
+    const bool fit = tiles <= space.tiles && palettes <= space.palettes;
+    return counted(tiles, "tile") + " and " + counted(palettes, "palette") + ": " + (fit ? fits : doesNot) + " in " +
+           std::to_string(space.tiles) + " tiles and " + std::to_string(space.palettes) + " palettes";
+}
+
+// The size of the group's file of that suffix, in units.
+std::size_t unitsIn(const std::vector<ItemFile>& files, const std::string& name, std::size_t unit)
+{
+    const auto file = std::find_if(files.begin(), files.end(), [&](const ItemFile& each) { return each.name == name; });
+    return file == files.end() ? 0 : file->bytes.size() / unit;
+}
+
+} // namespace
+
+BuildSummary convertBuild(std::span<const std::string> sources, const std::string& outputFolder,
+                          const ItemConversion& convert)
+{
+    const BuildItems listed = buildItemsOf(sources);
+    if (listed.items.empty()) {
+        std::string named;
+        for (const std::string& source : sources)
+            named += (named.empty() ? "" : ", ") + source;
+        throw ToolError(named + ": no background or sprite sheet: no C or assembler source of arrays NAMETiles, "
+                                "and no sprite item header bn_sprite_items_NAME.h");
+    }
+    const std::string output = withoutLastSeparators(outputFolder);
+    refuseOutputWithin(output, listed.folders);
+    const auto mayBeConverted = [](const BuildItem& item) { return item.refusal.empty(); };
+    if (std::any_of(listed.items.begin(), listed.items.end(), mayBeConverted))
+        makeOutputFolder(output);
+    const Space spaces[] = {{"backgrounds", backgroundTileSpace, backgroundPaletteSpace},
+                            {"sprite sheets", spriteTileSpace, spritePaletteSpace}};
+    Totals totals[2];
+    BuildSummary summary;
+    std::vector<std::string> written;
+    for (const BuildItem& item : listed.items) {
+        const std::string group = joined(output, item.name);
+        std::string refusal = item.refusal;
+        std::vector<ItemFile> files;
+        if (refusal.empty()) {
+            try {
+                files = convert(item, group);
+                // Another item's group, under another spelling of its name, would be written over.
+                std::vector<std::string> names = written;
+                for (const ItemFile& file : files)
+                    names.push_back(file.name);
+                for (std::size_t i = written.size(); i < names.size(); ++i)
+                    refuseOutputAmongEarlier(names, i);
+                std::vector<OutputFile> outputs;
+                for (const ItemFile& file : files)
+                    outputs.push_back({file.name, file.bytes});
+                writeOutputGroup(outputs, group + ".lock", ".tileconv-");
+                written = std::move(names);
+            } catch (const ToolError& error) {
+                refusal = error.what();
+            }
+        }
+        if (!refusal.empty()) {
+            // A reason that names the source already is not told where from again.
+            const auto arrays = arraySourceName(item.source);
+            const std::string file = arrays ? arrays->file : item.source;
+            summary.text += "refused " + item.name + (refusal.starts_with(file) ? "" : " from " + item.source) + ": " +
+                            refusal + "\n";
+            ++summary.refused;
+            continue;
+        }
+        const bool sheet = item.kind == BuildItem::Kind::sheet;
+        const std::size_t tiles = unitsIn(files, group + ".raw", tileBytes);
+        const std::size_t palettes = unitsIn(files, group + ".pal", paletteBytes);
+        Totals& total = totals[sheet ? 1 : 0];
+        ++total.items;
+        total.tiles += tiles;
+        total.palettes += palettes;
+        summary.text += group + ": " + (sheet ? "sprite sheet" : "background") + " from " + item.source + ", " +
+                        againstSpace(tiles, palettes, spaces[sheet ? 1 : 0], "fits", "does not fit") + "\n";
+        ++summary.converted;
+    }
+    for (std::size_t kind = 0; kind < 2; ++kind)
+        if (totals[kind].items > 0)
+            summary.text += std::string(spaces[kind].kind) + ": " + std::to_string(totals[kind].items) + ", " +
+                            againstSpace(totals[kind].tiles, totals[kind].palettes, spaces[kind], "fit together",
+                                         "do not fit together") +
+                            "\n";
+    summary.text += counted(summary.converted, "item") + " converted into " + output;
+    if (summary.refused > 0)
+        summary.text += ", " + std::to_string(summary.refused) + " refused: nothing of " +
+                        (summary.refused == 1 ? "it" : "them") + " written";
+    summary.text += "\n";
+    return summary;
+}
+
+} // namespace tileport

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "sources/buildFolder.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tileport {
+
+// One file of an item's group: its name and all its bytes.
+struct ItemFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Converts one item into the files of the group named, every name checked, or a ToolError why not.
+using ItemConversion = std::function<std::vector<ItemFile>(const BuildItem& item, const std::string& group)>;
+
+struct BuildSummary {
+    std::string text; // a line an item, then the totals of each kind against its space
+    std::size_t converted = 0;
+    std::size_t refused = 0;
+};
+
+// The spaces the console gives each kind: backgrounds tiles 0-1023 and palettes 0-15, sprites
+// tiles 0-511 and palettes 8-15.
+inline constexpr std::size_t backgroundTileSpace = 1024;
+inline constexpr std::size_t backgroundPaletteSpace = 16;
+inline constexpr std::size_t spriteTileSpace = 512;
+inline constexpr std::size_t spritePaletteSpace = 8;
+
+// Converts every item of the sources (sources/buildFolder.hpp) into a group of its own in the
+// output folder, OUTPUT/NAME, each written all or none (writeOutputGroup, under OUTPUT/NAME.lock);
+// an item refused leaves nothing and the others are converted still. The output folder is made
+// (one level) where it does not exist. A ToolError, before anything is written, when the sources
+// hold no item, when the output folder is one of the source folders or inside one however named
+// (a link, another spelling, "..": told by the folders' identity, as namesOneFile tells files), or
+// when it cannot be made.
+[[nodiscard]] BuildSummary convertBuild(std::span<const std::string> sources, const std::string& outputFolder,
+                                        const ItemConversion& convert);
+
+} // namespace tileport
