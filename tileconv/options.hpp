@@ -2,6 +2,7 @@
 
 #include "convert/background.hpp"
 #include "convert/spriteSheet.hpp"
+#include "sources/spriteOption.hpp"
 #include "sources/groupFiles.hpp"
 
 #include <optional>
@@ -14,7 +15,7 @@ namespace tileport {
 
 // A sprite sheet's conversion: where the frame's size comes from, and how it is written.
 struct SheetRequest {
-    enum class Frame { given, itemHeader, wholeImage };
+    using Frame = SheetFrame;
     Frame frame = Frame::given;
     SpriteSheetOptions sheet;
 };
