@@ -289,6 +289,19 @@ TEST_F(ViewSheet, MalformedSheetCommandLinesAreRefused)
     });
 }
 
+// The GBA sheet given as it is makes the image its conversion makes.
+TEST_F(ViewSheet, GbaSheetMakesTheImageOfItsConversion)
+{
+    const Bytes palette = distinctPalette(16);
+    const std::vector<Frame> frames = patternedFrames({16, 16}, 5, 15);
+    writeSheet(frames, 4, palette);
+    ASSERT_EQ(conv({"--sprite", "16x16", "gba", "wsc"}).exitStatus, 0);
+    ASSERT_EQ(view({"--rom", "--sprite", "16x16", "wsc", "w.wsc"}).exitStatus, 0);
+    const RunResult gba = view({"--rom", "--layout", "gba", "--sprite", "16x16", "gba", "g.wsc"});
+    ASSERT_EQ(gba.exitStatus, 0) << gba.errors;
+    EXPECT_EQ(folder.read("g.wsc"), folder.read("w.wsc"));
+}
+
 } // namespace
 
 } // namespace tileport

@@ -2,7 +2,9 @@
 
 #include "error/toolError.hpp"
 #include "outputs/distinctOutput.hpp"
+#include "outputs/outputFile.hpp"
 #include "outputs/pngFile.hpp"
+#include "outputs/spriteRom.hpp"
 #include "run/programOutput.hpp"
 #include "screen/compareSheets.hpp"
 #include "screen/spriteRender.hpp"
@@ -45,11 +47,48 @@ std::string sheetDifference(const CompareOptions& options, const SheetComparison
            ", piece at x " + std::to_string(result.pieceX) + ", y " + std::to_string(result.pieceY) + "\n";
 }
 
+// The GBA sheet converted in memory as tileconv --sprite converts it, each frame's tiles a run of
+// their own where all of them do not fit the sprites' tiles.
+WscSheetFiles convertedSheet(const GbaSheet& gba, const std::string& group)
+{
+    SpriteSheetOptions options;
+    options.bits = gba.bits;
+    options.frame = gba.frame;
+    options.frames = gba.frames;
+    const BackgroundFile tiles{gba.files.tiles.name, gba.files.tiles.bytes, gba.files.tiles.size};
+    const BackgroundFile palettes{gba.files.palettes.name, gba.files.palettes.bytes, gba.files.palettes.size};
+    ConvertedSpriteSheet converted = convertSpriteSheet(tiles, palettes, options);
+    if (!converted.ok() && gba.frame) {
+        options.frameByFrame = true;
+        if (ConvertedSpriteSheet byFrame = convertSpriteSheet(tiles, palettes, options); byFrame.ok())
+            converted = std::move(byFrame);
+    }
+    if (!converted.ok())
+        throw ToolError(converted.error);
+    ReadSpriteTable table = readSpriteTable(converted.table);
+    return {LoadedFile(group + ".raw", std::move(converted.tiles)),
+            LoadedFile(group + ".pal", std::move(converted.palettes)),
+            LoadedFile(group + spriteTableSuffix, std::move(converted.table)), std::move(table.table)};
+}
+
 } // namespace
 
 int drawSheetPicture(const ViewOptions& options)
 {
     refuseOutputAmongInputs(options.output, options.group);
+    if (options.rom) {
+        if (options.format.layout == Layout::gba) {
+            const GbaSheet gba = loadGba(options.group, *options.sprite, options.format, options.source);
+            writeOutputFile(options.output,
+                            buildSpriteRomImage(convertedSheet(gba, options.group), GroupFormat{Layout::wsc, false,
+                                                                                                false, false, 0, 8}));
+            return 0;
+        }
+        const WscSheetFiles wsc = loadWscSheet(options.group);
+        checkTableShape(wsc, *options.sprite);
+        writeOutputFile(options.output, buildSpriteRomImage(wsc, options.format));
+        return 0;
+    }
     ComposedSheet sheet;
     if (options.format.layout == Layout::gba) {
         sheet = composeGbaSheet(loadGba(options.group, *options.sprite, options.format, options.source),
