@@ -302,6 +302,25 @@ TEST_F(ViewSheet, GbaSheetMakesTheImageOfItsConversion)
     EXPECT_EQ(folder.read("g.wsc"), folder.read("w.wsc"));
 }
 
+// A sheet read with a tile base other than its own names the first piece whose tile the file
+// does not hold, and no picture is written.
+TEST_F(ViewSheet, TilesBeyondTheFileNameTheFrameAndPiece)
+{
+    const std::vector<Frame> frames = patternedFrames({16, 16}, 2, 15);
+    writeSheet(frames, 4, distinctPalette(16));
+    convert({"--sprite", "16x16", "--tile-base", "500"});
+    const std::size_t tiles = folder.read("wsc.raw").size() / 32;
+    const RunResult result = view({"--sprite", "16x16", "--layout", "wsc", "wsc", "wsc.png"});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.errors, "tileview: wsc.spr: frame 0's piece at x 0, y 8 names tile 500; wsc.raw holds " +
+                                 std::to_string(tiles) + " tiles from tile base 0\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "wsc.png"));
+    const RunResult table = view({"--rom", "--sprite", "2d", "wsc", "wsc.wsc"});
+    EXPECT_EQ(table.exitStatus, 1);
+    EXPECT_EQ(table.errors,
+              "tileview: wsc.spr is the frame table of frames of 16 x 16, not a tile table (--sprite 2d)\n");
+}
+
 } // namespace
 
 } // namespace tileport
