@@ -22,7 +22,8 @@ void refuseOutputAmongInputs(const std::string& output, const std::string& group
     if (const auto source = arraySourceName(group))
         inputs.push_back(source->file);
     else
-        for (const char* suffix : {".map", ".raw", ".pal"})
+        // A sprite sheet's frame table among them.
+        for (const char* suffix : {".map", ".raw", ".pal", ".spr"})
             inputs.push_back(group + suffix);
     for (const std::string& input : inputs)
         if (namesOneFile(output, input))

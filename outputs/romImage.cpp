@@ -4,6 +4,7 @@
 #include "convert/bufferConversions.hpp"
 #include "convert/littleEndian.hpp"
 #include "screen/render.hpp"
+#include "outputs/romLayout.hpp"
 #include "outputs/showMapProgram.hpp"
 #include "error/toolError.hpp"
 
@@ -16,16 +17,6 @@ namespace tileport {
 
 namespace {
 
-// Where the parts of an image live; docs/rom-image.md draws the same picture.
-constexpr std::size_t smallestImage = std::size_t{128} << 10; // what a flash cart takes
-constexpr std::size_t largestImage = std::size_t{1} << 20;
-// The program reads ROM through the linear window 0x40000-0xFFFFF, whose top shows the image's
-// end: image offset o is at physical 0x100000 - size + o, and only its last 768 KiB are there.
-constexpr std::size_t windowEnd = 0x100000;
-constexpr std::size_t windowStart = 0x40000;
-constexpr std::size_t programSlot = 0x1000;  // the last 4 KiB: program, then the footer
-constexpr std::size_t programEntry = 0x20;   // after the parameter block
-constexpr std::size_t footerBytes = 16;
 constexpr std::size_t romTiles = 1024;
 constexpr std::size_t romPalettes = 16;
 constexpr std::size_t tileArea = romTiles * tileBytes;
@@ -59,26 +50,6 @@ enum Parameter : std::size_t {
 // Port 0x60: colour, 4 bits a pixel, packed or planar.
 constexpr std::size_t packedMode = 0xE0;
 constexpr std::size_t planarMode = 0xC0;
-
-// The first byte of the image the program reads: the image's last 768 KiB at most.
-constexpr std::size_t dataStart(std::size_t imageSize)
-{
-    return imageSize > windowEnd - windowStart ? imageSize - (windowEnd - windowStart) : 0;
-}
-
-constexpr std::size_t physicalAddress(std::size_t imageSize, std::size_t offset)
-{
-    return windowEnd - imageSize + offset;
-}
-
-// The header's ROM size code of each size an image takes, from 128 KiB up.
-constexpr std::uint8_t sizeCode(std::size_t imageSize)
-{
-    std::uint8_t code = 0;
-    for (std::size_t size = smallestImage; size < imageSize; size *= 2)
-        ++code;
-    return code;
-}
 
 std::size_t imageSizeFor(std::size_t mapBytes)
 {
@@ -139,35 +110,6 @@ void checkRomShape(const GroupFiles& files, std::uintmax_t cells, std::size_t wi
     if (widthCells > largestRomSide || rows > largestRomSide)
         throw ToolError(files.map.name + " is " + std::to_string(widthCells) + " x " + std::to_string(rows) +
                         " cells; a ROM image shows at most " + std::to_string(largestRomSide) + " cells a side");
-}
-
-void putWord(std::vector<unsigned char>& image, std::size_t offset, std::size_t value)
-{
-    image[offset] = static_cast<unsigned char>(value & 0xFF);
-    image[offset + 1] = static_cast<unsigned char>((value >> 8) & 0xFF);
-}
-
-void writeFooter(std::vector<unsigned char>& image)
-{
-    const std::size_t size = image.size();
-    const std::size_t entrySegment = physicalAddress(size, size - programSlot) >> 4;
-    const std::array<unsigned char, footerBytes - 2> footer{
-        0xEA, programEntry & 0xFF, programEntry >> 8, static_cast<unsigned char>(entrySegment & 0xFF),
-        static_cast<unsigned char>(entrySegment >> 8), // far jump to the program
-        0x00,                                          // maintenance: must be 0
-        0x00,                                          // publisher
-        0x01,                                          // colour
-        0x00, 0x00,                                    // game id and version
-        sizeCode(size),
-        0x00, // no save memory
-        0x04, // horizontal; bus and speed as commercial images have them
-        0x00, // mapper
-    };
-    std::copy(footer.begin(), footer.end(), image.end() - footerBytes);
-    std::uint16_t sum = 0;
-    for (std::size_t i = 0; i < size - 2; ++i)
-        sum = static_cast<std::uint16_t>(sum + image[i]);
-    putWord(image, size - 2, sum);
 }
 
 // 8-bit tiles, and an affine map, converted in this copy as tileconv converts them: 4-bit
@@ -259,7 +201,7 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& fo
         shown.paletteBase * coloursPerPalette,
     };
     for (std::size_t i = 0; i < parameters.size(); ++i)
-        putWord(image, programOffset + i * bytesPerWord, parameters[i]);
+        putImageWord(image, programOffset + i * bytesPerWord, parameters[i]);
     writeFooter(image);
     return image;
 }

@@ -57,7 +57,9 @@ Utf8Arguments::Utf8Arguments(int argc, char* argv[])
 
 int flushStandardOutput()
 {
-    if (std::fflush(stdout) == 0)
+    // A text larger than the buffer goes past it, and when that write fails only the stream's
+    // error mark is left of it: the failure is still told, its reason the errno left since.
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
         return 0;
     return errno != 0 ? errno : EIO;
 }

@@ -21,22 +21,6 @@ std::optional<unsigned long> readNumber(std::string_view text, unsigned long sma
     return value;
 }
 
-// "WxH", one of the console's sprite sizes.
-std::optional<SpriteSize> readSpriteSize(std::string_view text)
-{
-    const std::size_t x = text.find('x');
-    if (x == std::string_view::npos)
-        return std::nullopt;
-    const auto width = readNumber(text.substr(0, x), 8, 64);
-    const auto height = readNumber(text.substr(x + 1), 8, 64);
-    if (!width || !height)
-        return std::nullopt;
-    const SpriteSize size{static_cast<unsigned>(*width), static_cast<unsigned>(*height)};
-    if (!isGbaSpriteSize(size))
-        return std::nullopt;
-    return size;
-}
-
 struct Parser {
     std::span<const char* const> arguments;
     std::size_t next = 0;
@@ -141,20 +125,13 @@ struct Parser {
     // source says; 2d, no frames: the whole image's tiles in its rows.
     std::optional<ConvUsageError> readSprite(std::string_view value)
     {
+        const std::optional<SpriteOption> read = readSpriteOption(value);
+        if (!read)
+            return outOfRange("--sprite", spriteOptionValues, value);
         SheetRequest request;
-        if (value == "item") {
-            request.frame = SheetRequest::Frame::itemHeader;
-        } else if (value == "2d") {
-            request.frame = SheetRequest::Frame::wholeImage;
-        } else {
-            const std::optional<SpriteSize> size = readSpriteSize(value);
-            if (!size)
-                return outOfRange("--sprite",
-                                  "a sprite size in pixels (8x8, 16x16, 32x32, 64x64, 16x8, 32x8, 32x16, 64x32, 8x16, "
-                                  "8x32, 16x32, 32x64), item or 2d",
-                                  value);
-            request.sheet.frame = *size;
-        }
+        request.frame = read->frame;
+        if (read->frame == SheetFrame::given)
+            request.sheet.frame = read->size;
         options.sprite = request;
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "convert/background.hpp"
 #include "convert/spriteSheet.hpp"
 #include "outputs/description.hpp"
+#include "sources/spriteOption.hpp"
 #include "sources/groupFiles.hpp"
 
 #include <optional>
@@ -16,7 +17,7 @@ namespace tileport {
 
 // A sprite sheet's conversion: where the frame's size comes from, and how it is written.
 struct SheetRequest {
-    enum class Frame { given, itemHeader, wholeImage };
+    using Frame = SheetFrame;
     Frame frame = Frame::given;
     SpriteSheetOptions sheet;
 };

@@ -1,6 +1,6 @@
 #include "tileconv/sheetOutputs.hpp"
 
-#include "sources/spriteItem.hpp"
+#include "sources/sheetFiles.hpp"
 #include "sources/groupFiles.hpp"
 #include "error/toolError.hpp"
 
@@ -14,43 +14,6 @@ namespace {
 std::string plural(std::size_t count, const std::string& noun)
 {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
-SpriteItem readItemHeader(const std::string& name)
-{
-    const ReadableFile file(name, "; --sprite item reads the frame's size from the sprite item header beside the sheet");
-    if (file.size() > largestItemHeaderBytes)
-        throw ToolError(name + ": more than the " + std::to_string(largestItemHeaderBytes) +
-                        " bytes a sprite item header is read to");
-    std::string text(static_cast<std::size_t>(file.size()), '\0');
-    file.read({reinterpret_cast<unsigned char*>(text.data()), text.size()});
-    ReadSpriteItem read = readSpriteItem(text, name);
-    if (!read.error.empty())
-        throw ToolError(read.error);
-    return read.item;
-}
-
-// The tiles' depth: the command line's, else the item header's, else the array source's header's.
-unsigned sheetBits(const ConvOptions& options, const std::optional<SpriteItem>& item, const std::string& itemName,
-                   const GroupFiles& files)
-{
-    std::optional<unsigned> bits;
-    std::string said;
-    if (item) {
-        bits = item->bits;
-        said = itemName;
-    } else if (files.header && files.header->bits) {
-        bits = *files.header->bits;
-        said = "the header of " + files.tiles.name.substr(0, files.tiles.name.rfind(':'));
-        if (*bits != 4 && *bits != 8)
-            throw ToolError(said + " says " + std::to_string(*bits) + "-bit tiles: tileconv takes 4-bit and 8-bit tiles");
-    }
-    if (!bits)
-        return options.background.bits;
-    if (options.bitsGiven && options.background.bits != *bits)
-        throw ToolError("--bits " + std::to_string(options.background.bits) + " contradicts " + said + ", which says " +
-                        std::to_string(*bits) + "-bit tiles");
-    return *bits;
 }
 
 std::string report(const ConvOutputs& outputs, const ConvertedSpriteSheet& sheet, const SpriteSheetOptions& options)
@@ -91,19 +54,14 @@ ConvOutputs sheetOutputs(const ConvOptions& options)
 {
     const SheetRequest& request = *options.sprite;
     SpriteSheetOptions sheet = request.sheet;
-    CompressedFiles compressed = options.compressed;
-    std::optional<SpriteItem> item;
-    const std::string itemName = spriteItemHeaderOf(options.gbaGroup);
-    if (request.frame == SheetRequest::Frame::itemHeader) {
-        item = readItemHeader(itemName);
-        sheet.frame = item->frame;
-        sheet.frames = item->frames;
-        compressed.tiles = compressed.tiles || item->tilesCompressed;
-        compressed.palettes = compressed.palettes || item->paletteCompressed;
-    }
-    // 256 colours at most: a 4-bit sheet's palettes are the first 16 of them.
-    const GroupFiles files = loadWholeSheet(options.gbaGroup, compressed, largestSheetBytes, 256 * bytesPerWord);
-    sheet.bits = sheetBits(options, item, itemName, files);
+    SpriteOption frame{request.frame, sheet.frame.value_or(SpriteSize{})};
+    const GbaSheet read = loadGbaSheet(options.gbaGroup, frame,
+                                       options.bitsGiven ? std::optional(options.background.bits) : std::nullopt,
+                                       options.compressed);
+    const GroupFiles& files = read.files;
+    sheet.frame = read.frame;
+    sheet.frames = read.frames;
+    sheet.bits = read.bits;
     const ConvertedSpriteSheet converted =
         convertSpriteSheet({files.tiles.name, files.tiles.bytes, files.tiles.size},
                            {files.palettes.name, files.palettes.bytes, files.palettes.size}, sheet);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "outputs/description.hpp"
+#include "sources/sheetFiles.hpp"
 #include "tileconv/options.hpp"
 
 #include <cstdint>
@@ -14,9 +15,6 @@ struct NamedOutput {
     std::string name;
     std::vector<std::uint8_t> bytes;
 };
-
-// The suffix of a sprite sheet's frame table (or a whole-image sheet's tile table).
-inline constexpr const char* spriteTableSuffix = ".spr";
 
 // What a conversion writes: its files, and what it says of them on success; the description
 // written beside them.

@@ -9,6 +9,7 @@
 #include "screen/groupInfo.hpp"
 #include "sources/headerDefaults.hpp"
 #include "tileview/options.hpp"
+#include "tileview/sheetView.hpp"
 #include "outputs/outputFile.hpp"
 #include "outputs/pngFile.hpp"
 #include "run/programRun.hpp"
@@ -72,6 +73,8 @@ std::size_t tileBytesRead(const std::string& group, const GroupFormat& format)
 
 int draw(const ViewOptions& options)
 {
+    if (options.sprite)
+        return drawSheetPicture(options);
     refuseOutputAmongInputs(options.output, options.group);
     const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, options.format),
                                        options.source.compressed);
@@ -131,6 +134,8 @@ std::string conversionReportOf(const CompareOptions& options)
 // the second group is of its source, which needs no drawing.
 int compare(const CompareOptions& options)
 {
+    if (options.sprite)
+        return compareSheetFiles(options);
     const GroupFiles gba = loadGroup(options.gbaGroup, tileBytesRead(options.gbaGroup, options.gbaFormat),
                                      options.source.compressed);
     const GroupFiles wsc = loadGroup(options.wscGroup, tileBytesRead(options.wscGroup, options.wscFormat),

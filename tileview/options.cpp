@@ -40,6 +40,8 @@ struct Parser {
     bool widthGiven = false;
     bool palettesGiven = false;
     bool reduceColours = false;
+    std::optional<SpriteOption> sprite;
+    std::optional<Mirror> mirror;
     Layout layout = Layout::gba;
     StorageOptions storage;
     std::vector<std::string> operands;
@@ -86,11 +88,14 @@ struct Parser {
         if (name == "--compressed")
             return readCompressed(argument);
         const bool storageOption = isStorageOption(name);
-        if (name != "--layout" && name != "--width" && name != "--scale" && name != "--palettes" && !storageOption)
+        if (name != "--layout" && name != "--width" && name != "--scale" && name != "--palettes" && name != "--sprite" &&
+            name != "--mirror" && !storageOption)
             return UsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
             return UsageError{"option '" + std::string(name) + "' needs a value"};
+        if (name == "--sprite" || name == "--mirror")
+            return readSheetOption(name, *value);
         if (storageOption) {
             if (auto error = storage.read(name, *value))
                 return UsageError{*error};
@@ -130,6 +135,47 @@ struct Parser {
         return std::nullopt;
     }
 
+    std::optional<UsageError> readSheetOption(std::string_view name, std::string_view value)
+    {
+        if (name == "--sprite") {
+            sprite = readSpriteOption(value);
+            if (!sprite)
+                return UsageError{"--sprite takes " + std::string(spriteOptionValues) + ", not '" + std::string(value) +
+                                  "'"};
+            return std::nullopt;
+        }
+        if (value != "horizontal" && value != "vertical" && value != "both")
+            return UsageError{"--mirror takes horizontal, vertical or both, not '" + std::string(value) + "'"};
+        mirror = value == "horizontal" ? Mirror::horizontal : value == "vertical" ? Mirror::vertical : Mirror::both;
+        return std::nullopt;
+    }
+
+    // A sheet has no map; sprites use tiles 0-511 and palettes 8-15, from palette 8 unless given.
+    std::optional<UsageError> sheetRefusal(bool drawn)
+    {
+        if (!sprite)
+            return mirror ? std::optional(UsageError{"--mirror draws a sprite sheet's frames: give --sprite"})
+                          : std::nullopt;
+        if (widthGiven || blocks || storage.affine)
+            return UsageError{"--sprite reads a sheet, which has no map: --width, --blocks and --affine do not go "
+                              "with it"};
+        if (source.compressed.map)
+            return UsageError{"--sprite reads a sheet, which has no map: --compressed names its tiles and palette"};
+        if (backdrop)
+            return UsageError{"--backdrop does not go with --sprite: colour 0 of a frame always shows the backdrop"};
+        if (mirror && !drawn)
+            return UsageError{"--mirror goes only with a sheet's picture"};
+        if (storage.tileBase >= 512)
+            return UsageError{"sprites use tiles 0-511: --tile-base " + std::to_string(storage.tileBase) +
+                              " is past them"};
+        if (!storage.paletteBaseGiven)
+            storage.paletteBase = 8;
+        if (storage.paletteBase < 8)
+            return UsageError{"sprites use palettes 8-15: --palette-base " + std::to_string(storage.paletteBase) +
+                              " is not one of them"};
+        return std::nullopt;
+    }
+
     // Alone, all three files; with a list (after '=', or as the next argument when that is one),
     // the files it names.
     std::optional<UsageError> readCompressed(std::string_view argument)
@@ -145,6 +191,8 @@ struct Parser {
             return UsageError{"--compare does not go with --info"};
         if (layoutGiven)
             return UsageError{"--layout does not go with --info: both layouts are tried"};
+        if (sprite || mirror)
+            return UsageError{std::string(sprite ? "--sprite" : "--mirror") + " does not go with --info"};
         if (scaleGiven || rom || backdrop || verbose)
             return UsageError{std::string(scaleGiven ? "--scale" : rom ? "--rom" : backdrop ? "--backdrop" : "--verbose") +
                               " does not go with --info"};
@@ -161,7 +209,7 @@ struct Parser {
     }
 
     // The first group is always read as gba and the second as wsc, and nothing is drawn.
-    ViewCommand compareCommand() const
+    ViewCommand compareCommand()
     {
         if (layoutGiven)
             return UsageError{"--layout does not go with --compare: the first group is read as gba, the second as wsc"};
@@ -173,8 +221,10 @@ struct Parser {
             return UsageError{"--backdrop does not go with --compare: no picture is written"};
         if (operands.size() != 2)
             return UsageError{"expected a gba group and a wsc group, got " + operandCount()};
+        if (auto error = sheetRefusal(false))
+            return *error;
         return CompareOptions{storage.gbaFormat(), storage.wscFormat(), shapeFor(storage.affine), sourceGiven(),
-                              verbose, reduceColours, operands[0], operands[1]};
+                              verbose, reduceColours, operands[0], operands[1], sprite};
     }
 
     SourceOptions sourceGiven() const
@@ -221,6 +271,8 @@ struct Parser {
             return romCommand();
         if (!layoutGiven)
             return UsageError{"--layout gba or --layout wsc is required"};
+        if (auto error = sheetRefusal(true))
+            return *error;
         if (auto error = checkStorage(layout))
             return *error;
         if (operands.size() != 2)
@@ -231,6 +283,8 @@ struct Parser {
         options.source = sourceGiven();
         options.group = operands[0];
         options.output = operands[1];
+        options.sprite = sprite;
+        options.mirror = mirror.value_or(Mirror::none);
         return options;
     }
 
@@ -241,6 +295,8 @@ struct Parser {
             return UsageError{"--scale does not go with --rom: the console shows every pixel once"};
         if (backdrop)
             return UsageError{"--backdrop does not go with --rom: the console always shows the backdrop"};
+        if (auto error = sheetRefusal(false))
+            return *error;
         if (auto error = checkStorage(layoutGiven ? layout : Layout::wsc))
             return *error;
         if (operands.size() != 2)
@@ -248,6 +304,7 @@ struct Parser {
         if (auto error = outputRefused())
             return *error;
         options.rom = true;
+        options.sprite = sprite;
         options.source = sourceGiven();
         options.group = operands[0];
         options.output = operands[1];
@@ -301,6 +358,9 @@ std::string viewHelp(std::string_view invocationName)
            "  or:  " + name + " --rom [--layout gba|wsc] [--width CELLS] [--blocks] GROUP OUT.wsc\n"
            "  or:  " + name + " --compare [--width CELLS] [--blocks] [-v] GBA_GROUP WSC_GROUP\n"
            "  or:  " + name + " --info [--width CELLS] [--blocks] GROUP\n"
+           "  or:  " + name + " --sprite WxH|item|2d --layout gba|wsc [--mirror horizontal|vertical|both]\n"
+           "                [--scale N] SHEET OUT.png\n"
+           "  or:  " + name + " --compare --sprite WxH|item|2d [-v] GBA_SHEET WSC_SHEET\n"
            "Game Boy Advance files (--layout gba, the first group of --compare) may also take\n"
            "[--bits 4|8] [--affine]; WonderSwan Color files (--layout wsc, --rom, the second\n"
            "group of --compare) [--tiles packed|planar] [--tile-base N] [--palette-base N];\n"
@@ -338,6 +398,11 @@ std::string viewHelp(std::string_view invocationName)
            "                    bits the WonderSwan Color keeps; say where they differ\n"
            "  -v, --verbose     with --compare, also say when the screens are the same\n"
            "  --info            say what the group's files are, one fact a line\n"
+           "  --sprite WxH|item|2d  the group is a sprite sheet (SHEET.raw, SHEET.pal, and for\n"
+           "                    wsc the frame table SHEET.spr), as tileconv --sprite reads it:\n"
+           "                    every frame drawn as the console composes it, numbered, 16 a row\n"
+           "  --mirror horizontal|vertical|both\n"
+           "                    with --sprite, each frame drawn mirrored (wsc: from the same table)\n"
            "  --compressed[=map,tiles,palette]  the files named (all three when none is) are\n"
            "                    compressed as the GBA BIOS decompresses them\n"
            "  --help            show this help and exit\n"

@@ -3,6 +3,8 @@
 #include "sources/groupFormat.hpp"
 #include "sources/headerDefaults.hpp"
 #include "sources/mapShape.hpp"
+#include "sources/spriteOption.hpp"
+#include "screen/spriteRender.hpp"
 
 #include <cstddef>
 #include <span>
@@ -22,6 +24,9 @@ struct ViewOptions {
     bool backdrop = false; // colour index 0 as the display shows it
     std::string group;
     std::string output; // "-" for standard output
+    // Given --sprite: the group is a sprite sheet, drawn frame by frame (mirrored as asked).
+    std::optional<SpriteOption> sprite;
+    Mirror mirror = Mirror::none;
 };
 
 // Both groups drawn in the same shape and compared.
@@ -35,6 +40,7 @@ struct CompareOptions {
     bool colourChangeAsked = false;
     std::string gbaGroup;
     std::string wscGroup;
+    std::optional<SpriteOption> sprite; // two sprite sheets compared frame by frame
 };
 
 // What a group is, as far as its bytes tell.

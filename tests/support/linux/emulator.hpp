@@ -19,6 +19,12 @@ inline constexpr const char* down = "s";
 inline constexpr const char* left = "a";
 } // namespace xPad
 
+// And for A and B: the keypad's 3 and 2.
+namespace button {
+inline constexpr const char* a = "KP_3";
+inline constexpr const char* b = "KP_2";
+} // namespace button
+
 // One ROM image running in Mednafen on a virtual X display of its own, with its settings and
 // snapshots in a fresh folder; both are ended when it goes.
 class EmulatorRun {

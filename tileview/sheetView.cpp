@@ -1,0 +1,128 @@
+#include "tileview/sheetView.hpp"
+
+#include "error/toolError.hpp"
+#include "outputs/distinctOutput.hpp"
+#include "outputs/outputFile.hpp"
+#include "outputs/pngFile.hpp"
+#include "outputs/spriteRom.hpp"
+#include "run/programOutput.hpp"
+#include "screen/compareSheets.hpp"
+#include "screen/spriteRender.hpp"
+#include "sources/sheetFiles.hpp"
+
+namespace tileport {
+
+namespace {
+
+GbaSheet loadGba(const std::string& group, const SpriteOption& sprite, const GroupFormat& format,
+                 const SourceOptions& source)
+{
+    return loadGbaSheet(group, sprite, source.bitsGiven ? std::optional(format.eightBit ? 8u : 4u) : std::nullopt,
+                        source.compressed);
+}
+
+// The table says the frame's size; a size given must be it.
+void checkTableShape(const WscSheetFiles& wsc, const SpriteOption& sprite)
+{
+    const SpriteTable& table = wsc.table;
+    if (sprite.frame == SheetFrame::wholeImage && table.kind != SpriteTableKind::tiles)
+        throw ToolError(wsc.tableFile.name + " is the frame table of frames of " + std::to_string(table.frame.width) +
+                        " x " + std::to_string(table.frame.height) + ", not a tile table (--sprite 2d)");
+    if (sprite.frame != SheetFrame::wholeImage && table.kind == SpriteTableKind::tiles)
+        throw ToolError(wsc.tableFile.name + " is a tile table, of a sheet in the whole image's order: --sprite 2d "
+                                             "draws it");
+    if (sprite.frame == SheetFrame::given && table.frame != sprite.size)
+        throw ToolError(wsc.tableFile.name + " holds frames of " + std::to_string(table.frame.width) + " x " +
+                        std::to_string(table.frame.height) + ", not " + std::to_string(sprite.size.width) + " x " +
+                        std::to_string(sprite.size.height));
+}
+
+std::string sheetDifference(const CompareOptions& options, const SheetComparison& result)
+{
+    if (!result.shapes.empty())
+        return "tileview: " + options.gbaGroup + " and " + options.wscGroup + " hold different sheets: " +
+               result.shapes + "\n";
+    return "tileview: " + options.wscGroup + ": " + std::to_string(result.differingFrames) + " of " +
+           std::to_string(result.frames) + " frames differ; first frame " + std::to_string(result.firstFrame) +
+           ", piece at x " + std::to_string(result.pieceX) + ", y " + std::to_string(result.pieceY) + "\n";
+}
+
+// The GBA sheet converted in memory as tileconv --sprite converts it, each frame's tiles a run of
+// their own where all of them do not fit the sprites' tiles.
+WscSheetFiles convertedSheet(const GbaSheet& gba, const std::string& group)
+{
+    SpriteSheetOptions options;
+    options.bits = gba.bits;
+    options.frame = gba.frame;
+    options.frames = gba.frames;
+    const BackgroundFile tiles{gba.files.tiles.name, gba.files.tiles.bytes, gba.files.tiles.size};
+    const BackgroundFile palettes{gba.files.palettes.name, gba.files.palettes.bytes, gba.files.palettes.size};
+    ConvertedSpriteSheet converted = convertSpriteSheet(tiles, palettes, options);
+    if (!converted.ok() && gba.frame) {
+        options.frameByFrame = true;
+        if (ConvertedSpriteSheet byFrame = convertSpriteSheet(tiles, palettes, options); byFrame.ok())
+            converted = std::move(byFrame);
+    }
+    if (!converted.ok())
+        throw ToolError(converted.error);
+    ReadSpriteTable table = readSpriteTable(converted.table);
+    return {LoadedFile(group + ".raw", std::move(converted.tiles)),
+            LoadedFile(group + ".pal", std::move(converted.palettes)),
+            LoadedFile(group + spriteTableSuffix, std::move(converted.table)), std::move(table.table)};
+}
+
+} // namespace
+
+int drawSheetPicture(const ViewOptions& options)
+{
+    refuseOutputAmongInputs(options.output, options.group);
+    if (options.rom) {
+        if (options.format.layout == Layout::gba) {
+            const GbaSheet gba = loadGba(options.group, *options.sprite, options.format, options.source);
+            writeOutputFile(options.output,
+                            buildSpriteRomImage(convertedSheet(gba, options.group), GroupFormat{Layout::wsc, false,
+                                                                                                false, false, 0, 8}));
+            return 0;
+        }
+        const WscSheetFiles wsc = loadWscSheet(options.group);
+        checkTableShape(wsc, *options.sprite);
+        writeOutputFile(options.output, buildSpriteRomImage(wsc, options.format));
+        return 0;
+    }
+    ComposedSheet sheet;
+    if (options.format.layout == Layout::gba) {
+        sheet = composeGbaSheet(loadGba(options.group, *options.sprite, options.format, options.source),
+                                options.mirror);
+    } else {
+        const WscSheetFiles wsc = loadWscSheet(options.group);
+        checkTableShape(wsc, *options.sprite);
+        sheet = composeWscSheet(wsc, options.format, options.mirror);
+    }
+    writePng(options.output, enlarge(drawSheet(sheet), options.scale));
+    return 0;
+}
+
+int compareSheetFiles(const CompareOptions& options)
+{
+    const SpriteOption& sprite = *options.sprite;
+    const GbaSheet gba = loadGba(options.gbaGroup, sprite, options.gbaFormat, options.source);
+    const WscSheetFiles wsc = loadWscSheet(options.wscGroup);
+    SheetComparison result;
+    try {
+        checkTableShape(wsc, sprite);
+        result = compareSheets(composeGbaSheet(gba), composeWscSheet(wsc, options.wscFormat));
+    } catch (const ToolError& error) {
+        say(stderr, "tileview: " + std::string(error.what()) + "\n" + sheetFilesReport(gba, wsc, options.wscFormat));
+        return 1;
+    }
+    if (!result.same()) {
+        say(stderr, sheetDifference(options, result) + sheetFilesReport(gba, wsc, options.wscFormat));
+        return 1;
+    }
+    if (options.verbose)
+        say(stdout, options.gbaGroup + " and " + options.wscGroup + " show the same frames (" +
+                        std::to_string(result.frames) + ")\n");
+    return 0;
+}
+
+} // namespace tileport
