@@ -207,7 +207,7 @@ TEST_F(Arrays, BadSourcesAreRefusedNamingTheFileAndLine)
 {
     const std::string tilesAndPal = "const unsigned short bgTiles[2] = { 1, 2 };\nconst unsigned short bgPal[1] = {0};\n";
     const std::vector<std::tuple<std::string, std::string, std::string>> cases{
-        {"noPal.s", "bgTiles:\n\t.word 0\nbgMap:\n\t.hword 1\n", "noPal.s: no array labelled bgPal"},
+        {"noPal.s", "bgTiles:\n\t.word 0\nbgMap:\n\t.hword 1\n", "noPal.s: no array labelled bgPal (a palette kept elsewhere is given with --palette SOURCE[:NAME] or FILE)"},
         {"none.c", "int x[2] = {1, 2};\n", "none.c: no arrays labelled NAMETiles, NAMEMap and NAMEPal"},
         {"word.c", tilesAndPal + "const unsigned short bgMap[3] =\n{\n\t0x12, foo, 3\n};\n",
          "word.c:5: an element of bgMap is not a number: 'foo'"},

@@ -4,6 +4,7 @@
 #include "startup/startup.hpp"
 #include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
+#include "tileconv/sharedTileOutputs.hpp"
 #include "tileconv/sheetOutputs.hpp"
 #include "outputs/distinctOutput.hpp"
 #include "sources/groupFiles.hpp"
@@ -36,7 +37,8 @@ ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std:
     const bool eightBit = options.background.bits == 8 || options.background.affine;
     const GroupFiles inputs =
         loadWholeGroup(options.gbaGroup, options.compressed, std::size_t{1024} * eightBitTileBytes,
-                       eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max());
+                       eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max(),
+                       options.paletteFrom);
     auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
     ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),
                                                       fileOf(inputs.palettes), withHeader(options, inputs));
@@ -50,20 +52,26 @@ ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std:
 // Everything is read and converted, and every output name checked, before the first write.
 int convert(const ConvOptions& options)
 {
+    const std::optional<std::vector<std::string>> maps = sharedTileMaps(options.gbaGroup);
     const std::vector<std::string> outputNames =
         options.sprite ? sheetOutputNames(options.wscGroup)
+        : maps         ? sharedTileOutputNames(options.wscGroup, *maps)
                        : std::vector<std::string>{options.wscGroup + suffixes[0], options.wscGroup + suffixes[1],
                                                   options.wscGroup + suffixes[2]};
     for (std::size_t i = 0; i < outputNames.size(); ++i) {
         const std::string& output = outputNames[i];
         refuseOutputAmongInputs(output, options.gbaGroup);
+        if (!options.paletteFrom.empty())
+            refuseOutputAmongFiles(output, std::vector<std::string>{paletteFileName(options.paletteFrom)});
         refuseOutputAmongEarlier(outputNames, i);
         // Found only at its write, a folder would leave the outputs before it new.
         platform::FileStatus status;
         if (platform::statusOfName(output, status).ok() && status.kind == platform::Kind::folder)
             throw ToolError("cannot write " + output + ": " + platform::errorText(EISDIR));
     }
-    const ConvOutputs outputs = options.sprite ? sheetOutputs(options) : backgroundOutputs(options, outputNames);
+    const ConvOutputs outputs = options.sprite ? sheetOutputs(options)
+                                : maps         ? sharedTileOutputs(options, *maps)
+                                               : backgroundOutputs(options, outputNames);
     std::vector<OutputFile> files;
     for (const NamedOutput& output : outputs.files)
         files.push_back(OutputFile{output.name, output.bytes});

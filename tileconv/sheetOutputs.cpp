@@ -102,7 +102,8 @@ ConvOutputs sheetOutputs(const ConvOptions& options)
         compressed.palettes = compressed.palettes || item->paletteCompressed;
     }
     // 256 colours at most: a 4-bit sheet's palettes are the first 16 of them.
-    const GroupFiles files = loadWholeSheet(options.gbaGroup, compressed, largestSheetBytes, 256 * bytesPerWord);
+    const GroupFiles files = loadWholeSheet(options.gbaGroup, compressed, largestSheetBytes, 256 * bytesPerWord,
+                                            options.paletteFrom);
     sheet.bits = sheetBits(options, item, itemName, files);
     const ConvertedSpriteSheet converted =
         convertSpriteSheet({files.tiles.name, files.tiles.bytes, files.tiles.size},

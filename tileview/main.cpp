@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tileport {
 
@@ -72,8 +73,10 @@ std::size_t tileBytesRead(const std::string& group, const GroupFormat& format)
 int draw(const ViewOptions& options)
 {
     refuseOutputAmongInputs(options.output, options.group);
+    if (!options.source.palette.empty())
+        refuseOutputAmongFiles(options.output, std::vector<std::string>{paletteFileName(options.source.palette)});
     const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, options.format),
-                                       options.source.compressed);
+                                       options.source.compressed, options.source.palette);
     const auto [format, shape] = formatWithHeader(options.format, options.shape, options.source, files);
     const std::string note = eightBitNote(options.group, files, format);
     // An affine map's size tells its width.
@@ -93,7 +96,7 @@ int draw(const ViewOptions& options)
 int describe(const InfoOptions& options)
 {
     const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, GroupFormat{}),
-                                       options.source.compressed);
+                                       options.source.compressed, options.source.palette);
     const auto [format, shape] = formatWithHeader(GroupFormat{}, options.shape, options.source, files);
     say(stdout, groupInfo(files, format, shape));
     return 0;
@@ -113,12 +116,13 @@ std::string differenceReport(const CompareOptions& options, const MapShape& shap
     return report + "\n";
 }
 
-// Only three files of each side can be each other's conversions.
+// Only three files of each side, GROUP.map, .raw and .pal, can be each other's conversions.
 std::string conversionReportOf(const CompareOptions& options)
 {
     const CompressedFiles& compressed = options.source.compressed;
-    if (isArraySource(options.gbaGroup) || isArraySource(options.wscGroup) || compressed.map || compressed.tiles ||
-        compressed.palettes)
+    const auto threeFiles = [](const std::string& group) { return groupFileNames(group).front() == group + ".map"; };
+    if (!threeFiles(options.gbaGroup) || !threeFiles(options.wscGroup) || !options.source.palette.empty() ||
+        compressed.map || compressed.tiles || compressed.palettes)
         return {};
     return conversionReport(options.gbaGroup, options.wscGroup);
 }
@@ -128,7 +132,7 @@ std::string conversionReportOf(const CompareOptions& options)
 int compare(const CompareOptions& options)
 {
     const GroupFiles gba = loadGroup(options.gbaGroup, tileBytesRead(options.gbaGroup, options.gbaFormat),
-                                     options.source.compressed);
+                                     options.source.compressed, options.source.palette);
     const GroupFiles wsc = loadGroup(options.wscGroup, tileBytesRead(options.wscGroup, options.wscFormat),
                                      options.source.compressed);
     const ReadFormat gbaRead = formatWithHeader(options.gbaFormat, options.shape, options.source, gba);

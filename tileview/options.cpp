@@ -79,7 +79,8 @@ struct Parser {
         if (name == "--compressed")
             return readCompressed(argument);
         const bool storageOption = isStorageOption(name);
-        if (name != "--layout" && name != "--width" && name != "--scale" && name != "--palettes" && !storageOption)
+        if (name != "--layout" && name != "--width" && name != "--scale" && name != "--palettes" && name != "--palette" &&
+            !storageOption)
             return UsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
@@ -87,6 +88,12 @@ struct Parser {
         if (storageOption) {
             if (auto error = storage.read(name, *value))
                 return UsageError{*error};
+            return std::nullopt;
+        }
+        if (name == "--palette") {
+            if (value->empty())
+                return UsageError{"--palette takes an array source's palette (FILE.s[:NAME]) or a file"};
+            source.palette = std::string(*value);
             return std::nullopt;
         }
         // The conversion's limit, taken so that --compare takes the conversion's own options;
@@ -304,7 +311,7 @@ std::string viewHelp(std::string_view invocationName)
            "GROUP may be a C or assembler source (FILE.c, FILE.h, FILE.s) holding the arrays\n"
            "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several. What its header\n"
            "comment says of the tiles' bits, an affine map, the map's size and screen blocks is\n"
-           "the default.\n"
+           "the default. GROUP may also be MAP,TILES,PALETTES: its three files named one by one.\n"
            "\n"
            "  --layout gba|wsc  the files are in the Game Boy Advance or WonderSwan Color layout\n"
            "                    (with --rom, wsc unless given; gba files are converted in memory)\n"
@@ -319,6 +326,9 @@ std::string viewHelp(std::string_view invocationName)
            "                    wsc tiles packed (default) or in bit planes (display mode 0xC0)\n"
            "  --tile-base N     wsc entries name tiles from N (0-1023) on, the first in the file\n"
            "  --palette-base N  wsc entries name palettes from N (0-15) on, the first in the file\n"
+           "  --palette SOURCE[:NAME]|FILE\n"
+           "                    the palette of GROUP (of --compare, GBA_GROUP) is another\n"
+           "                    source's NAMEPal, or a file of colours\n"
            "  --scale N         draw every pixel as N x N pixels (default 1, at most 64)\n"
            "  --backdrop        draw colour index 0 with colour 0 of palette 0, as the console\n"
            "                    shows it, instead of colour 0 of the cell's palette\n"
