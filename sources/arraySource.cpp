@@ -786,11 +786,24 @@ ArrayBackground readArraySource(std::string_view text, const std::string& fileNa
         }
         name = *names.begin();
     }
+    if (!names.contains(name)) {
+        std::string list;
+        for (const std::string& each : names)
+            list += (list.empty() ? "" : ", ") + each;
+        throw ArraySourceError(fileName + ": no array labelled " + name + (asked.map ? "Map" : "Tiles") +
+                               (names.empty() ? std::string() : ": its backgrounds are " + list));
+    }
     const auto blocks = headerBlocks(reader.comments());
     ArrayBackground background;
     background.name = name;
+    // A map without a header of its own is described by its shared tile set's.
+    const auto tilesOwner = arrays.contains(name + "Tiles")
+                                ? std::optional<std::string>(name)
+                                : sharedOwner(namesOf(arrays, "Tiles"), names, name);
     if (const auto own = blocks.find(name); own != blocks.end())
         background.header = readHeader(own->second);
+    else if (const auto ofTiles = blocks.find(tilesOwner.value_or(name)); ofTiles != blocks.end())
+        background.header = readHeader(ofTiles->second);
     else if (const auto shared = blocks.find(""); shared != blocks.end() && names.size() == 1)
         background.header = readHeader(shared->second);
     ArrayHeader& header = background.header;

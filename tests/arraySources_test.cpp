@@ -237,7 +237,8 @@ TEST_F(Arrays, NameChoosesOneOfSeveralBackgrounds)
     both.insert(both.end(), second.begin(), second.end());
     folder.write("both.s", textBytes(arraySource(SourceSyntax::assembler, "both", {}, both)));
     expectSamePicture("both.s:second", {"--width", "2"}, {"--layout", "gba", "--width", "2"});
-    expectRefused({"--layout", "gba", "both.s:third", "out.png"}, "tileview: both.s: no array labelled thirdTiles\n");
+    expectRefused({"--layout", "gba", "both.s:third", "out.png"},
+                  "tileview: both.s: no array labelled thirdMap: its backgrounds are first, second\n");
 }
 
 TEST_F(Arrays, InfoSaysWhatTheGroupIs)
