@@ -10,6 +10,7 @@
 #include "tileview/options.hpp"
 #include "outputs/outputFile.hpp"
 #include "outputs/pngFile.hpp"
+#include "screen/readingHint.hpp"
 #include "run/programRun.hpp"
 #include "screen/render.hpp"
 #include "outputs/romImage.hpp"
@@ -86,7 +87,7 @@ int draw(const ViewOptions& options)
         drawOrWrite(options, files, format, affineShape(files.map, shape));
     } catch (const ToolError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n" + layoutAdvice(options.group, files, format, shape) +
-                        note);
+                        fittingReadingHint(files, format, shape) + note);
         return 1;
     }
     say(stderr, note);
@@ -149,7 +150,8 @@ int compare(const CompareOptions& options)
         shape = affineShape(gba.map, given);
         result = compareScreens(gba, gbaFormat, wsc, wscFormat, shape);
     } catch (const ToolError& error) {
-        say(stderr, "tileview: " + std::string(error.what()) + "\n");
+        say(stderr, "tileview: " + std::string(error.what()) + "\n" +
+                        agreeingReadingHint(gba, gbaFormat, wsc, wscFormat, shape));
         if (tileportFiles)
             say(stderr, conversionReportOf(options));
         if (!gbaFormat.affine)
@@ -159,7 +161,8 @@ int compare(const CompareOptions& options)
     }
     // Screens that are the same are the same at any width.
     if (result.differingCells != 0) {
-        say(stderr, differenceReport(options, shape, result));
+        say(stderr, differenceReport(options, shape, result) +
+                        agreeingReadingHint(gba, gbaFormat, wsc, wscFormat, shape));
         if (tileportFiles)
             say(stderr, conversionReportOf(options));
         if (!gbaFormat.affine)
