@@ -188,6 +188,35 @@ TEST_F(ProjectArrays, MapsOfOneTileSetAreConvertedTogether)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "apart_a.map"));
 }
 
+TEST_F(ProjectArrays, InfoSaysWhatTileconvWillNeed)
+{
+    // Tile 0 of eight colours, tile 1 of seventeen, tile 2 tile 0 mirrored, tile 3 of twenty.
+    const std::vector<std::uint8_t> rising = indexRun(1, 8);
+    const Bytes tiles = eightBitTiles({rising, indexRun(1, 17), {rising.rbegin(), rising.rend()}, indexRun(30, 20)});
+    const auto write = [&](const Bytes& map) {
+        writeSource("eight.c", SourceSyntax::c,
+                    {{"eightTiles", tiles, 4}, {"eightMap", map, 2}, {"eightPal", distinctColours(), 2}},
+                    {"eight, 32x8@8, "}, "eight");
+    };
+    const auto needs = [&](const std::string& expected) {
+        const RunResult info = view({"--info", "--width", "3", "eight.c"});
+        EXPECT_EQ(info.exitStatus, 0) << info.errors;
+        const std::size_t start = info.output.find("tileconv writes: ");
+        const std::size_t end = info.output.find("header bit depth");
+        ASSERT_NE(start, std::string::npos) << info.output;
+        EXPECT_EQ(info.output.substr(start, end - start), expected);
+    };
+    // Tile 0 plain, flipped and mirrored by tile 2: one tile up to flips.
+    write(wordBytes({0x0000, 0x0C00, 0x0002}));
+    needs("tileconv writes: 1 palette, 4 tiles\n"
+          "tiles named, distinct up to flips: 1\n"
+          "tiles of more than 15 colours: none\n");
+    write(wordBytes({0x0000, 0x0003, 0x0001, 0x0003, 0x0001, 0x0000}));
+    needs("tileconv writes: nothing: eight.c:eightTiles: tile 3, shown at cell 1 (column 1, row 0), has 20 colours; "
+          "a palette holds 15 besides colour 0\n"
+          "tiles of more than 15 colours: 2, the first tile 3 (20 colours), shown at cell 1 (column 1, row 0)\n");
+}
+
 } // namespace
 
 } // namespace tileport
