@@ -108,8 +108,8 @@ protected:
         writeGame();
     }
 
-    // The game beside the clone, ../game: its build's arrays, a level whose tiles are stored
-    // compressed, and an 8-bit title screen.
+    // The game beside the clone, ../game: its build's arrays, maps of one tile set, a level whose
+    // tiles are stored compressed, and an 8-bit title screen.
     void writeGame() const
     {
         fs::create_directories(folder.path() / "game" / "build");
@@ -121,6 +121,14 @@ protected:
                         {{"stage_2_bn_gfxTiles", stage.tiles, 4}, {"stage_2_bn_gfxMap", stage.map, 2},
                          {"stage_2_bn_gfxPal", stage.palettes, 2}});
         folder.write("game/build/stage_2_bn_gfx.s", textBytes(source));
+        // Two maps on one tile set and palette, the second showing the tiles in another order.
+        Bytes other = stage.map;
+        for (std::size_t i = 0; i < 32 * 32; ++i)
+            writeWord(other.data(), i, static_cast<std::uint16_t>((63 - i % 64) | (i % 8) << 12));
+        folder.write("game/build/world.s",
+                     textBytes(arraySource(SourceSyntax::assembler, "world", {"world, 256x256@4, "},
+                                           {{"worldTiles", stage.tiles, 4}, {"worldPal", stage.palettes, 2},
+                                            {"world_aMap", stage.map, 2}, {"world_bMap", other, 2}})));
         const RomGroup level = gbaBackground(2);
         folder.write("game/level.map", level.map);
         folder.write("game/level.raw", lz77Compressed(level.tiles));
