@@ -184,6 +184,14 @@ TEST_F(ProjectArrays, MapsOfOneTileSetAreConvertedTogether)
     expectRefused(conv({"--bits", "8", "--width", "2", "apart.s:a,b", "apart"}),
                   "tileconv: apart.s:bMap takes the tiles apart.s:bTiles, not apart.s:aTiles as apart.s:aMap does: "
                   "maps converted together share one tile set and palette\n");
+    for (const auto& [arguments, message] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--sprite", "8x8", "set.s:set_a,set_b", "apart"},
+              "tileconv: --sprite converts one sheet: set.s:set_a,set_b names several\n"},
+             {{"set.s:set_a,set_a", "apart"}, "tileconv: set.s:set_a,set_a names set_a twice\n"},
+             {{"set.s:set_a,", "apart"}, "tileconv: set.s:set_a, names an empty map: FILE:A,B,... names each map once\n"},
+             {{"set.s:set_a,set", "apart"},
+              "tileconv: set.s: no array labelled setMap: its backgrounds are set_a, set_b\n"}})
+        expectRefused(conv(arguments), message);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "apart.raw"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "apart_a.map"));
 }

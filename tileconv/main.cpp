@@ -53,6 +53,8 @@ ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std:
 int convert(const ConvOptions& options)
 {
     const std::optional<std::vector<std::string>> maps = sharedTileMaps(options.gbaGroup);
+    if (maps && options.sprite)
+        throw ToolError("--sprite converts one sheet: " + options.gbaGroup + " names several");
     const std::vector<std::string> outputNames =
         options.sprite ? sheetOutputNames(options.wscGroup)
         : maps         ? sharedTileOutputNames(options.wscGroup, *maps)
