@@ -732,8 +732,9 @@ std::set<std::string> namesOf(const std::map<std::string, FoundArray>& arrays, s
     return names;
 }
 
-// Of the arrays no background owns, the one a background shares: the longest whose name begins
-// the background's ("level" for "level_a"), else the only one.
+// Of the arrays no background owns, the one a background shares: the longest whose name, less
+// the "Shared" a converter adds, begins the background's ("level" or "levelShared" for
+// "level_a"), else the only one.
 std::optional<std::string> sharedOwner(const std::set<std::string>& owners, const std::set<std::string>& backgrounds,
                                        const std::string& name)
 {
@@ -743,7 +744,9 @@ std::optional<std::string> sharedOwner(const std::set<std::string>& owners, cons
             unowned.push_back(owner);
     std::optional<std::string> best;
     for (const std::string& owner : unowned)
-        if (name.starts_with(owner) && (!best || owner.size() > best->size()))
+        if ((name.starts_with(owner) ||
+             (owner.ends_with("Shared") && name.starts_with(owner.substr(0, owner.size() - 6)))) &&
+            (!best || owner.size() > best->size()))
             best = owner;
     if (!best && unowned.size() == 1)
         best = unowned.front();
