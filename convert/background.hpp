@@ -1,6 +1,8 @@
 #pragma once
 
+#include "convert/colourChange.hpp"
 #include "convert/mapCells.hpp"
+#include "convert/tileIndices.hpp"
 
 #include <cstdint>
 #include <span>
@@ -8,8 +10,6 @@
 #include <vector>
 
 namespace tileport {
-
-enum class TileLayout { packed, planar };
 
 // How the Game Boy Advance files are read and the WonderSwan Color files written.
 struct BackgroundOptions {
@@ -27,14 +27,25 @@ struct BackgroundOptions {
     unsigned paletteBase = 0; // 0-15
     // The most palettes the output may use; 0 for 16 minus the palette base.
     unsigned palettes = 0;
+    // Tiles equal after the conversion, or mirrors of each other, written once and the map
+    // renumbered in the order it names them, tiles it does not name left out; else the tile file
+    // keeps the source's numbering.
+    bool dedupe = false;
+    // 8-bit tiles each in one bank of 16 colours keep the banks as palettes at their numbers
+    // wherever they fit the limit; else only where the packing finds no fewer palettes.
+    bool keepBanks = false;
+    // An 8-bit tile of more colours than a palette holds has them merged until they fit, the
+    // merges that change the picture least first, rather than being refused.
+    bool reduceColours = false;
 };
 
 // A file's name, for messages, and its bytes.
 struct BackgroundFile {
     std::string name;
     std::span<const std::uint8_t> bytes;
-    // The file's size when bytes hold only its start, 0 when they are all of it: a file larger
-    // than a conversion can take is refused by its size, unread.
+    // The whole file's size, which bytes may hold only the start of (0: they hold all of it). The
+    // messages say what the file holds by it, and a tile file or 8-bit palette larger than the
+    // conversion takes is refused by it, past the bytes read.
     std::uintmax_t size = 0;
 };
 
@@ -44,6 +55,7 @@ struct ConvertedBackground {
     std::vector<std::uint8_t> map;
     std::vector<std::uint8_t> tiles;
     std::vector<std::uint8_t> palettes;
+    ColourChange colourChange; // what reduceColours changed
 
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
@@ -51,7 +63,8 @@ struct ConvertedBackground {
 // Converts a Game Boy Advance background (map, tiles, palettes) to WonderSwan Color files that
 // a program loads as they are: entries name tile tileBase + t and palette paletteBase + p, the
 // tile file holds the tiles from tileBase on and the palette file the palettes from
-// paletteBase on. 8-bit tiles become 4-bit ones of palettes packed from their colours. Pure:
+// paletteBase on. With dedupe, colours within packed palettes are ordered so that tiles of one
+// shape in different colours become one tile too. 8-bit tiles become 4-bit ones of palettes packed from their colours. Pure:
 // no file is touched; only std::bad_alloc is thrown.
 [[nodiscard]] ConvertedBackground convertBackground(const BackgroundFile& map, const BackgroundFile& tiles,
                                                     const BackgroundFile& palettes,

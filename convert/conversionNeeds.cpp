@@ -4,8 +4,6 @@
 #include "convert/littleEndian.hpp"
 #include "convert/mapEntry.hpp"
 
-#include <algorithm>
-#include <set>
 #include <vector>
 
 namespace tileport {
@@ -44,31 +42,10 @@ void countManyColourTiles(const BackgroundFile& map, const BackgroundFile& tiles
     }
 }
 
-using Pixels = std::array<std::uint8_t, tileSide * tileSide>;
-
-// The tile's pixels as the least of its four flips, so that mirrors compare equal.
-Pixels leastFlip(const std::uint8_t* tile, TileLayout layout)
+// A 4-bit group's palette file is converted whole, its last palette perhaps in part.
+std::size_t paletteCount(const std::vector<std::uint8_t>& palettes)
 {
-    Pixels plain{};
-    for (int y = 0; y < tileSide; ++y)
-        for (int x = 0; x < tileSide; ++x) {
-            const std::uint8_t* row = tile + tileRowBytes * static_cast<std::size_t>(y);
-            plain[static_cast<std::size_t>(y * tileSide + x)] =
-                layout == TileLayout::planar ? planarTilePixel(row, x) : wscTilePixel(row, x);
-        }
-    Pixels least = plain;
-    for (const int flip : {1, 2, 3}) {
-        Pixels flipped{};
-        for (int y = 0; y < tileSide; ++y)
-            for (int x = 0; x < tileSide; ++x) {
-                const int fromX = (flip & 1) != 0 ? tileSide - 1 - x : x;
-                const int fromY = (flip & 2) != 0 ? tileSide - 1 - y : y;
-                flipped[static_cast<std::size_t>(y * tileSide + x)] =
-                    plain[static_cast<std::size_t>(fromY * tileSide + fromX)];
-            }
-        least = std::min(least, flipped);
-    }
-    return least;
+    return (palettes.size() + paletteBytes - 1) / paletteBytes;
 }
 
 } // namespace
@@ -84,15 +61,15 @@ ConversionNeeds conversionNeeds(const BackgroundFile& map, const BackgroundFile&
         needs.refusal = converted.error;
         return needs;
     }
-    needs.palettes = (converted.palettes.size() + paletteBytes - 1) / paletteBytes;
+    needs.palettes = paletteCount(converted.palettes);
     needs.tiles = converted.tiles.size() / tileBytes;
-    std::set<Pixels> distinct;
-    for (std::size_t entry = 0; entry < converted.map.size() / bytesPerWord; ++entry) {
-        const std::size_t tile = readWscMapEntry(readWord(converted.map.data(), entry)).tile - options.tileBase;
-        if (tile < needs.tiles)
-            distinct.insert(leastFlip(converted.tiles.data() + tile * tileBytes, options.tiles));
+    BackgroundOptions merged = options;
+    merged.dedupe = true;
+    const ConvertedBackground deduped = convertBackground(map, tiles, palettes, merged);
+    if (deduped.ok()) {
+        needs.dedupedPalettes = paletteCount(deduped.palettes);
+        needs.dedupedTiles = deduped.tiles.size() / tileBytes;
     }
-    needs.distinctTiles = distinct.size();
     return needs;
 }
 

@@ -16,20 +16,6 @@ std::uintmax_t sizeOf(const BackgroundFile& file)
     return std::max<std::uintmax_t>(file.size, file.bytes.size());
 }
 
-void appendTile(std::vector<std::uint8_t>& out, const TileIndices& tile, TileLayout layout)
-{
-    for (const auto& row : tile) {
-        if (layout == TileLayout::planar) {
-            const auto planes = planarTileRow(row);
-            out.insert(out.end(), planes.begin(), planes.end());
-        } else {
-            for (int x = 0; x < tileSide; x += 2)
-                out.push_back(static_cast<std::uint8_t>(row[static_cast<std::size_t>(x)] << 4 |
-                                                        row[static_cast<std::size_t>(x) + 1]));
-        }
-    }
-}
-
 void appendColour(std::vector<std::uint8_t>& out, std::uint16_t colour)
 {
     out.push_back(static_cast<std::uint8_t>(colour & 0xFF));

@@ -3,6 +3,7 @@
 #include "convert/background.hpp"
 #include "palettes/palettePacking.hpp"
 #include "convert/paletteColour.hpp"
+#include "convert/tileIndices.hpp"
 #include "convert/tilePixels.hpp"
 
 #include <array>
@@ -31,12 +32,6 @@ public:
 
 // The file's size: that of all of it, when its bytes hold only its start.
 [[nodiscard]] std::uintmax_t sizeOf(const BackgroundFile& file);
-
-// One tile's eight rows of eight colour indices (0-15).
-using TileIndices = std::array<std::array<std::uint8_t, tileSide>, tileSide>;
-
-// The tile in the WonderSwan Color layout asked for.
-void appendTile(std::vector<std::uint8_t>& out, const TileIndices& tile, TileLayout layout);
 
 // A 12-bit colour, low byte first.
 void appendColour(std::vector<std::uint8_t>& out, std::uint16_t colour);

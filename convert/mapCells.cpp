@@ -13,6 +13,36 @@ std::string columnAndRow(const MapShape& shape, std::size_t index)
 
 } // namespace
 
+std::size_t affineSide(std::uintmax_t cells)
+{
+    for (const std::size_t side : {16, 32, 64, 128})
+        if (cells == side * side)
+            return side;
+    return 0;
+}
+
+std::optional<std::string> mapShapeFault(const std::string& name, std::uintmax_t bytes, std::size_t entryBytes,
+                                         const MapShape& shape)
+{
+    if (bytes == 0)
+        return name + " holds no map entries";
+    if (bytes % entryBytes != 0)
+        return name + ": " + std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes") +
+               " is not a whole number of 2-byte entries";
+    const std::uintmax_t entries = bytes / entryBytes;
+    const std::size_t width = shape.widthCells;
+    if (shape.screenBlocks && entries % (width * blockSide) != 0) {
+        const std::size_t blocks = width / blockSide;
+        return name + " holds " + std::to_string(entries) + " entries, not whole rows of screen blocks: at a width of " +
+               std::to_string(width) + " cells a row is " + std::to_string(blocks) + " block" +
+               (blocks == 1 ? "" : "s") + " of 32 x 32 cells, " + std::to_string(width * blockSide) + " entries";
+    }
+    if (entries % width != 0)
+        return name + " holds " + std::to_string(entries) + " entries, not a multiple of the width of " +
+               std::to_string(width) + " cells";
+    return std::nullopt;
+}
+
 std::size_t entryOfCell(const MapShape& shape, std::size_t index)
 {
     if (!shape.screenBlocks)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tileport {
@@ -20,6 +22,16 @@ struct MapShape {
     // Whether the width was asked for, rather than left at 32.
     bool widthGiven = false;
 };
+
+// The side of the console's square affine screen (16, 32, 64 or 128 cells) of cells cells, or 0
+// when no square is that size.
+[[nodiscard]] std::size_t affineSide(std::uintmax_t cells);
+
+// Why the map file name, of bytes bytes, cannot be read as entries of entryBytes each laid out
+// as shape: empty, not whole entries, not whole rows of screen blocks or of cells; nothing when
+// it can.
+[[nodiscard]] std::optional<std::string> mapShapeFault(const std::string& name, std::uintmax_t bytes,
+                                                       std::size_t entryBytes, const MapShape& shape);
 
 // The map entry that shows cell index of the screen, counted row by row.
 [[nodiscard]] std::size_t entryOfCell(const MapShape& shape, std::size_t index);

@@ -1,6 +1,7 @@
 // Arbitrary map, tile and palette files, and options, through tileconv's conversion: it either
-// refuses with a reason or writes files of the sizes the inputs give, whose entries name only
-// the tiles and palettes written, at their bases, and whose screen shows the same colours.
+// refuses with a reason or writes files of the sizes the inputs give (fewer tiles when they are
+// merged), whose entries name only the tiles and palettes written, at their bases, and whose
+// screen shows the same colours.
 #include "convert/background.hpp"
 #include "convert/littleEndian.hpp"
 #include "convert/mapEntry.hpp"
@@ -39,6 +40,8 @@ FuzzInput readInput(const std::uint8_t* data, std::size_t size)
     options.tiles = (data[0] & 4) != 0 ? TileLayout::planar : TileLayout::packed;
     options.shape.screenBlocks = (data[0] & 8) != 0;
     options.widthGiven = (data[0] & 16) != 0;
+    options.dedupe = (data[0] & 32) != 0;
+    options.keepBanks = (data[0] & 64) != 0;
     options.tileBase = static_cast<unsigned>(data[1] | (data[2] & 3) << 8);
     options.paletteBase = data[3] & 15u;
     options.palettes = std::min(data[3] >> 4, 16 - static_cast<int>(options.paletteBase));
@@ -92,7 +95,12 @@ void checkConverted(const FuzzInput& in, const ConvertedBackground& out)
     const std::size_t entries = in.options.affine ? in.map.size() : in.map.size() / bytesPerWord;
     const std::size_t tileCount = in.tiles.size() / (eightBit ? eightBitTileBytes : tileBytes);
     check(out.map.size() == entries * bytesPerWord);
-    check(out.tiles.size() == tileCount * tileBytes);
+    // Merged, no more tiles than the file's that fit from the base, and at least one.
+    if (in.options.dedupe)
+        check(out.tiles.size() % tileBytes == 0 && out.tiles.size() >= tileBytes &&
+              out.tiles.size() <= std::min<std::size_t>(tileCount, 1024 - in.options.tileBase) * tileBytes);
+    else
+        check(out.tiles.size() == tileCount * tileBytes);
     check(out.palettes.size() % bytesPerWord == 0);
     const std::size_t palettesWritten = (out.palettes.size() + paletteBytes - 1) / paletteBytes;
     const std::size_t allowed = in.options.palettes == 0 ? 16 - in.options.paletteBase : in.options.palettes;
@@ -104,8 +112,13 @@ void checkConverted(const FuzzInput& in, const ConvertedBackground& out)
     for (std::size_t e = 0; e < entries; ++e) {
         const MapCell wsc = readWscMapEntry(wordAt(out.map, e));
         const MapCell gba = in.options.affine ? readAffineMapEntry(in.map[e]) : readGbaMapEntry(wordAt(in.map, e));
-        check(wsc.tile == gba.tile + in.options.tileBase);
-        check(wsc.flipHorizontal == gba.flipHorizontal && wsc.flipVertical == gba.flipVertical);
+        check(wsc.tile >= in.options.tileBase);
+        if (!in.options.dedupe) {
+            check(wsc.tile == gba.tile + in.options.tileBase);
+            check(wsc.flipHorizontal == gba.flipHorizontal && wsc.flipVertical == gba.flipVertical);
+        }
+        const std::size_t tile = wsc.tile - in.options.tileBase;
+        check(tile * tileBytes < out.tiles.size() || (!in.options.dedupe && gba.tile >= tileCount));
         check(wsc.palette >= in.options.paletteBase);
         const std::size_t palette = wsc.palette - in.options.paletteBase;
         // A 4-bit palette past the palette file is left for the program; an 8-bit one is written.
@@ -116,13 +129,17 @@ void checkConverted(const FuzzInput& in, const ConvertedBackground& out)
             check(wordAt(out.palettes, palette * coloursPerPalette) == colourAt(in, 0));
         if (gba.tile >= tileCount)
             continue;
+        // Each pixel of the screen, through each side's flips.
         for (int y = 0; y < tileSide; ++y)
             for (int x = 0; x < tileSide; ++x) {
-                const std::uint8_t* row = &out.tiles[gba.tile * tileBytes + static_cast<std::size_t>(y) * tileRowBytes];
+                const int wscX = wsc.flipHorizontal ? tileSide - 1 - x : x;
+                const int wscY = wsc.flipVertical ? tileSide - 1 - y : y;
+                const std::uint8_t* row = &out.tiles[tile * tileBytes + static_cast<std::size_t>(wscY) * tileRowBytes];
                 const std::size_t index =
-                    in.options.tiles == TileLayout::planar ? planarTilePixel(row, x) : wscTilePixel(row, x);
+                    in.options.tiles == TileLayout::planar ? planarTilePixel(row, wscX) : wscTilePixel(row, wscX);
                 const int shown = index == 0 ? -1 : wordAt(out.palettes, palette * coloursPerPalette + index);
-                check(shown == gbaPixel(in, gba, x, y));
+                check(shown == gbaPixel(in, gba, gba.flipHorizontal ? tileSide - 1 - x : x,
+                                        gba.flipVertical ? tileSide - 1 - y : y));
             }
     }
 }

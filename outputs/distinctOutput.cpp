@@ -3,7 +3,7 @@
 #include "outputs/outputFile.hpp"
 #include "error/toolError.hpp"
 
-#include "sources/groupFiles.hpp"
+#include "sources/groupNames.hpp"
 #include "rewrite/oneFile.hpp"
 #include "rewrite/platform.hpp"
 

@@ -45,4 +45,21 @@ auto scanArguments(Parser& parser) -> decltype(parser.readOption(std::string_vie
     return std::nullopt;
 }
 
+// The command a program's arguments ask for: Help or Version when askedOf finds them, else the
+// first message the scan answers or what the parser's command() makes of the line.
+template <typename Parser, typename Help, typename Version, typename Command>
+Command readCommandLine(std::span<const char* const> arguments)
+{
+    if (const Asked asked = askedOf(arguments); asked != Asked::work) {
+        if (asked == Asked::help)
+            return Help{};
+        return Version{};
+    }
+    Parser parser;
+    parser.arguments = arguments;
+    if (auto error = scanArguments(parser))
+        return *error;
+    return parser.command();
+}
+
 } // namespace tileport

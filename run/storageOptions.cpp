@@ -29,6 +29,7 @@ std::optional<std::string> StorageOptions::read(std::string_view name, std::stri
             return "--tiles takes packed or planar, not '" + std::string(value) + "'";
         planar = value == "planar";
         wscOption = "--tiles";
+        tilesGiven = true;
     } else if (name == "--tile-base") {
         const auto base = readNumber(value, largestTileBase);
         if (!base)
@@ -36,6 +37,7 @@ std::optional<std::string> StorageOptions::read(std::string_view name, std::stri
                    std::string(value) + "'";
         tileBase = *base;
         wscOption = "--tile-base";
+        tileBaseGiven = true;
     } else {
         const auto base = readNumber(value, largestPaletteBase);
         if (!base)
@@ -43,6 +45,7 @@ std::optional<std::string> StorageOptions::read(std::string_view name, std::stri
                    ", not '" + std::string(value) + "'";
         paletteBase = *base;
         wscOption = "--palette-base";
+        paletteBaseGiven = true;
     }
     return std::nullopt;
 }

@@ -21,6 +21,9 @@ struct StorageOptions {
     std::optional<std::string_view> wscOption;
     std::size_t tileBase = 0;
     std::size_t paletteBase = 0;
+    bool tilesGiven = false;
+    bool tileBaseGiven = false;
+    bool paletteBaseGiven = false;
 
     // Reads --bits, --tiles, --tile-base or --palette-base and its value: a message when the
     // value is not one it takes.

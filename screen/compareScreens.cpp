@@ -3,6 +3,8 @@
 #include "screen/render.hpp"
 #include "error/toolError.hpp"
 
+#include <set>
+
 namespace tileport {
 
 namespace {
@@ -106,6 +108,29 @@ std::vector<std::string> partsThatDiffer(const Pair& groups, std::size_t index, 
     return parts;
 }
 
+// The pixels of the cell drawn that differ, as pixels of the tile its entry names.
+void countChangedPixels(const Pair& groups, std::size_t index, const MapShape& shape, const Picture& gbaCell,
+                        const Picture& wscCell, std::set<std::size_t>& pixels, std::set<std::size_t>& tiles,
+                        ColourChange& change)
+{
+    const MapCell cell = readScreenCell(groups.gba, groups.gbaFormat, index, shape);
+    for (std::size_t y = 0; y < tileSide; ++y)
+        for (std::size_t x = 0; x < tileSide; ++x) {
+            const std::size_t at = 3 * (y * tileSide + x);
+            const ColourChannels a{reduceToWscBits(gbaCell.rgb[at]), reduceToWscBits(gbaCell.rgb[at + 1]),
+                                   reduceToWscBits(gbaCell.rgb[at + 2])};
+            const ColourChannels b{reduceToWscBits(wscCell.rgb[at]), reduceToWscBits(wscCell.rgb[at + 1]),
+                                   reduceToWscBits(wscCell.rgb[at + 2])};
+            if (a == b)
+                continue;
+            const std::size_t tileX = cell.flipHorizontal ? tileSide - 1 - x : x;
+            const std::size_t tileY = cell.flipVertical ? tileSide - 1 - y : y;
+            pixels.insert(std::size_t{cell.tile} * tileSide * tileSide + tileY * tileSide + tileX);
+            tiles.insert(cell.tile);
+            change.largestSquaredDistance = std::max(change.largestSquaredDistance, squaredDistance(a, b));
+        }
+}
+
 } // namespace
 
 ScreenComparison compareScreens(const GroupFiles& gba, const GroupFormat& gbaFormat, const GroupFiles& wsc,
@@ -125,12 +150,19 @@ ScreenComparison compareScreens(const GroupFiles& gba, const GroupFormat& gbaFor
     Picture wscCell = gbaCell;
     ScreenComparison comparison;
     comparison.cells = gbaCells;
+    std::set<std::size_t> changedPixels;
+    std::set<std::size_t> changedTiles;
     for (std::size_t index = 0; index < comparison.cells; ++index) {
         if (sameCell(groups, index, shape, gbaCell, wscCell))
             continue;
         if (comparison.differingCells++ == 0)
             comparison.firstDifference = index;
+        if (gbaFormat.eightBit || gbaFormat.affine)
+            countChangedPixels(groups, index, shape, gbaCell, wscCell, changedPixels, changedTiles,
+                               comparison.colourChange);
     }
+    comparison.colourChange.pixels = changedPixels.size();
+    comparison.colourChange.tiles = changedTiles.size();
     if (comparison.differingCells > 0)
         comparison.partsThatDiffer = partsThatDiffer(groups, comparison.firstDifference, shape);
     return comparison;

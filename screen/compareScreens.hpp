@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/colourChange.hpp"
 #include "sources/groupFiles.hpp"
 #include "sources/groupFormat.hpp"
 #include "sources/mapShape.hpp"
@@ -16,6 +17,9 @@ struct ScreenComparison {
     std::size_t firstDifference = 0; // a cell index, when any differ
     // What disagrees in that cell, each with the first group's value before the second's.
     std::vector<std::string> partsThatDiffer;
+    // With 8-bit tiles, the differing pixels counted in the first group's tiles, as tileconv
+    // counts the colours it merged: each pixel of a tile once, however many cells show it.
+    ColourChange colourChange;
 };
 
 // Draws the first group in the Game Boy Advance layouts and the second in the WonderSwan

@@ -68,7 +68,8 @@ bool reads(const GroupFiles& files, const GroupFormat& format, const MapShape& s
 
 // Which tiles and palettes the entries name does not depend on where they lie, so a map that
 // is not whole rows of the shape is read in rows of one cell.
-std::string layoutLine(const GroupFiles& files, const GroupFormat& gbaFormat, MapShape shape)
+std::string layoutLine(const GroupFiles& files, const GroupFormat& gbaFormat, const GroupFormat& wscFormat,
+                       MapShape shape)
 {
     try {
         static_cast<void>(drawableCells(files, gbaFormat, shape));
@@ -80,7 +81,7 @@ std::string layoutLine(const GroupFiles& files, const GroupFormat& gbaFormat, Ma
                (reads(files, gbaFormat, shape) ? "reads as gba\n"
                                                : "reads as neither: the map names tiles the file does not hold\n");
     const bool gba = reads(files, gbaFormat, shape);
-    const bool wsc = reads(files, GroupFormat{Layout::wsc}, shape);
+    const bool wsc = reads(files, wscFormat, shape);
     return std::string("layout: ") +
            (gba && wsc ? "reads as gba and as wsc"
             : gba      ? "reads as gba, not as wsc"
@@ -122,9 +123,9 @@ std::string needsLines(const GroupFiles& files, const GroupFormat& gbaFormat, co
         conversionNeeds(fileOf(files.map), fileOf(files.tiles), fileOf(files.palettes), options);
     std::string lines = needs.refusal.empty()
                             ? "tileconv writes: " + plural(needs.palettes, "palette", "palettes") + ", " +
-                                  plural(needs.tiles, "tile", "tiles") + "\n" +
-                                  "tiles named, distinct up to flips: " + std::to_string(needs.distinctTiles) +
-                                  "\n"
+                                  plural(needs.tiles, "tile", "tiles") + "\n" + "tileconv --dedupe writes: " +
+                                  plural(needs.dedupedPalettes, "palette", "palettes") + ", " +
+                                  plural(needs.dedupedTiles, "tile", "tiles") + "\n"
                             : "tileconv writes: nothing: " + needs.refusal + "\n";
     lines += "tiles of more than 15 colours: ";
     if (!needs.firstManyColour)
@@ -138,7 +139,8 @@ std::string needsLines(const GroupFiles& files, const GroupFormat& gbaFormat, co
 
 } // namespace
 
-std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, const MapShape& given)
+std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, const MapShape& given,
+                      const GroupFormat& wscFormat)
 {
     const std::size_t entryBytes = mapEntryBytesOf(gbaFormat);
     const std::uintmax_t entries = files.map.size / entryBytes;
@@ -189,7 +191,7 @@ std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, con
                                    : std::to_string(shape.widthCells) + " cells wide" +
                                          (shape.screenBlocks ? ", in screen blocks" : ", in rows")) +
             fits + "\n";
-    info += layoutLine(files, gbaFormat, shape.widthCells == 0 ? MapShape{1, false} : shape);
+    info += layoutLine(files, gbaFormat, wscFormat, shape.widthCells == 0 ? MapShape{1, false} : shape);
     if (entries != 0)
         info += needsLines(files, gbaFormat, shape);
     if (files.header) {

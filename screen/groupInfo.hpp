@@ -12,7 +12,9 @@ namespace tileport {
 // the map names read in each layout, whether the tiles look 8-bit, the shapes the map allows,
 // the layout it reads as, and an array source's header. gbaFormat is how Game Boy Advance files
 // are read: 8-bit or affine where the header says so. An affine map's shape of width 0 is the
-// square its size tells.
-[[nodiscard]] std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, const MapShape& shape);
+// square its size tells. wscFormat is how WonderSwan Color files are read: planar or from a base
+// where a description says so.
+[[nodiscard]] std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, const MapShape& shape,
+                                    const GroupFormat& wscFormat = GroupFormat{Layout::wsc});
 
 } // namespace tileport

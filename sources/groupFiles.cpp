@@ -1,6 +1,7 @@
 #include "sources/groupFiles.hpp"
 
 #include "sources/biosCompression.hpp"
+#include "sources/groupNames.hpp"
 #include "rewrite/transfers.hpp"
 #include "error/toolError.hpp"
 
@@ -148,18 +149,6 @@ LoadedFile loadPalette(const std::string& from, std::size_t usable, bool compres
     }
 }
 
-// "MAP,TILES,PALETTES": a group named file by file.
-std::optional<std::array<std::string, 3>> namedFiles(const std::string& group)
-{
-    const std::size_t first = group.find(',');
-    const std::size_t second = group.find(',', first + 1);
-    if (first == std::string::npos || second == std::string::npos || group.find(',', second + 1) != std::string::npos ||
-        first == 0 || second == first + 1 || second + 1 == group.size())
-        return std::nullopt;
-    return std::array<std::string, 3>{group.substr(0, first), group.substr(first + 1, second - first - 1),
-                                      group.substr(second + 1)};
-}
-
 GroupFiles loadGroupFiles(const std::string& group, const CompressedFiles& compressed, const Limits& usable,
                           bool paletteGiven)
 {
@@ -199,21 +188,6 @@ GroupFiles loadGroupWithin(const std::string& group, const CompressedFiles& comp
 bool isArraySource(const std::string& group)
 {
     return arraySourceName(group).has_value();
-}
-
-std::vector<std::string> groupFileNames(const std::string& group)
-{
-    if (const auto source = arraySourceName(group))
-        return {source->file};
-    if (const auto files = namedFiles(group))
-        return {files->begin(), files->end()};
-    return {group + ".map", group + ".raw", group + ".pal"};
-}
-
-std::string paletteFileName(const std::string& paletteFrom)
-{
-    const auto source = arraySourceName(paletteFrom);
-    return source ? source->file : paletteFrom;
 }
 
 std::optional<CompressedFiles> readCompressedParts(std::string_view list)

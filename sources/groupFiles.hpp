@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sources/arraySource.hpp"
+#include "sources/groupNames.hpp"
 #include "convert/paletteColour.hpp"
 #include "rewrite/fileDescriptor.hpp"
 #include "convert/tilePixels.hpp"
@@ -28,7 +29,7 @@ inline constexpr std::size_t usablePaletteBytes = 16 * paletteBytes;
 
 struct LoadedFile {
     LoadedFile() = default;
-    // A whole file held in memory.
+    // Bytes held whole: a file's, an array's, or what a compressed one decodes to.
     LoadedFile(std::string fileName, std::vector<std::uint8_t> start)
         : name(std::move(fileName)), bytes(std::move(start)), size(bytes.size())
     {
@@ -39,9 +40,9 @@ struct LoadedFile {
     }
 
     std::string name;
-    // The start of the file, as much of it as a picture can use.
+    // The start of the file's bytes (decoded, where it is compressed), as much as a picture can use.
     std::vector<std::uint8_t> bytes;
-    // The size of the whole file, for the messages about what it holds.
+    // The size of them all, for the messages about what the file holds.
     std::uintmax_t size = 0;
 };
 
@@ -105,11 +106,5 @@ private:
 
 // Whether a group is given as an array source rather than as three files.
 [[nodiscard]] bool isArraySource(const std::string& group);
-
-// The files a group is read from: an array source's one file, or its three.
-[[nodiscard]] std::vector<std::string> groupFileNames(const std::string& group);
-
-// The file a palette given apart from its group is read from.
-[[nodiscard]] std::string paletteFileName(const std::string& paletteFrom);
 
 } // namespace tileport

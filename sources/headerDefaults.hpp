@@ -18,6 +18,10 @@ struct SourceOptions {
     bool blocksGiven = false;
     bool bitsGiven = false;
     bool affineGiven = false;
+    // Which of the WonderSwan Color storage options were given, so that a description supplies the rest.
+    bool tilesGiven = false;
+    bool tileBaseGiven = false;
+    bool paletteBaseGiven = false;
 };
 
 // A Game Boy Advance background's tile depth, map kind and shape (shape.widthGiven saying

@@ -10,14 +10,14 @@
 
 namespace tileport {
 
-// First in main: on POSIX systems, a standard descriptor the process was started without is
-// opened on /dev/null the other way round (standard input for writing, output and error for
-// reading), so that no file opened later takes its number and its messages, while using it
-// fails as on a closed descriptor (Windows keeps standard handles apart already).
+// First of all (startProgram): on POSIX systems, a standard descriptor the process was started
+// without is opened on /dev/null the other way round (standard input for writing, output and
+// error for reading), so that no file opened later takes its number and its messages, while
+// using it fails as on a closed descriptor (Windows keeps standard handles apart already).
 void reserveStandardDescriptors();
 
-// First in main: on Windows, standard output and error that are not a console take line ends as
-// they are, as on Linux (a console gets the CR LF Windows programs write there, and UTF-8).
+// Next (startProgram): on Windows, standard output and error that are not a console take line
+// ends as they are, as on Linux (a console gets the CR LF Windows programs write there, and UTF-8).
 void setUpTextOutput();
 
 // Hands what standard output holds to the system: 0, or the errno value of why it could not.
@@ -38,5 +38,9 @@ private:
     std::vector<std::string> texts_;
     std::vector<const char*> pointers_;
 };
+
+// What each of the three programs does first in main, the same for all: the standard descriptors
+// reserved, the text output set up, the signals set up (rewrite/signals.hpp), then the arguments.
+[[nodiscard]] Utf8Arguments startProgram(int argc, char* argv[]);
 
 } // namespace tileport

@@ -255,9 +255,9 @@ TEST_F(Arrays, InfoSaysWhatTheGroupIs)
                               "tiles look 8-bit: no\n"
                               "widths the map allows: 1, 2, 4\n"
                               "whole 32 x 32-cell screen blocks: no\n";
-    // Tile 1, in three of its flips, and tile 512: two tiles up to flips.
+    // Tile 1, in three of its flips, and tile 512: two tiles once merged.
     const auto needs = [](const std::string& palettes) {
-        return "tileconv writes: " + palettes + ", 513 tiles\ntiles named, distinct up to flips: 2\n"
+        return "tileconv writes: " + palettes + ", 513 tiles\ntileconv --dedupe writes: " + palettes + ", 2 tiles\n"
                "tiles of more than 15 colours: none\n";
     };
     const RunResult plain = view({"--info", "--width", "2", "gba"});
@@ -479,7 +479,7 @@ TEST_F(Arrays, InfoReadsTheHeadersTileDepthAndMapKind)
               "shape read: 16 cells wide, in rows\n"
               "layout: an affine map, of Game Boy Advance files: reads as gba\n"
               "tileconv writes: 1 palette, 201 tiles\n"
-              "tiles named, distinct up to flips: 3\n"
+              "tileconv --dedupe writes: 1 palette, 3 tiles\n"
               "tiles of more than 15 colours: none\n");
     EXPECT_EQ(affine.exitStatus, 0);
     // Of no square's size and with no size in the header, an affine map has no shape to read.

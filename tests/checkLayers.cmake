@@ -1,11 +1,11 @@
 cmake_minimum_required(VERSION 3.20)
 # Headers are all reached from the source root, so nothing in the build keeps a folder from
 # including one it must not. The shared library's folders stand in this order, each using only
-# those before it: error/, startup/, rewrite/, palettes/, convert/, sources/, screen/, outputs/,
+# those before it: error/, rewrite/, startup/, palettes/, convert/, sources/, screen/, outputs/,
 # run/; each program's folder (tileport/, tileview/, tileconv/) uses the library and itself,
 # never another program's.
 set(uses_error error)
-set(uses_startup startup)
+set(uses_startup startup rewrite)
 set(uses_rewrite rewrite)
 set(uses_palettes palettes)
 set(uses_convert convert palettes rewrite)
@@ -13,7 +13,7 @@ set(uses_sources sources convert palettes rewrite error)
 set(uses_screen screen sources convert palettes rewrite error)
 set(uses_outputs outputs screen sources convert palettes rewrite error)
 set(uses_run run sources convert palettes rewrite error startup)
-set(library error startup rewrite palettes convert sources screen outputs run)
+set(library error rewrite startup palettes convert sources screen outputs run)
 set(uses_tileport tileport ${library})
 set(uses_tileview tileview ${library})
 set(uses_tileconv tileconv ${library})

@@ -217,7 +217,7 @@ TEST_F(ProjectArrays, InfoSaysWhatTileconvWillNeed)
     // Tile 0 plain, flipped and mirrored by tile 2: one tile up to flips.
     write(wordBytes({0x0000, 0x0C00, 0x0002}));
     needs("tileconv writes: 1 palette, 4 tiles\n"
-          "tiles named, distinct up to flips: 1\n"
+          "tileconv --dedupe writes: 1 palette, 1 tile\n"
           "tiles of more than 15 colours: none\n");
     write(wordBytes({0x0000, 0x0003, 0x0001, 0x0003, 0x0001, 0x0000}));
     needs("tileconv writes: nothing: eight.c:eightTiles: tile 3, shown at cell 1 (column 1, row 0), has 20 colours; "

@@ -28,6 +28,9 @@ protected:
         std::vector<std::string> arguments = options;
         arguments.insert(arguments.end(), {"--width", "2", "gba", wsc});
         ASSERT_EQ(conv(arguments).exitStatus, 0);
+        // Files another tool made come without tileconv's description, which says how to read them.
+        std::filesystem::remove(folder.path() / (wsc + ".h"));
+        std::filesystem::remove(folder.path() / (wsc + ".inc"));
     }
 };
 

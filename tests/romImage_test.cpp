@@ -23,6 +23,13 @@ std::size_t imageOffset(std::size_t imageSize, std::size_t physical)
     return physical - (0x100000 - imageSize);
 }
 
+// Where map entry (0, 0) is, as the parameter block at the program's start gives it.
+std::size_t mapOffset(const Bytes& image)
+{
+    const std::size_t program = image.size() - 0x1000;
+    return imageOffset(image.size(), wordAt(image, program + 4) | (wordAt(image, program + 6) << 16));
+}
+
 class RomImage : public ToolTest {
 protected:
     Bytes makeImage(const RomGroup& group)
@@ -85,8 +92,7 @@ TEST_F(RomImage, FooterAndDataWhereTheProgramReadsThem)
         paletteArea.resize(16 * 32, 0);
         EXPECT_TRUE(std::equal(paletteArea.begin(), paletteArea.end(),
                                image.begin() + static_cast<std::ptrdiff_t>(palettes)));
-        const std::size_t map =
-            imageOffset(imageSize, wordAt(image, program + 4) | (wordAt(image, program + 6) << 16));
+        const std::size_t map = mapOffset(image);
         ASSERT_LE(map + group.map.size(), program);
         EXPECT_TRUE(std::equal(group.map.begin(), group.map.end(), image.begin() + static_cast<std::ptrdiff_t>(map)));
         // The map's width, the view's last column and row, the columns and rows on screen.
@@ -95,6 +101,22 @@ TEST_F(RomImage, FooterAndDataWhereTheProgramReadsThem)
         EXPECT_EQ(wordAt(image, program + 12), height > 18 ? height - 18 : 0);
         EXPECT_EQ(wordAt(image, program + 14), std::min<std::size_t>(width, 28));
         EXPECT_EQ(wordAt(image, program + 16), std::min<std::size_t>(height, 18));
+    }
+}
+
+// A map stored in screen blocks is in the image row by row across the whole screen, as the
+// program reads it: the rows the test laid out before storing them in blocks.
+TEST_F(RomImage, MapInScreenBlocksIsHeldRowByRow)
+{
+    for (const std::size_t height : {32, 64}) {
+        SCOPED_TRACE(height);
+        const RomGroup rows = randomRomGroup(64, height);
+        inScreenBlocks(rows).writeTo(folder, "g");
+        const RunResult result = view({"--rom", "--blocks", "--width", "64", "g", "g.wsc"});
+        ASSERT_EQ(result.exitStatus, 0) << result.errors;
+        const Bytes image = folder.read("g.wsc");
+        const auto map = image.begin() + static_cast<std::ptrdiff_t>(mapOffset(image));
+        EXPECT_EQ(Bytes(map, map + static_cast<std::ptrdiff_t>(rows.map.size())), rows.map);
     }
 }
 

@@ -291,6 +291,52 @@ TEST_F(Tileconv, BanksKeepTheirNumbersUpToTheLimit)
     }
 }
 
+// 8-bit tiles each in one bank keep the banks as palettes, at their numbers, where they fit the
+// limit and use no more palettes than the packing finds; else the packing's palettes, from the
+// base. --keep-banks keeps them wherever they fit. The palette file ends with the highest the map
+// names.
+TEST_F(Tileconv, BanksAreKeptOnlyWhereThePackingFindsNoFewerPalettes)
+{
+    // Index 241 shows index 1's colour: one colour in banks 0 and 15.
+    Group oneColour = eightBitGroup({{1}, {241}});
+    std::copy(oneColour.palettes.begin() + 2, oneColour.palettes.begin() + 4, oneColour.palettes.begin() + 482);
+    // Banks 2 and 5: 15 and 3 colours, two palettes packed too; 3 and 3, which one palette holds.
+    const Group twoPalettes = eightBitGroup({indicesFrom(33, 15), indicesFrom(81, 3)});
+    const Group onePalette = eightBitGroup({indicesFrom(33, 3), indicesFrom(81, 3)});
+    const struct {
+        const char* name;
+        const Group& group;
+        std::vector<std::string> options;
+        std::size_t palettes;   // written
+        unsigned secondPalette; // of the second cell
+    } cases[] = {
+        {"one colour in banks 0 and 15", oneColour, {}, 1, 0},
+        {"one colour in banks 0 and 15", oneColour, {"--keep-banks"}, 16, 15},
+        {"one colour in banks 0 and 15, beyond the limit", oneColour, {"--keep-banks", "--palettes", "15"}, 1, 0},
+        {"banks as few as the packing's", twoPalettes, {}, 6, 5},
+        {"banks as few as the packing's, beyond the limit", twoPalettes, {"--palettes", "5"}, 2, 1},
+        {"banks as few as the packing's, beyond the limit", twoPalettes, {"--keep-banks", "--palettes", "5"}, 2, 1},
+        {"banks more than the packing's", onePalette, {}, 1, 0},
+        {"banks more than the packing's", onePalette, {"--keep-banks"}, 6, 5},
+        {"banks more than the packing's", onePalette, {"--keep-banks", "--palettes", "6"}, 6, 5},
+        {"banks more than the packing's, merged", onePalette, {"--dedupe"}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + ::testing::PrintToString(c.options));
+        std::vector<std::string> options{"--bits", "8"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const Group wsc = convertsShowingTheSame(c.group, options, {.eightBit = true});
+        EXPECT_EQ(wsc.palettes.size(), c.palettes * 32);
+        EXPECT_EQ(readWscMapEntry(wordAt(wsc.map, 1)).palette, c.secondPalette);
+    }
+    // Kept banks keep the order of their colours with --dedupe, pixels their low four bits: the two
+    // tiles are one, in palettes 2 and 5.
+    const Group kept = convertsShowingTheSame(onePalette, {"--bits", "8", "--keep-banks", "--dedupe"}, {.eightBit = true});
+    EXPECT_EQ(kept.tiles, (Bytes{0x12, 0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(kept.map, wordBytes({0x0400, 0xCA00}));
+}
+
 TEST_F(Tileconv, EightBitTilesAcrossBanksArePackedIntoPalettes)
 {
     // Colours spread over the banks, overlapping from tile to tile; one tile shown twice.
@@ -377,6 +423,225 @@ TEST_F(Tileconv, ColoursAreCountedAfterTheCutTo12Bits)
     gba.palettes[5] = gba.palettes[3];
     const Group wsc = convertsShowingTheSame(gba, {"--bits", "8"}, {.eightBit = true});
     EXPECT_EQ(wsc.tiles[0], 0x11);
+}
+
+// A pixel of a 4-bit tile: column, row and colour index.
+struct Pixel {
+    std::size_t x;
+    std::size_t y;
+    std::uint8_t index;
+};
+
+// A 4-bit tile of the pixels given, the rest index 0, as the Game Boy Advance stores it (the left
+// pixel of a byte in the low nibble) or as the WonderSwan Color packs it (in the high nibble).
+Bytes fourBitTile(const std::vector<Pixel>& pixels, bool wsc)
+{
+    Bytes tile(32, 0);
+    for (const Pixel& p : pixels)
+        tile[p.y * 4 + p.x / 2] |= static_cast<std::uint8_t>(p.index << ((p.x % 2 == 0) == wsc ? 4 : 0));
+    return tile;
+}
+
+std::vector<Pixel> mirroredPixels(std::vector<Pixel> pixels, bool horizontal, bool vertical)
+{
+    for (Pixel& p : pixels) {
+        p.x = horizontal ? 7 - p.x : p.x;
+        p.y = vertical ? 7 - p.y : p.y;
+    }
+    return pixels;
+}
+
+// Tiles 1-4 are one tile and its three mirrors, tile 6 another; tiles 0 and 5 no cell names. The
+// copy holds the two once, in the order the map names them, the first as tile 2 is: its mirrors
+// are named with the flips that show them (a cell's own flips turned with them), and a cell that
+// names a tile past the file is refused once the tiles' pixels are read.
+TEST_F(Tileconv, DedupeMergesMirroredTilesAndLeavesOutUnnamedOnes)
+{
+    const std::vector<Pixel> shape{{1, 0, 9}, {0, 2, 3}};
+    const std::vector<Pixel> other{{2, 3, 5}};
+    Group gba;
+    for (const auto& pixels : {std::vector<Pixel>{{4, 4, 1}}, shape, mirroredPixels(shape, true, false),
+                               mirroredPixels(shape, false, true), mirroredPixels(shape, true, true),
+                               std::vector<Pixel>{{7, 7, 2}}, other}) {
+        const Bytes tile = fourBitTile(pixels, false);
+        gba.tiles.insert(gba.tiles.end(), tile.begin(), tile.end());
+    }
+    // Tile 2; 1 h-flipped; 3; 4 v-flipped; 6 in palette 1; 1.
+    gba.map = wordBytes({0x0002, 0x0401, 0x0003, 0x0804, 0x1006, 0x0001});
+    gba.palettes = distinctPalette();
+    const Group wsc = convertsShowingTheSame(gba, {"--dedupe"}, {});
+    EXPECT_EQ(wsc.map, wordBytes({0x0000, 0x0000, 0xC000, 0x0000, 0x0201, 0x4000}));
+    Bytes tiles = fourBitTile(mirroredPixels(shape, true, false), true);
+    const Bytes second = fourBitTile(other, true);
+    tiles.insert(tiles.end(), second.begin(), second.end());
+    EXPECT_EQ(wsc.tiles, tiles);
+    const RunResult compared = view({"--compare", "-v", "--width", "6", "gba", "wsc"});
+    EXPECT_EQ(compared.output, "gba and wsc show the same screen (6 cells)\n");
+    EXPECT_EQ(compared.exitStatus, 0) << compared.errors;
+
+    // Without it, the source's numbering, every tile written.
+    const Group plain = convertsShowingTheSame(gba, {}, {});
+    EXPECT_EQ(plain.map, wordBytes({0x0002, 0x4001, 0x0003, 0x8004, 0x0206, 0x0001}));
+    EXPECT_EQ(plain.tiles.size(), 7u * 32);
+
+    gba.map = wordBytes({0x0002, 0x0007});
+    writeGroup("gba", gba);
+    const RunResult refused = conv({"--dedupe", "--width", "2", "gba", "past"});
+    EXPECT_EQ(refused.errors, "tileconv: cell 1 (column 1, row 0) names tile 7, but gba.raw holds 7 tiles\n");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "past.map"));
+}
+
+// Three 8-bit tiles of one shape in three sets of 15 colours, each crossing banks so that they are
+// packed, one palette each; the third mirrored. Each palette's colours are ordered by the shape, so
+// the three are one tile, named in three palettes, the third with its flip. Without --dedupe the
+// colours keep their order: the second tile, whose colours run the other way, is another tile.
+TEST_F(Tileconv, DedupeOrdersPackedColoursSoThatTilesOfOneShapeMerge)
+{
+    std::vector<std::uint8_t> first(15);
+    std::vector<std::uint8_t> second(15);
+    std::vector<std::uint8_t> third(16, 0);
+    for (unsigned i = 0; i < 15; ++i) {
+        first[i] = static_cast<std::uint8_t>(20 + i);
+        second[i] = static_cast<std::uint8_t>(114 - i);
+    }
+    // Rows 0 and 1 of the first tile, mirrored left to right.
+    for (unsigned i = 0; i < 15; ++i)
+        third[i / 8 * 8 + 7 - i % 8] = static_cast<std::uint8_t>(200 + i);
+    Group gba = eightBitGroup({first, second, third});
+    // No cell flips the third.
+    gba.map[5] = static_cast<std::uint8_t>(gba.map[5] & ~0x0C);
+    for (const bool planar : {false, true}) {
+        SCOPED_TRACE(planar);
+        std::vector<std::string> options{"--bits", "8", "--dedupe"};
+        if (planar)
+            options.push_back("--tiles=planar");
+        const Group wsc = convertsShowingTheSame(gba, options, {.eightBit = true}, {.planar = planar});
+        ASSERT_EQ(wsc.map.size(), 6u);
+        EXPECT_EQ(wsc.tiles.size(), 32u);
+        EXPECT_EQ(palettesUsed(wsc.map), 3u);
+        EXPECT_EQ(wsc.palettes.size(), 3u * 32);
+        for (std::size_t e = 0; e < 3; ++e) {
+            const MapCell cell = readWscMapEntry(wordAt(wsc.map, e));
+            EXPECT_EQ(cell.tile, 0) << e;
+            EXPECT_EQ(cell.flipHorizontal, e == 2) << e;
+            EXPECT_FALSE(cell.flipVertical) << e;
+        }
+        const RunResult compared = view({"--compare", "-v", "--bits", "8", "--width", "3", planar ? "--tiles=planar" : "--tiles=packed", "gba", "wsc"});
+        EXPECT_EQ(compared.output, "gba and wsc show the same screen (3 cells)\n");
+        EXPECT_EQ(compared.exitStatus, 0) << compared.errors;
+    }
+    const Group plain = convertsShowingTheSame(gba, {"--bits", "8"}, {.eightBit = true});
+    EXPECT_EQ(plain.tiles.size(), 3u * 32);
+    const Group merged = convertsShowingTheSame(gba, {"--bits", "8", "--dedupe", "--palettes", "3"}, {.eightBit = true});
+    EXPECT_EQ(merged.tiles.size(), 32u);
+}
+
+// 1100 tiles, none the same or a mirror of another (only tile pixel 0 is 15); the map, 32 x 32
+// cells, names 1024 of them, the last first. Without --dedupe the file is refused by its count;
+// with it only the tiles the map names count, renumbered in its order, up to the tile base's limit.
+TEST_F(Tileconv, DedupeTakesATileFileOfMoreThan1024WhoseMapNames1024)
+{
+    const auto tileOf = [](std::size_t t, bool wsc) {
+        std::vector<Pixel> pixels{{0, 0, 15}};
+        for (std::size_t digit = 0; digit < 4; ++digit)
+            pixels.push_back({digit + 1, 0, static_cast<std::uint8_t>(t >> (3 * digit) & 7)});
+        return fourBitTile(pixels, wsc);
+    };
+    Group gba;
+    for (std::size_t t = 0; t < 1100; ++t) {
+        const Bytes tile = tileOf(t, false);
+        gba.tiles.insert(gba.tiles.end(), tile.begin(), tile.end());
+    }
+    for (std::size_t e = 0; e < 1024; ++e) {
+        const std::uint16_t entry = static_cast<std::uint16_t>(1023 - e);
+        gba.map.push_back(static_cast<std::uint8_t>(entry & 0xFF));
+        gba.map.push_back(static_cast<std::uint8_t>(entry >> 8));
+    }
+    gba.palettes = distinctPalette();
+    writeGroup("gba", gba);
+    const RunResult refused = conv({"gba", "plain"});
+    EXPECT_EQ(refused.errors, "tileconv: gba.raw holds 1100 tiles: from tile base 0 only 1024 fit\n");
+    EXPECT_EQ(refused.exitStatus, 1);
+
+    const Group wsc = convertsShowingTheSame(gba, {"--dedupe"}, {});
+    ASSERT_EQ(wsc.tiles.size(), 1024u * 32);
+    for (std::size_t e = 0; e < 1024; ++e) {
+        // Tiles 512 on through the tile bank bit, 13.
+        ASSERT_EQ(wordAt(wsc.map, e), (e & 0x1FF) | (e & 0x200) << 4);
+        ASSERT_EQ(Bytes(wsc.tiles.begin() + static_cast<std::ptrdiff_t>(e * 32),
+                        wsc.tiles.begin() + static_cast<std::ptrdiff_t>(e * 32 + 32)),
+                  tileOf(1023 - e, true))
+            << e;
+    }
+    const RunResult compared = view({"--compare", "--width", "1024", "gba", "wsc"});
+    EXPECT_EQ(compared.output + compared.errors, "");
+    EXPECT_EQ(compared.exitStatus, 0);
+
+    const RunResult past = conv({"--dedupe", "--tile-base", "1", "gba", "past"});
+    EXPECT_EQ(past.errors, "tileconv: gba.raw holds 1024 distinct tiles that the map names: from tile base 1 only "
+                           "1023 fit\n");
+    EXPECT_EQ(past.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "past.map"));
+    // One cell fewer names one tile fewer, which fits from base 1.
+    gba.map.resize(1023 * 2);
+    gba.map.insert(gba.map.end(), {0xFF, 0x03});
+    const Group based = convertsShowingTheSame(gba, {"--dedupe", "--tile-base", "1"}, {}, {}, 1);
+    EXPECT_EQ(based.tiles.size(), 1023u * 32);
+    EXPECT_EQ(wordAt(based.map, 1023), 1);
+}
+
+// A tile of 16 colours, shown twice, the second time mirrored: 13 colours of 3 pixels far from
+// the rest, one colour (X) of a single pixel 6.93 from its nearest, and two (Y, 2 pixels; Z, 22)
+// 1 apart. Merging the least-used colour would move X's pixel by 6.93; the cheapest merge moves
+// Y's two pixels by 1 into Z. tileconv and tileview --compare give the same figures.
+TEST_F(Tileconv, ReduceColoursMergesWhatChangesThePictureLeast)
+{
+    const auto colourOf = [](unsigned red, unsigned green, unsigned blue) { return gbaColour(red | green << 4 | blue << 8); };
+    Group gba;
+    gba.palettes.assign(512, 0);
+    const auto setColour = [&](std::size_t index, std::uint16_t colour) {
+        gba.palettes[2 * index] = static_cast<std::uint8_t>(colour & 0xFF);
+        gba.palettes[2 * index + 1] = static_cast<std::uint8_t>(colour >> 8);
+    };
+    std::vector<std::uint8_t> pixels;
+    for (unsigned i = 0; i < 13; ++i) {
+        setColour(1 + i, colourOf(i % 4 * 5, i / 4 * 5, 15));
+        pixels.insert(pixels.end(), 3, static_cast<std::uint8_t>(1 + i));
+    }
+    setColour(14, colourOf(4, 4, 4)); // X
+    setColour(15, colourOf(0, 0, 8)); // Y
+    setColour(16, colourOf(0, 0, 9)); // Z
+    pixels.push_back(14);
+    pixels.insert(pixels.end(), 2, 15);
+    pixels.insert(pixels.end(), 22, 16);
+    appendEightBitTile(gba.tiles, pixels);
+    gba.map = wordBytes({0x0000, 0x0400});
+    writeGroup("gba", gba);
+
+    const RunResult refused = conv({"--bits", "8", "--width", "2", "gba", "wsc"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    const RunResult converted = conv({"--bits", "8", "--width", "2", "--reduce-colours", "gba", "wsc"});
+    const std::string figures = "2 pixels of 1 tile changed colour, by at most 1.00 in 12-bit colour\n";
+    EXPECT_EQ(converted.output, "tileconv: " + figures);
+    EXPECT_EQ(converted.errors, "");
+    EXPECT_EQ(converted.exitStatus, 0);
+    // The screen as the source shows it, Y's pixels in Z's colour.
+    std::vector<int> expected = shownByGba(gba, {.eightBit = true});
+    const int y = convertPaletteColour(colourOf(0, 0, 8));
+    const int z = convertPaletteColour(colourOf(0, 0, 9));
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), y), 4);
+    std::replace(expected.begin(), expected.end(), y, z);
+    EXPECT_EQ(shownByWsc(readGroup("wsc"), {}, 0, 0, std::nullopt), expected);
+
+    const RunResult asked = view({"--compare", "--bits", "8", "--width", "2", "--reduce-colours", "gba", "wsc"});
+    EXPECT_EQ(asked.output, "tileview: wsc: " + figures);
+    EXPECT_EQ(asked.errors, "");
+    EXPECT_EQ(asked.exitStatus, 0);
+    const RunResult unasked = view({"--compare", "--bits", "8", "--width", "2", "gba", "wsc"});
+    EXPECT_EQ(unasked.exitStatus, 1);
+    EXPECT_EQ(unasked.output, "");
+    EXPECT_EQ(unasked.errors.rfind("tileview: wsc: 2 of 2 cells differ", 0), 0u) << unasked.errors;
 }
 
 // Each refusal says why, with status 1, and writes nothing.
@@ -531,8 +796,8 @@ TEST_F(Tileconv, HeldLockRefusesTheRunAndWritesNothing)
     std::filesystem::remove(folder.path() / "new.lock");
     const RunResult freed = conv({"demo", "new"});
     EXPECT_EQ(freed.exitStatus, 0) << freed.errors;
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "new.map", "new.pal",
-                                                         "new.raw", "old.map"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "new.h", "new.inc",
+                                                         "new.map", "new.pal", "new.raw", "old.map"}));
 }
 
 TEST_F(Tileconv, MalformedCommandLinesAreRefused)
@@ -568,6 +833,8 @@ TEST_F(Tileconv, MalformedCommandLinesAreRefused)
          "--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple of 32, not 40"},
         {{"--width"}, "option '--width' needs a value"},
         {{"--affine=1", "a", "b"}, "option '--affine' takes no value"},
+        {{"--dedupe=yes", "a", "b"}, "option '--dedupe' takes no value"},
+        {{"--keep-banks=1", "a", "b"}, "option '--keep-banks' takes no value"},
         {{"--scale", "2", "a", "b"}, "unrecognised option '--scale'"},
     };
     for (const auto& [arguments, message] : cases) {

@@ -179,6 +179,10 @@ TEST_F(WideGroups, MalformedCommandLines)
         {{"--rom", "--palettes", "8", "g", "g.wsc"},
          "--palettes goes only with --compare, which takes the options of the conversion"},
         {{"--compare", "--palettes", "17", "a", "b"}, "--palettes takes a number of palettes from 1 to 16, not '17'"},
+        {{"--layout", "gba", "--reduce-colours", "g", "g.png"},
+         "--reduce-colours goes only with --compare, which takes the options of the conversion"},
+        {{"--info", "--reduce-colours", "g"}, "--reduce-colours does not go with --info"},
+        {{"--compare", "--reduce-colours=1", "a", "b"}, "option '--reduce-colours' takes no value"},
     });
 }
 

@@ -1,12 +1,13 @@
 #include "convert/background.hpp"
 #include "rewrite/platform.hpp"
-#include "rewrite/signals.hpp"
 #include "startup/startup.hpp"
 #include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
 #include "tileconv/sharedTileOutputs.hpp"
 #include "tileconv/sheetOutputs.hpp"
+#include "outputs/description.hpp"
 #include "outputs/distinctOutput.hpp"
+#include "sources/description.hpp"
 #include "sources/groupFiles.hpp"
 #include "outputs/outputFile.hpp"
 #include "run/programOutput.hpp"
@@ -40,26 +41,48 @@ ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std:
                        eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max(),
                        options.paletteFrom);
     auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
+    const BackgroundOptions background = withHeader(options, inputs);
     ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),
-                                                      fileOf(inputs.palettes), withHeader(options, inputs));
+                                                      fileOf(inputs.palettes), background);
     if (!converted.ok())
         throw ToolError(converted.error);
+    MapShape shape = background.shape;
+    // An affine map's width is told by its size: the description gives the square it makes.
+    if (background.affine && !background.widthGiven)
+        shape.widthCells = 0;
+    const GroupDescription description =
+        describeBackground({symbolPrefix(options.wscGroup), shape, background.tileBase, background.paletteBase,
+                            background.tiles == TileLayout::planar},
+                           converted.map, converted.tiles, converted.palettes);
+    std::string report;
+    if (converted.colourChange.pixels != 0)
+        report = "tileconv: " + colourChangeText(converted.colourChange) + "\n";
     return {{{names[0], std::move(converted.map)}, {names[1], std::move(converted.tiles)},
              {names[2], std::move(converted.palettes)}},
-            {}};
+            std::move(report),
+            description};
 }
 
 // Everything is read and converted, and every output name checked, before the first write.
 int convert(const ConvOptions& options)
 {
+    // Nothing tileconv wrote is a Game Boy Advance source.
+    refuseTileconvOutput(options.gbaGroup);
     const std::optional<std::vector<std::string>> maps = sharedTileMaps(options.gbaGroup);
     if (maps && options.sprite)
         throw ToolError("--sprite converts one sheet: " + options.gbaGroup + " names several");
-    const std::vector<std::string> outputNames =
+    // A description is of one group's three files: maps converted together are written without.
+    if (maps && options.format != DataFormat::none)
+        throw ToolError("--format writes the data beside a group's description, which maps converted together "
+                        "have none of");
+    std::vector<std::string> outputNames =
         options.sprite ? sheetOutputNames(options.wscGroup)
         : maps         ? sharedTileOutputNames(options.wscGroup, *maps)
                        : std::vector<std::string>{options.wscGroup + suffixes[0], options.wscGroup + suffixes[1],
                                                   options.wscGroup + suffixes[2]};
+    if (!maps)
+        for (std::string& name : descriptionNames(options.wscGroup, options.format))
+            outputNames.push_back(std::move(name));
     for (std::size_t i = 0; i < outputNames.size(); ++i) {
         const std::string& output = outputNames[i];
         refuseOutputAmongInputs(output, options.gbaGroup);
@@ -77,6 +100,14 @@ int convert(const ConvOptions& options)
     std::vector<OutputFile> files;
     for (const NamedOutput& output : outputs.files)
         files.push_back(OutputFile{output.name, output.bytes});
+    std::vector<DescriptionFile> described;
+    if (!maps) {
+        const std::array<std::span<const std::uint8_t>, 3> data{outputs.files[0].bytes, outputs.files[1].bytes,
+                                                                outputs.files[2].bytes};
+        described = descriptionFiles(options.wscGroup, outputs.description, options.format, data);
+    }
+    for (const DescriptionFile& file : described)
+        files.push_back(OutputFile{file.name, {reinterpret_cast<const unsigned char*>(file.text.data()), file.text.size()}});
     writeOutputGroup(files, options.wscGroup + ".lock", ".tileconv-");
     say(stdout, outputs.report);
     return 0;
@@ -89,15 +120,12 @@ int convert(const ConvOptions& options)
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    reserveStandardDescriptors();
-    setUpTextOutput();
-    // A stopped run leaves no temporary file beside the outputs.
-    setUpSignals();
-    const Utf8Arguments arguments(argc, argv);
+    const Utf8Arguments arguments = startProgram(argc, argv);
     const std::span<const char* const> all = arguments.all();
     const ProgramText text{"tileconv", all.empty() ? "tileconv" : all.front(), convHelp, TILECONV_VERSION};
     const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));
     if (const std::optional<int> answered = answerWithoutWork<ConvHelp, ConvVersion, ConvUsageError>(command, text))
         return *answered;
-    return reportingErrors(text.program, "the conversion", [&] { return convert(std::get<ConvOptions>(command)); });
+    return flushed(text.program,
+                   reportingErrors(text.program, "the conversion", [&] { return convert(std::get<ConvOptions>(command)); }));
 }

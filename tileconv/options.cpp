@@ -76,10 +76,19 @@ struct Parser {
             options.blocksGiven = options.blocksGiven || name == "--blocks";
             return std::nullopt;
         }
+        if (name == "--dedupe" || name == "--keep-banks" || name == "--reduce-colours") {
+            if (name.size() != argument.size())
+                return ConvUsageError{"option '" + std::string(name) + "' takes no value"};
+            (name == "--dedupe"       ? background.dedupe
+             : name == "--keep-banks" ? background.keepBanks
+                                      : background.reduceColours) = true;
+            return std::nullopt;
+        }
         if (name == "--compressed")
             return readCompressed(argument);
         if (name != "--bits" && name != "--width" && name != "--tiles" && name != "--tile-base" &&
-            name != "--palette-base" && name != "--palettes" && name != "--sprite" && name != "--palette")
+            name != "--palette-base" && name != "--palettes" && name != "--sprite" && name != "--format" &&
+            name != "--palette")
             return ConvUsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
@@ -90,6 +99,12 @@ struct Parser {
             if (value->empty())
                 return ConvUsageError{"--palette takes an array source's palette (FILE.s[:NAME]) or a file"};
             options.paletteFrom = std::string(*value);
+            return std::nullopt;
+        }
+        if (name == "--format") {
+            if (*value != "c" && *value != "asm")
+                return outOfRange(name, "c or asm", *value);
+            options.format = *value == "c" ? DataFormat::c : DataFormat::assembler;
             return std::nullopt;
         }
         if (name == "--bits") {
@@ -234,16 +249,7 @@ struct Parser {
 
 ConvCommand readConvOptions(std::span<const char* const> arguments)
 {
-    if (const Asked asked = askedOf(arguments); asked != Asked::work) {
-        if (asked == Asked::help)
-            return ConvHelp{};
-        return ConvVersion{};
-    }
-    Parser parser;
-    parser.arguments = arguments;
-    if (auto error = scanArguments(parser))
-        return *error;
-    return parser.command();
+    return readCommandLine<Parser, ConvHelp, ConvVersion, ConvCommand>(arguments);
 }
 
 std::string convHelp(std::string_view invocationName)
@@ -251,13 +257,16 @@ std::string convHelp(std::string_view invocationName)
     const std::string name(invocationName);
     return "Usage: " + name + " [--bits 4|8] [--affine] [--width CELLS] [--blocks] [--tiles packed|planar]\n"
            "       " + std::string(name.size(), ' ') + " [--tile-base N] [--palette-base N] [--palettes N]\n"
+           "       " + std::string(name.size(), ' ') + " [--dedupe] [--keep-banks] [--reduce-colours]\n"
            "       " + std::string(name.size(), ' ') + " [--palette SOURCE[:NAME]|FILE]\n"
-           "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] GBA_GROUP WSC_GROUP\n"
+           "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] [--format c|asm]\n"
+           "       " + std::string(name.size(), ' ') + " GBA_GROUP WSC_GROUP\n"
            "       " + name + " --sprite WxH|item|2d [--frame-by-frame] [--behind] [options] GBA_SHEET WSC_SHEET\n"
            "Converts the Game Boy Advance background GBA_GROUP.map, .raw and .pal into new files\n"
            "WSC_GROUP.map, .raw and .pal in the WonderSwan Color layouts, that a program loads as\n"
            "they are. The inputs are left as they are; nothing is written when anything fails:\n"
-           "the three files take their places together (under the lock WSC_GROUP.lock) or none does.\n"
+           "the three files take their places together (under the lock WSC_GROUP.lock) or none does,\n"
+           "with WSC_GROUP.h and WSC_GROUP.inc, which describe them to a program and to tileview.\n"
            "GBA_GROUP may be a C or assembler source (FILE.c, FILE.h, FILE.s) holding the arrays\n"
            "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several, and FILE:A,B,...\n"
            "converts maps that share one tile set together: WSC_GROUP.raw and .pal for all of\n"
@@ -283,8 +292,18 @@ std::string convHelp(std::string_view invocationName)
            "                      0-511, palette base 8-15 (default 8)\n"
            "  --frame-by-frame    with --sprite: each frame's tiles a run of its own\n"
            "  --behind            with --sprite: sprites behind screen 2 (bit 13 clear)\n"
+           "  --dedupe            write tiles equal after the conversion, or mirrors of each other,\n"
+           "                      once (the map names them with flips) and leave out tiles the\n"
+           "                      map does not name; the tiles are numbered in the map's order\n"
+           "  --keep-banks        8-bit tiles each in one bank of 16 colours keep the banks as\n"
+           "                      palettes at their numbers wherever they fit (by default, only\n"
+           "                      where packing the colours finds no fewer palettes)\n"
+           "  --reduce-colours    merge the colours of an 8-bit tile of more than 15, changing\n"
+           "                      the picture least, and say what changed\n"
            "  --compressed[=map,tiles,palette]  the files named (all three when none is) are\n"
            "                      compressed as the GBA BIOS decompresses them\n"
+           "  --format c|asm      also write the files' bytes as C arrays (WSC_GROUP.c) or as GNU\n"
+           "                      assembler (WSC_GROUP.s), which the header declares\n"
            "  --help              show this help and exit\n"
            "  --version           show the version and exit\n"
            "\n"

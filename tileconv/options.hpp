@@ -2,6 +2,7 @@
 
 #include "convert/background.hpp"
 #include "convert/spriteSheet.hpp"
+#include "outputs/description.hpp"
 #include "sources/groupFiles.hpp"
 
 #include <optional>
@@ -26,6 +27,8 @@ struct ConvOptions {
     CompressedFiles compressed;
     // Given --palette: where the palette is read in place of the group's own.
     std::string paletteFrom;
+    // Given --format: the data as C or assembler too, beside the description.
+    DataFormat format = DataFormat::none;
     // What the command line gave, so that an array source's header supplies the rest.
     bool bitsGiven = false;
     bool blocksGiven = false;

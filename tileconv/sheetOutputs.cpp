@@ -114,6 +114,13 @@ ConvOutputs sheetOutputs(const ConvOptions& options)
     const std::vector<std::string> names = sheetOutputNames(options.wscGroup);
     outputs.files = {{names[0], converted.tiles}, {names[1], converted.palettes}, {names[2], converted.table}};
     outputs.report = report(outputs, converted, sheet);
+    SheetFacts facts{symbolPrefix(options.wscGroup), converted.frames.size(), 0, 0, sheet.tileBase, sheet.paletteBase,
+                     sheet.tiles == TileLayout::planar};
+    if (sheet.frame && !converted.frames.empty()) {
+        facts.frameWidth = sheet.frame->width;
+        facts.frameHeight = sheet.frame->height;
+    }
+    outputs.description = describeSheet(facts, converted.tiles, converted.palettes, converted.table);
     return outputs;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outputs/description.hpp"
 #include "tileconv/options.hpp"
 
 #include <cstdint>
@@ -17,10 +18,12 @@ struct NamedOutput {
 // The suffix of a sprite sheet's frame table (or a whole-image sheet's tile table).
 inline constexpr const char* spriteTableSuffix = ".spr";
 
-// What a conversion writes: its files, and what it says of them on success.
+// What a conversion writes: its files, and what it says of them on success; the description
+// written beside them.
 struct ConvOutputs {
     std::vector<NamedOutput> files;
     std::string report;
+    GroupDescription description;
 };
 
 // The names of a sprite sheet's outputs, in the order they are written.

@@ -1,7 +1,6 @@
 #include "tileport/commandLine.hpp"
 #include "tileport/stages.hpp"
 #include "tileport/usage.hpp"
-#include "rewrite/signals.hpp"
 #include "startup/startup.hpp"
 
 #include <span>
@@ -9,10 +8,7 @@
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    reserveStandardDescriptors();
-    setUpTextOutput();
-    setUpSignals();
-    const Utf8Arguments arguments(argc, argv);
+    const Utf8Arguments arguments = startProgram(argc, argv);
     const std::span<const char* const> all = arguments.all();
     // A process may be started with no argument zero at all.
     const char* invocationName = all.empty() ? "tileport" : all.front();

@@ -1,9 +1,10 @@
-#include "rewrite/signals.hpp"
 #include "startup/startup.hpp"
 #include "screen/compareScreens.hpp"
 #include "screen/conversionCount.hpp"
+#include "screen/descriptionInfo.hpp"
 #include "outputs/distinctOutput.hpp"
 #include "screen/eightBitNote.hpp"
+#include "sources/description.hpp"
 #include "sources/groupFiles.hpp"
 #include "screen/groupInfo.hpp"
 #include "sources/headerDefaults.hpp"
@@ -78,7 +79,8 @@ int draw(const ViewOptions& options)
         refuseOutputAmongFiles(options.output, std::vector<std::string>{paletteFileName(options.source.palette)});
     const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, options.format),
                                        options.source.compressed, options.source.palette);
-    const auto [format, shape] = formatWithHeader(options.format, options.shape, options.source, files);
+    const auto [format, shape] = describedFormat(
+        options.group, files, formatWithHeader(options.format, options.shape, options.source, files), options.source);
     const std::string note = eightBitNote(options.group, files, format);
     // An affine map's size tells its width.
     if (!format.affine)
@@ -99,7 +101,9 @@ int describe(const InfoOptions& options)
     const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, GroupFormat{}),
                                        options.source.compressed, options.source.palette);
     const auto [format, shape] = formatWithHeader(GroupFormat{}, options.shape, options.source, files);
-    say(stdout, groupInfo(files, format, shape));
+    const DescribedGroup described =
+        readDescribed(options.group, files, {GroupFormat{Layout::wsc}, shape}, options.source);
+    say(stdout, groupInfo(files, format, described.read.shape, described.read.format) + descriptionInfo(described));
     return 0;
 }
 
@@ -137,7 +141,9 @@ int compare(const CompareOptions& options)
     const GroupFiles wsc = loadGroup(options.wscGroup, tileBytesRead(options.wscGroup, options.wscFormat),
                                      options.source.compressed);
     const ReadFormat gbaRead = formatWithHeader(options.gbaFormat, options.shape, options.source, gba);
-    const ReadFormat wscRead = formatWithHeader(options.wscFormat, options.shape, options.source, wsc);
+    refuseDescribedAsGba(options.gbaGroup, "--compare, which reads its first group as gba,");
+    const ReadFormat wscRead = describedFormat(
+        options.wscGroup, wsc, formatWithHeader(options.wscFormat, options.shape, options.source, wsc), options.source);
     const GroupFormat& gbaFormat = gbaRead.format;
     const GroupFormat& wscFormat = wscRead.format;
     const MapShape given = gba.header ? gbaRead.shape : wscRead.shape;
@@ -158,6 +164,11 @@ int compare(const CompareOptions& options)
             say(stderr, widthNote(given, gba.map.name, gba.map.size));
         say(stderr, note);
         return 1;
+    }
+    // Colours merged as asked are what the conversion was to do: told as tileconv tells them.
+    if (result.differingCells != 0 && options.colourChangeAsked && result.colourChange.pixels != 0) {
+        say(stdout, "tileview: " + options.wscGroup + ": " + colourChangeText(result.colourChange) + "\n");
+        return 0;
     }
     // Screens that are the same are the same at any width.
     if (result.differingCells != 0) {
@@ -190,11 +201,7 @@ int runReportingErrors(int (*work)(const Options&), const Options& options)
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    reserveStandardDescriptors();
-    setUpTextOutput();
-    // A stopped run leaves no temporary file beside the picture.
-    setUpSignals();
-    const Utf8Arguments arguments(argc, argv);
+    const Utf8Arguments arguments = startProgram(argc, argv);
     const std::span<const char* const> all = arguments.all();
     const ProgramText text{"tileview", all.empty() ? "tileview" : all.front(), viewHelp, TILEVIEW_VERSION};
     const ViewCommand command = readViewOptions(all.empty() ? all : all.subspan(1));

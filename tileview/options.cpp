@@ -39,6 +39,7 @@ struct Parser {
     SourceOptions source;
     bool widthGiven = false;
     bool palettesGiven = false;
+    bool reduceColours = false;
     Layout layout = Layout::gba;
     StorageOptions storage;
     std::vector<std::string> operands;
@@ -68,6 +69,12 @@ struct Parser {
              : name == "--backdrop" ? backdrop
              : name == "--blocks"   ? blocks
                                     : verbose) = true;
+            return std::nullopt;
+        }
+        if (name == "--reduce-colours") {
+            if (name.size() != argument.size())
+                return UsageError{"option '--reduce-colours' takes no value"};
+            reduceColours = true;
             return std::nullopt;
         }
         if (name == "--info") {
@@ -149,10 +156,11 @@ struct Parser {
             return UsageError{std::string(scaleGiven ? "--scale" : rom ? "--rom" : backdrop ? "--backdrop" : "--verbose") +
                               " does not go with --info"};
         // The facts are told for both layouts as tileport reads and writes them.
-        if (storage.gbaOption || storage.wscOption || palettesGiven)
+        if (storage.gbaOption || storage.wscOption || palettesGiven || reduceColours)
             return UsageError{std::string(storage.gbaOption   ? *storage.gbaOption
                                           : storage.wscOption ? *storage.wscOption
-                                                              : "--palettes") +
+                                          : palettesGiven     ? "--palettes"
+                                                              : "--reduce-colours") +
                               " does not go with --info"};
         if (operands.size() != 1)
             return UsageError{"expected a group name, got " + operandCount()};
@@ -173,7 +181,7 @@ struct Parser {
         if (operands.size() != 2)
             return UsageError{"expected a gba group and a wsc group, got " + operandCount()};
         return CompareOptions{storage.gbaFormat(), storage.wscFormat(), shapeFor(storage.affine), sourceGiven(),
-                              verbose, operands[0], operands[1]};
+                              verbose, reduceColours, operands[0], operands[1]};
     }
 
     SourceOptions sourceGiven() const
@@ -181,6 +189,9 @@ struct Parser {
         SourceOptions given = source;
         given.bitsGiven = storage.bits.has_value();
         given.affineGiven = storage.affine;
+        given.tilesGiven = storage.tilesGiven;
+        given.tileBaseGiven = storage.tileBaseGiven;
+        given.paletteBaseGiven = storage.paletteBaseGiven;
         return given;
     }
 
@@ -210,8 +221,9 @@ struct Parser {
     {
         if (verbose)
             return UsageError{"--verbose goes only with --compare"};
-        if (palettesGiven)
-            return UsageError{"--palettes goes only with --compare, which takes the options of the conversion"};
+        if (palettesGiven || reduceColours)
+            return UsageError{std::string(palettesGiven ? "--palettes" : "--reduce-colours") +
+                              " goes only with --compare, which takes the options of the conversion"};
         if (rom)
             return romCommand();
         if (!layoutGiven)
@@ -259,6 +271,23 @@ struct Parser {
         return std::nullopt;
     }
 
+    ViewCommand command()
+    {
+        if (blocks) {
+            const std::size_t width = options.shape.widthCells;
+            if (width % blockSide != 0)
+                return UsageError{"--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple "
+                                  "of 32, not " + std::to_string(width)};
+            options.shape.screenBlocks = true;
+            source.blocksGiven = true;
+        }
+        if (auto error = storage.check(blocks))
+            return UsageError{*error};
+        if (info)
+            return infoCommand();
+        return compare ? compareCommand() : drawCommand();
+    }
+
     std::string operandCount() const
     {
         return std::to_string(operands.size()) + " operand" + (operands.size() == 1 ? "" : "s");
@@ -269,28 +298,7 @@ struct Parser {
 
 ViewCommand readViewOptions(std::span<const char* const> arguments)
 {
-    if (const Asked asked = askedOf(arguments); asked != Asked::work) {
-        if (asked == Asked::help)
-            return ShowHelp{};
-        return ShowVersion{};
-    }
-    Parser parser;
-    parser.arguments = arguments;
-    if (auto error = scanArguments(parser))
-        return *error;
-    if (parser.blocks) {
-        const std::size_t width = parser.options.shape.widthCells;
-        if (width % blockSide != 0)
-            return UsageError{"--blocks reads the map as 32 x 32-cell screen blocks: --width must be a multiple "
-                              "of 32, not " + std::to_string(width)};
-        parser.options.shape.screenBlocks = true;
-        parser.source.blocksGiven = true;
-    }
-    if (auto error = parser.storage.check(parser.blocks))
-        return UsageError{*error};
-    if (parser.info)
-        return parser.infoCommand();
-    return parser.compare ? parser.compareCommand() : parser.drawCommand();
+    return readCommandLine<Parser, ShowHelp, ShowVersion, ViewCommand>(arguments);
 }
 
 std::string viewHelp(std::string_view invocationName)
@@ -303,7 +311,8 @@ std::string viewHelp(std::string_view invocationName)
            "Game Boy Advance files (--layout gba, the first group of --compare) may also take\n"
            "[--bits 4|8] [--affine]; WonderSwan Color files (--layout wsc, --rom, the second\n"
            "group of --compare) [--tiles packed|planar] [--tile-base N] [--palette-base N];\n"
-           "--compare also takes the conversion's [--palettes N], which changes nothing here.\n"
+           "--compare also takes the conversion's [--palettes N], which changes nothing here,\n"
+           "and [--reduce-colours]: the colours tileconv merged are told, not a difference.\n"
            "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture\n"
            "or as a WonderSwan Color ROM image that shows it (OUT '-' is standard output), or\n"
            "checks that a group converted to the WonderSwan Color layouts shows the screen its\n"
@@ -311,7 +320,9 @@ std::string viewHelp(std::string_view invocationName)
            "GROUP may be a C or assembler source (FILE.c, FILE.h, FILE.s) holding the arrays\n"
            "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several. What its header\n"
            "comment says of the tiles' bits, an affine map, the map's size and screen blocks is\n"
-           "the default. GROUP may also be MAP,TILES,PALETTES: its three files named one by one.\n"
+           "the default. A copy tileconv wrote is read in the shape, tiles and bases its\n"
+           "description GROUP.h says, and its files checked against it. GROUP may also be\n"
+           "MAP,TILES,PALETTES: its three files named one by one.\n"
            "\n"
            "  --layout gba|wsc  the files are in the Game Boy Advance or WonderSwan Color layout\n"
            "                    (with --rom, wsc unless given; gba files are converted in memory)\n"

@@ -31,6 +31,8 @@ struct CompareOptions {
     MapShape shape;
     SourceOptions source;
     bool verbose = false;
+    // The conversion was asked to merge colours: screens that differ are told by what changed.
+    bool colourChangeAsked = false;
     std::string gbaGroup;
     std::string wscGroup;
 };

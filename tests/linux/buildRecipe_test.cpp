@@ -284,6 +284,12 @@ TEST_F(BuildRecipe, GroupWithTileconvSettingsIsMadeByTileconv)
               1u)
         << built.output;
     EXPECT_EQ(occurrences(built.output, "Converting"), 0u) << built.output;
+    // The copy's description is placed with it, and describes the files beside it.
+    const RunResult info = view({"--info", "out/demo"});
+    EXPECT_NE(info.output.find("description files: each of the size and CRC-32 it says\n"), std::string::npos)
+        << info.output << info.errors;
+    for (const char* suffix : {".h", ".inc"})
+        EXPECT_TRUE(fs::remove(folder.path() / "out" / (std::string("demo") + suffix))) << suffix;
     expectConvertedOnce();
     expectNothingToDo();
 }

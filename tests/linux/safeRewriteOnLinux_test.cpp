@@ -263,8 +263,8 @@ TEST_P(StartedWithout, NoStandardDescriptorNamesAFileOfTileviewOrTileconv)
         EXPECT_EQ(filesOfTheRun, std::set<std::string>{}) << run.arguments.back();
         EXPECT_EQ(result->exitStatus, 0) << run.arguments.back() << ": " << result->errors;
     }
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"lvl.map", "lvl.pal", "lvl.png", "lvl.raw", "old.map",
-                                                        "old.pal", "old.raw"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"lvl.map", "lvl.pal", "lvl.png", "lvl.raw", "old.h",
+                                                        "old.inc", "old.map", "old.pal", "old.raw"}));
     EXPECT_EQ(folder.read("old.map").size(), 6u);
 }
 

@@ -47,8 +47,9 @@ TEST_F(TileconvWrites, SecondWriteCutShortLeavesEveryOutputAsItWas)
     EXPECT_EQ(folder.read("out.map"), folder.read("new.map"));
     EXPECT_EQ(folder.read("out.raw"), oldTiles);
     EXPECT_EQ(folder.read("out.pal"), (Bytes{1, 2, 3}));
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "new.map", "new.pal",
-                                                         "new.raw", "out.map", "out.pal", "out.raw"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "new.h", "new.inc", "new.map",
+                                                         "new.pal", "new.raw", "out.h", "out.inc", "out.map", "out.pal",
+                                                         "out.raw"}));
 
     const RunResult again = conv({"demo", "out"});
     EXPECT_EQ(again.exitStatus, 0) << again.errors;
@@ -222,8 +223,9 @@ TEST_F(TileconvWrites, SignalDuringTheWritesLeavesTheOldGroupOrTheNewOne)
     const RunResult result = tool.finish();
 
     EXPECT_EQ(result.signal, SIGINT);
-    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "new.map", "new.pal",
-                                                         "new.raw", "out.map", "out.pal", "out.raw"}));
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw", "new.h", "new.inc", "new.map",
+                                                         "new.pal", "new.raw", "out.h", "out.inc", "out.map", "out.pal",
+                                                         "out.raw"}));
     const Group left = groupIn(folder.path() / "out");
     EXPECT_TRUE(left == oldGroup || left == converted) << "the group holds a mix";
 }
@@ -277,7 +279,8 @@ TEST_F(TileconvWrites, ConcurrentRunsLeaveOneRunsWholeGroup)
         std::vector<std::string> now = folder.names();
         std::erase_if(now, [](const std::string& name) { return name.starts_with("out."); });
         EXPECT_EQ(now, names);
-        EXPECT_EQ(folder.names().size(), names.size() + 3);
+        // The three files and the header and include that describe them.
+        EXPECT_EQ(folder.names().size(), names.size() + 5);
     }
 }
 

@@ -73,6 +73,18 @@ void anotherWrites(bool keepTimes)
     w.writeAsAnother(2, theirs(w.nodes.at(2).bytes.size()), keepTimes);
 }
 
+// Root gives the file read to another owner, or only to another group, within the tick of the
+// clock that stamps its change time: nothing but the owner or group shows it.
+void anotherTakesTheOwner()
+{
+    seam::world().nodes.at(2).owner = 0;
+}
+
+void anotherTakesTheGroup()
+{
+    seam::world().nodes.at(2).group = 0;
+}
+
 void anotherRenamesOver()
 {
     seam::World& w = seam::world();
@@ -88,7 +100,7 @@ struct Case {
     std::size_t size;
     std::uint64_t links;
     bool copiesOnWrite;
-    bool coarseTimes; // whole seconds, written just now: the bytes show a change
+    bool coarseTimes; // whole seconds, a second ago: within FAT's grain, only the bytes show a change
     std::vector<Scripted> script;
     Outcome outcome;
     int error;
@@ -146,7 +158,8 @@ TEST_P(Ladder, TakesItsWayOrRefusesWithTheFileAsItWas)
             const auto now = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-            w.nodes.at(read).modified = w.nodes.at(read).changed = {now, 0};
+            // Not now: a grain of one second would take that as within it too.
+            w.nodes.at(read).modified = w.nodes.at(read).changed = {now - 1, 0};
         }
     }
     w.script = c.script;
@@ -294,6 +307,14 @@ const Case cases[] = {
     {"ContentChangedBeforeInPlace", false, small, 2, false, true,
      {{"readSome", 1, std::nullopt, [] { anotherWrites(true); }}}, Outcome::changed, 0, Leaves::theirs,
      Where::inPlace, {"readSome"}, {"writeSomeAt", "allocate"}},
+    {"OwnerChangedBeforeInPlace", false, small, 2, false, false, {{"readSome", 1, std::nullopt, anotherTakesTheOwner}},
+     Outcome::changed, 0, Leaves::old, Where::inPlace, {"readSome"}, {"writeSomeAt", "allocate"}},
+    {"GroupChangedBeforeInPlace", false, small, 2, false, false, {{"readSome", 1, std::nullopt, anotherTakesTheGroup}},
+     Outcome::changed, 0, Leaves::old, Where::inPlace, {"readSome"}, {"writeSomeAt", "allocate"}},
+    {"OwnerChangedDuringTheSwap", false, small, 1, false, false, {{"exchange", 1, std::nullopt, anotherTakesTheOwner}},
+     Outcome::changed, 0, Leaves::old, Where::inPlace, {"exchange", "exchange"}, {"writeSomeAt"}},
+    {"GroupChangedDuringTheSwap", false, small, 1, false, false, {{"exchange", 1, std::nullopt, anotherTakesTheGroup}},
+     Outcome::changed, 0, Leaves::old, Where::inPlace, {"exchange", "exchange"}, {"writeSomeAt"}},
     {"RenamedOverBeforeThePlainRename", false, small, 1, false, false,
      {{"exchange", 0, nextWay(EINVAL), anotherRenamesOver}}, Outcome::changed, 0, Leaves::theirs, Where::replaced,
      {"exchange", "statusIn"}, {"renameOver", "writeSomeAt"}},
@@ -323,6 +344,31 @@ const Case cases[] = {
     {"NewOutputFailsToCloseOnceNamed", true, small, 1, false, false, {{"closeHandle:new", 1, failed(EIO), {}}},
      Outcome::writeFailed, EIO, Leaves::any, Where::any, {"nameUnnamed", "closeHandle"}, {}},
 };
+
+// Where the file system cannot allocate ahead, each block of a file written in place that may be
+// a hole gets its zero written again before any new byte, so that a disk with no room left fails
+// the run before the file changes.
+TEST(HolesWrittenOver, AreAllocatedBeforeTheFirstNewByte)
+{
+    seam::WorldInUse used;
+    seam::World& w = used.world;
+    std::vector<unsigned char> holes = oldBytes(4 * small);
+    for (const std::size_t block : {1, 3})
+        std::fill_n(holes.begin() + static_cast<std::ptrdiff_t>(block * small), small, 0);
+    const std::uint64_t file = w.addFile("level.map", holes, 2);
+    std::vector<bool> unchangedByEachWrite;
+    w.script = {{"allocate", 0, nextWay(EOPNOTSUPP), {}},
+                {"writeSomeAt", 0, std::nullopt, [&] { unchangedByEachWrite.push_back(w.nodes.at(file).bytes == holes); }}};
+    RewriteResult result;
+    {
+        FolderCache folders;
+        result = rewriteFile("level.map", invert, folders);
+    }
+    EXPECT_TRUE(result.ok()) << traceOf(w.trace);
+    invert(holes);
+    EXPECT_EQ(w.nodes.at(file).bytes, holes);
+    EXPECT_EQ(unchangedByEachWrite, (std::vector<bool>{true, true, false})) << traceOf(w.trace);
+}
 
 INSTANTIATE_TEST_SUITE_P(Rewrite, Ladder, testing::Combine(testing::ValuesIn(cases), testing::Bool()),
                          [](const testing::TestParamInfo<Shorts>& info) {

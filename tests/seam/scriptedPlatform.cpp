@@ -77,8 +77,8 @@ void touch(Node& node)
 platform::FileStatus statusOfNode(std::uint64_t index, const Node& node)
 {
     platform::FileStatus status;
-    status.device = 1;
-    status.index = index;
+    status.device = node.device;
+    status.index = node.number != 0 ? node.number : index;
     status.size = static_cast<std::int64_t>(node.bytes.size());
     status.modified = node.modified;
     status.changed = node.changed;

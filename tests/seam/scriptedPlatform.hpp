@@ -24,6 +24,9 @@ struct Node {
     std::uint32_t owner = 1000;
     std::uint32_t group = 1000;
     std::uint64_t links = 0;
+    // The file system the node is on, and the number it has there (0: the node's own).
+    std::uint64_t device = 1;
+    std::uint64_t number = 0;
     std::map<std::string, std::uint64_t> entries; // a folder's names, as it spells them
 };
 
