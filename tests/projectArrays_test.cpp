@@ -177,6 +177,23 @@ TEST_F(ProjectArrays, MapsOfOneTileSetAreConvertedTogether)
         EXPECT_EQ(compared.errors, "");
         EXPECT_EQ(compared.exitStatus, 0) << map;
     }
+    // Merged, the set's tiles stay one file the maps' screens are drawn from: the first two tiles,
+    // of one shape in colours of their own, become one.
+    const RunResult merged = conv({"--dedupe", "--width", "2", "set.s:set_a,set_b", "merged"});
+    EXPECT_EQ(merged.output + merged.errors, "");
+    ASSERT_EQ(merged.exitStatus, 0);
+    EXPECT_EQ(folder.read("merged.raw").size(), 2u * 32);
+    for (const std::string map : {"set_a", "set_b"}) {
+        const RunResult compared =
+            view({"--compare", "--width", "2", "set.s:" + map, "merged_" + map + ".map,merged.raw,merged.pal"});
+        EXPECT_EQ(compared.errors, "");
+        EXPECT_EQ(compared.exitStatus, 0) << map;
+    }
+    // A description is of one group of three files: the set is written without one.
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "wsc.h"));
+    expectRefused(conv({"--format", "c", "--width", "2", "set.s:set_a,set_b", "apart"}),
+                  "tileconv: --format writes the data beside a group's description, which maps converted together "
+                  "have none of\n");
     // A map whose tiles are its own is no map of the set.
     writeSource("apart.s", SourceSyntax::assembler,
                 {{"aTiles", tiles, 4}, {"aMap", first, 2}, {"bTiles", tiles, 4}, {"bMap", second, 2},
