@@ -21,6 +21,12 @@ void readAs(std::string_view text, const std::string& fileName)
     } catch (const ArraySourceError& error) {
         check(std::string_view(error.what()).starts_with(fileName));
     }
+    try {
+        const ByteArray palette = readArrayPalette(text, fileName, {});
+        check(palette.label.ends_with("Pal"));
+    } catch (const ArraySourceError& error) {
+        check(std::string_view(error.what()).starts_with(fileName));
+    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "outputs/outputFile.hpp"
 #include "error/toolError.hpp"
 
-#include "sources/arraySource.hpp"
+#include "sources/groupNames.hpp"
 #include "rewrite/oneFile.hpp"
 #include "rewrite/platform.hpp"
 
@@ -13,18 +13,16 @@ namespace tileport {
 
 void refuseOutputAmongInputs(const std::string& output, const std::string& group)
 {
+    refuseOutputAmongFiles(output, groupFileNames(group));
+}
+
+void refuseOutputAmongFiles(const std::string& output, std::span<const std::string> inputs)
+{
     platform::FileStatus out;
     // An output that does not exist yet, or cannot be looked at, is no input; nor is a device.
     if (output == standardOutputName || !platform::statusOfName(output, out).ok() ||
         out.kind != platform::Kind::regular)
         return;
-    std::vector<std::string> inputs;
-    if (const auto source = arraySourceName(group))
-        inputs.push_back(source->file);
-    else
-        // A sprite sheet's frame table among them.
-        for (const char* suffix : {".map", ".raw", ".pal", ".spr"})
-            inputs.push_back(group + suffix);
     for (const std::string& input : inputs)
         if (namesOneFile(output, input))
             throw ToolError("cannot write " + output + ": it is " + input + ", one of the group's files");

@@ -1,5 +1,6 @@
 #include "screen/groupInfo.hpp"
 
+#include "convert/conversionNeeds.hpp"
 #include "convert/layout.hpp"
 #include "convert/littleEndian.hpp"
 #include "screen/eightBitNote.hpp"
@@ -109,6 +110,33 @@ std::string affineLines(const GroupFiles& files)
            "palettes named: none, an affine map's 8-bit tiles take one palette of 256 colours\n";
 }
 
+// What tileconv would write of the group read as gbaFormat says, with no option of its own.
+std::string needsLines(const GroupFiles& files, const GroupFormat& gbaFormat, const MapShape& shape)
+{
+    BackgroundOptions options;
+    options.bits = gbaFormat.eightBit ? 8 : 4;
+    options.affine = gbaFormat.affine;
+    options.shape = shape.widthCells == 0 ? MapShape{} : shape;
+    options.widthGiven = shape.widthCells != 0 && (shape.widthGiven || !gbaFormat.affine);
+    const auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
+    const ConversionNeeds needs =
+        conversionNeeds(fileOf(files.map), fileOf(files.tiles), fileOf(files.palettes), options);
+    std::string lines = needs.refusal.empty()
+                            ? "tileconv writes: " + plural(needs.palettes, "palette", "palettes") + ", " +
+                                  plural(needs.tiles, "tile", "tiles") + "\n" + "tileconv --dedupe writes: " +
+                                  plural(needs.dedupedPalettes, "palette", "palettes") + ", " +
+                                  plural(needs.dedupedTiles, "tile", "tiles") + "\n"
+                            : "tileconv writes: nothing: " + needs.refusal + "\n";
+    lines += "tiles of more than 15 colours: ";
+    if (!needs.firstManyColour)
+        return lines + "none\n";
+    const ManyColourTile& first = *needs.firstManyColour;
+    const MapShape cells = shape.widthCells == 0 ? MapShape{1, false} : shape;
+    return lines + std::to_string(needs.manyColourTiles) + ", the first tile " + std::to_string(first.tile) + " (" +
+           plural(first.colours, "colour", "colours") + "), shown at " + cellName(cells, cellOfEntry(cells, first.entry)) +
+           "\n";
+}
+
 } // namespace
 
 std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, const MapShape& given,
@@ -164,6 +192,8 @@ std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, con
                                          (shape.screenBlocks ? ", in screen blocks" : ", in rows")) +
             fits + "\n";
     info += layoutLine(files, gbaFormat, wscFormat, shape.widthCells == 0 ? MapShape{1, false} : shape);
+    if (entries != 0)
+        info += needsLines(files, gbaFormat, shape);
     if (files.header) {
         const ArrayHeader& header = *files.header;
         if (header.bits)

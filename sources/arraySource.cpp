@@ -722,6 +722,37 @@ void decodeFlagged(const std::string& file, ByteArray& array, bool compressed)
     array.bytes = std::move(decoded.bytes);
 }
 
+// The names of the labels that end in suffix, the suffix taken off.
+std::set<std::string> namesOf(const std::map<std::string, FoundArray>& arrays, std::string_view suffix)
+{
+    std::set<std::string> names;
+    for (const auto& [label, found] : arrays)
+        if (endsWith(label, suffix))
+            names.insert(label.substr(0, label.size() - suffix.size()));
+    return names;
+}
+
+// Of the arrays no background owns, the one a background shares: the longest whose name, less
+// the "Shared" a converter adds, begins the background's ("level" or "levelShared" for
+// "level_a"), else the only one.
+std::optional<std::string> sharedOwner(const std::set<std::string>& owners, const std::set<std::string>& backgrounds,
+                                       const std::string& name)
+{
+    std::vector<std::string> unowned;
+    for (const std::string& owner : owners)
+        if (!backgrounds.contains(owner))
+            unowned.push_back(owner);
+    std::optional<std::string> best;
+    for (const std::string& owner : unowned)
+        if ((name.starts_with(owner) ||
+             (owner.ends_with("Shared") && name.starts_with(owner.substr(0, owner.size() - 6)))) &&
+            (!best || owner.size() > best->size()))
+            best = owner;
+    if (!best && unowned.size() == 1)
+        best = unowned.front();
+    return best;
+}
+
 } // namespace
 
 std::optional<ArraySourceName> arraySourceName(std::string_view operand)
@@ -753,21 +784,17 @@ std::vector<ArraySet> arraySetsOf(std::string_view text, const std::string& file
 }
 
 ArrayBackground readArraySource(std::string_view text, const std::string& fileName, const std::string& chosen,
-                                bool withMap)
+                                ArraysWanted asked)
 {
     Reader reader(text, fileName, endsWith(fileName, ".s") ? Syntax::assembler : Syntax::c);
     reader.read();
     auto& arrays = reader.arrays();
-    std::set<std::string> names;
-    for (const auto& [label, found] : arrays)
-        for (const std::string_view end : suffixes)
-            if (endsWith(label, end))
-                names.insert(label.substr(0, label.size() - end.size()));
+    const std::set<std::string> names = namesOf(arrays, asked.map ? "Map" : "Tiles");
     std::string name = chosen;
     if (name.empty()) {
         if (names.empty())
-            throw ArraySourceError(fileName + (withMap ? ": no arrays labelled NAMETiles, NAMEMap and NAMEPal"
-                                                       : ": no arrays labelled NAMETiles and NAMEPal"));
+            throw ArraySourceError(fileName + (asked.map ? ": no arrays labelled NAMETiles, NAMEMap and NAMEPal"
+                                                          : ": no arrays labelled NAMETiles and NAMEPal"));
         if (names.size() > 1) {
             std::string list;
             for (const std::string& each : names)
@@ -777,30 +804,90 @@ ArrayBackground readArraySource(std::string_view text, const std::string& fileNa
         }
         name = *names.begin();
     }
+    if (!names.contains(name)) {
+        std::string list;
+        for (const std::string& each : names)
+            list += (list.empty() ? "" : ", ") + each;
+        throw ArraySourceError(fileName + ": no array labelled " + name + (asked.map ? "Map" : "Tiles") +
+                               (names.empty() ? std::string() : ": its backgrounds are " + list));
+    }
+    const auto blocks = headerBlocks(reader.comments());
     ArrayBackground background;
     background.name = name;
+    // A map without a header of its own is described by its shared tile set's.
+    const auto tilesOwner = arrays.contains(name + "Tiles")
+                                ? std::optional<std::string>(name)
+                                : sharedOwner(namesOf(arrays, "Tiles"), names, name);
+    if (const auto own = blocks.find(name); own != blocks.end())
+        background.header = readHeader(own->second);
+    else if (const auto ofTiles = blocks.find(tilesOwner.value_or(name)); ofTiles != blocks.end())
+        background.header = readHeader(ofTiles->second);
+    else if (const auto shared = blocks.find(""); shared != blocks.end() && names.size() == 1)
+        background.header = readHeader(shared->second);
+    ArrayHeader& header = background.header;
     ByteArray* parts[] = {&background.tiles, &background.map, &background.palette};
+    bool* compressed[] = {&header.tilesCompressed, &header.mapCompressed, &header.paletteCompressed};
     for (std::size_t i = 0; i < 3; ++i) {
-        if (!withMap && parts[i] == &background.map)
+        if (!asked.map && parts[i] == &background.map)
             continue;
-        const auto found = arrays.find(name + std::string(suffixes[i]));
-        if (found == arrays.end())
-            throw ArraySourceError(fileName + ": no array labelled " + name + std::string(suffixes[i]));
+        auto found = arrays.find(name + std::string(suffixes[i]));
+        // A map's tiles or palette may be another label's, shared with other maps.
+        if (found == arrays.end() && parts[i] != &background.map)
+            if (const auto owner = sharedOwner(namesOf(arrays, suffixes[i]), names, name)) {
+                found = arrays.find(*owner + std::string(suffixes[i]));
+                if (const auto block = blocks.find(*owner); block != blocks.end()) {
+                    const ArrayHeader ownerHeader = readHeader(block->second);
+                    *compressed[i] = i == 0 ? ownerHeader.tilesCompressed : ownerHeader.paletteCompressed;
+                }
+            }
+        if (found == arrays.end()) {
+            if (parts[i] == &background.palette && !asked.palette)
+                continue;
+            throw ArraySourceError(fileName + ": no array labelled " + name + std::string(suffixes[i]) +
+                                   (parts[i] == &background.palette
+                                        ? " (a palette kept elsewhere is given with --palette SOURCE[:NAME] or FILE)"
+                                        : ""));
+        }
         checkLength(fileName, found->second);
         *parts[i] = std::move(found->second.array);
     }
-    const auto blocks = headerBlocks(reader.comments());
-    const auto own = blocks.find(name);
-    const auto shared = blocks.find("");
-    if (own != blocks.end())
-        background.header = readHeader(own->second);
-    else if (shared != blocks.end() && names.size() == 1)
-        background.header = readHeader(shared->second);
-    decodeFlagged(fileName, background.tiles, background.header.tilesCompressed);
-    if (withMap)
-        decodeFlagged(fileName, background.map, background.header.mapCompressed);
-    decodeFlagged(fileName, background.palette, background.header.paletteCompressed);
+    decodeFlagged(fileName, background.tiles, header.tilesCompressed);
+    if (asked.map)
+        decodeFlagged(fileName, background.map, header.mapCompressed);
+    decodeFlagged(fileName, background.palette, header.paletteCompressed);
     return background;
+}
+
+ByteArray readArrayPalette(std::string_view text, const std::string& fileName, const std::string& chosen)
+{
+    Reader reader(text, fileName, endsWith(fileName, ".s") ? Syntax::assembler : Syntax::c);
+    reader.read();
+    auto& arrays = reader.arrays();
+    const std::set<std::string> names = namesOf(arrays, "Pal");
+    std::string name = chosen;
+    if (name.empty()) {
+        if (names.size() != 1) {
+            std::string list;
+            for (const std::string& each : names)
+                list += (list.empty() ? "" : ", ") + each + "Pal";
+            throw ArraySourceError(names.empty() ? fileName + ": no array labelled NAMEPal"
+                                                 : fileName + " holds " + std::to_string(names.size()) +
+                                                       " palettes (" + list + "): choose one as " + fileName +
+                                                       ":NAME");
+        }
+        name = *names.begin();
+    }
+    const auto found = arrays.find(name + "Pal");
+    if (found == arrays.end())
+        throw ArraySourceError(fileName + ": no array labelled " + name + "Pal");
+    checkLength(fileName, found->second);
+    ByteArray palette = std::move(found->second.array);
+    const auto blocks = headerBlocks(reader.comments());
+    if (const auto own = blocks.find(name); own != blocks.end())
+        decodeFlagged(fileName, palette, readHeader(own->second).paletteCompressed);
+    else if (const auto shared = blocks.find(""); shared != blocks.end() && names.size() == 1)
+        decodeFlagged(fileName, palette, readHeader(shared->second).paletteCompressed);
+    return palette;
 }
 
 } // namespace tileport

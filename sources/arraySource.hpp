@@ -51,11 +51,24 @@ struct ArraySourceName {
 };
 [[nodiscard]] std::optional<ArraySourceName> arraySourceName(std::string_view operand);
 
+// Which of a background's arrays are read: a sprite sheet has no map, and a palette given
+// elsewhere is not sought.
+struct ArraysWanted {
+    bool map = true;
+    bool palette = true;
+};
+
 // The background `chosen` (or the only one) of a source's text, each element little-endian in
-// its width. fileName is for the messages. A sprite sheet (withMap false) needs no NAMEMap, and
-// its map is left empty.
+// its width. fileName is for the messages. The backgrounds are the labels NAMEMap (NAMETiles
+// for sprite sheets); a background without its own NAMETiles or NAMEPal takes the one that no
+// background owns and whose name begins its own, or the only such one, as a converter writes a
+// tile set or palette shared by several maps. Arrays not wanted are left empty.
 [[nodiscard]] ArrayBackground readArraySource(std::string_view text, const std::string& fileName,
-                                              const std::string& chosen, bool withMap = true);
+                                              const std::string& chosen, ArraysWanted wanted = {});
+
+// The palette NAMEPal (chosen NAME, or the only one) of a source's text, decoded where its
+// header says it is compressed.
+[[nodiscard]] ByteArray readArrayPalette(std::string_view text, const std::string& fileName, const std::string& chosen);
 
 // The names a source's text holds arrays of: NAME for each NAMETiles, with whether NAMEMap and
 // NAMEPal stand beside it, in the order of the names. An ArraySourceError as readArraySource's.

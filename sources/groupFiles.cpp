@@ -1,10 +1,12 @@
 #include "sources/groupFiles.hpp"
 
 #include "sources/biosCompression.hpp"
+#include "sources/groupNames.hpp"
 #include "rewrite/transfers.hpp"
 #include "error/toolError.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -79,13 +81,18 @@ struct Limits {
     bool withMap = true;
 };
 
-GroupFiles loadArraySource(const ArraySourceName& source, const CompressedFiles& compressed, const Limits& usable)
+std::string_view textOf(const std::vector<std::uint8_t>& bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+GroupFiles loadArraySource(const ArraySourceName& source, const CompressedFiles& compressed, const Limits& usable,
+                           bool paletteGiven)
 {
     const std::vector<std::uint8_t> bytes = wholeFile(source.file);
     ArrayBackground background;
     try {
-        background = readArraySource(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                                     source.file, source.background, usable.withMap);
+        background = readArraySource(textOf(bytes), source.file, source.background, {usable.withMap, !paletteGiven});
     } catch (const ArraySourceError& error) {
         throw ToolError(error.what());
     }
@@ -127,21 +134,53 @@ void ReadableFile::read(std::span<unsigned char> bytes) const
 
 namespace {
 
-GroupFiles loadGroupWithin(const std::string& group, const CompressedFiles& compressed, const Limits& usable)
+// A palette given apart from the group: an array source's NAMEPal, or a file.
+LoadedFile loadPalette(const std::string& from, std::size_t usable, bool compressed)
+{
+    const auto source = arraySourceName(from);
+    if (!source)
+        return loadFile(from, usable, compressed);
+    const std::vector<std::uint8_t> bytes = wholeFile(source->file);
+    try {
+        ByteArray palette = readArrayPalette(textOf(bytes), source->file, source->background);
+        return usablePart(source->file + ":" + palette.label, std::move(palette.bytes), usable);
+    } catch (const ArraySourceError& error) {
+        throw ToolError(error.what());
+    }
+}
+
+GroupFiles loadGroupFiles(const std::string& group, const CompressedFiles& compressed, const Limits& usable,
+                          bool paletteGiven)
 {
     if (const auto source = arraySourceName(group))
-        return loadArraySource(*source, compressed, usable);
+        return loadArraySource(*source, compressed, usable, paletteGiven);
+    if (const auto files = namedFiles(group))
+        return {usable.withMap ? loadFile((*files)[0], usable.map, compressed.map) : LoadedFile{},
+                loadFile((*files)[1], usable.tiles, compressed.tiles),
+                paletteGiven ? LoadedFile{} : loadFile((*files)[2], usable.palettes, compressed.palettes),
+                std::nullopt};
     // A group named as one of its files has its map sought under a doubled suffix.
     std::string whenMissing;
     for (const std::string_view suffix : {".map", ".raw", ".pal"})
         if (group.size() > suffix.size() && group.ends_with(suffix))
             whenMissing = "; a group is named without its suffix: " + group.substr(0, group.size() - suffix.size());
+    const auto palettes = [&] {
+        return paletteGiven ? LoadedFile{} : loadFile(group + ".pal", usable.palettes, compressed.palettes);
+    };
     if (!usable.withMap)
-        return {LoadedFile{}, loadFile(group + ".raw", usable.tiles, compressed.tiles, whenMissing),
-                loadFile(group + ".pal", usable.palettes, compressed.palettes), std::nullopt};
+        return {LoadedFile{}, loadFile(group + ".raw", usable.tiles, compressed.tiles, whenMissing), palettes(),
+                std::nullopt};
     return {loadFile(group + ".map", usable.map, compressed.map, whenMissing),
-            loadFile(group + ".raw", usable.tiles, compressed.tiles),
-            loadFile(group + ".pal", usable.palettes, compressed.palettes), std::nullopt};
+            loadFile(group + ".raw", usable.tiles, compressed.tiles), palettes(), std::nullopt};
+}
+
+GroupFiles loadGroupWithin(const std::string& group, const CompressedFiles& compressed, const Limits& usable,
+                           const std::string& paletteFrom)
+{
+    GroupFiles files = loadGroupFiles(group, compressed, usable, !paletteFrom.empty());
+    if (!paletteFrom.empty())
+        files.palettes = loadPalette(paletteFrom, usable.palettes, compressed.palettes);
+    return files;
 }
 
 } // namespace
@@ -165,22 +204,24 @@ std::optional<CompressedFiles> readCompressedParts(std::string_view list)
     return parts;
 }
 
-GroupFiles loadGroup(const std::string& group, std::size_t tileBytes, const CompressedFiles& compressed)
+GroupFiles loadGroup(const std::string& group, std::size_t tileBytes, const CompressedFiles& compressed,
+                     const std::string& paletteFrom)
 {
     return loadGroupWithin(group, compressed,
-                           {usableMapBytes, usableTileBytes / tileport::tileBytes * tileBytes, usablePaletteBytes});
+                           {usableMapBytes, usableTileBytes / tileport::tileBytes * tileBytes, usablePaletteBytes},
+                           paletteFrom);
 }
 
 GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed, std::size_t mostTileBytes,
-                          std::size_t mostPaletteBytes)
+                          std::size_t mostPaletteBytes, const std::string& paletteFrom)
 {
-    return loadGroupWithin(group, compressed, {wholeFiles, mostTileBytes, mostPaletteBytes});
+    return loadGroupWithin(group, compressed, {wholeFiles, mostTileBytes, mostPaletteBytes}, paletteFrom);
 }
 
 GroupFiles loadWholeSheet(const std::string& group, const CompressedFiles& compressed, std::size_t mostTileBytes,
-                          std::size_t mostPaletteBytes)
+                          std::size_t mostPaletteBytes, const std::string& paletteFrom)
 {
-    return loadGroupWithin(group, compressed, {0, mostTileBytes, mostPaletteBytes, false});
+    return loadGroupWithin(group, compressed, {0, mostTileBytes, mostPaletteBytes, false}, paletteFrom);
 }
 
 } // namespace tileport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sources/arraySource.hpp"
+#include "sources/groupNames.hpp"
 #include "convert/paletteColour.hpp"
 #include "rewrite/fileDescriptor.hpp"
 #include "convert/tilePixels.hpp"
@@ -83,21 +84,25 @@ private:
 // Reads of GROUP.map, GROUP.raw and GROUP.pal what a picture can use, so that memory is bounded
 // by the picture whatever the files' sizes; tiles of tileBytes each. A ToolError names a file
 // that cannot be read. GROUP may be an array source (FILE.c, FILE.h or FILE.s, with :NAME to
-// choose a background); its arrays are named FILE:LABEL. A compressed file is read whole and
-// decoded first.
+// choose a background); its arrays are named FILE:LABEL; or MAP,TILES,PALETTES, its three files
+// named one by one. A compressed file is read whole and decoded first. paletteFrom, when not
+// empty, is where the palette is read instead: an array source's NAMEPal (FILE:NAME, or the only
+// one) or a file.
 [[nodiscard]] GroupFiles loadGroup(const std::string& group, std::size_t tileBytes = tileport::tileBytes,
-                                   const CompressedFiles& compressed = {});
+                                   const CompressedFiles& compressed = {}, const std::string& paletteFrom = {});
 
 // The same with every byte of the map, and of the tiles and palettes up to what a conversion
 // takes, for a conversion that needs them all; the files' sizes are kept for its messages.
 [[nodiscard]] GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed = {},
                                         std::size_t mostTileBytes = std::numeric_limits<std::size_t>::max(),
-                                        std::size_t mostPaletteBytes = std::numeric_limits<std::size_t>::max());
+                                        std::size_t mostPaletteBytes = std::numeric_limits<std::size_t>::max(),
+                                        const std::string& paletteFrom = {});
 
 // The same of a sprite sheet, GROUP.raw and GROUP.pal (or an array source's NAMETiles and NAMEPal):
 // no map, the map left empty.
 [[nodiscard]] GroupFiles loadWholeSheet(const std::string& group, const CompressedFiles& compressed,
-                                        std::size_t mostTileBytes, std::size_t mostPaletteBytes);
+                                        std::size_t mostTileBytes, std::size_t mostPaletteBytes,
+                                        const std::string& paletteFrom = {});
 
 // Whether a group is given as an array source rather than as three files.
 [[nodiscard]] bool isArraySource(const std::string& group);

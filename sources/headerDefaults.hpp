@@ -12,6 +12,8 @@ namespace tileport {
 // gave, so that an array source's header supplies the rest.
 struct SourceOptions {
     CompressedFiles compressed;
+    // Given --palette: where the Game Boy Advance group's palette is read instead of its own.
+    std::string palette;
     bool widthGiven = false;
     bool blocksGiven = false;
     bool bitsGiven = false;

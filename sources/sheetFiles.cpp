@@ -46,7 +46,7 @@ unsigned sheetBits(std::optional<unsigned> given, const std::optional<SpriteItem
 } // namespace
 
 GbaSheet loadGbaSheet(const std::string& group, const SpriteOption& option, std::optional<unsigned> bits,
-                      CompressedFiles compressed)
+                      CompressedFiles compressed, const std::string& paletteFrom)
 {
     GbaSheet sheet;
     std::optional<SpriteItem> item;
@@ -61,7 +61,7 @@ GbaSheet loadGbaSheet(const std::string& group, const SpriteOption& option, std:
         compressed.palettes = compressed.palettes || item->paletteCompressed;
     }
     // 256 colours at most: a 4-bit sheet's palettes are the first 16 of them.
-    sheet.files = loadWholeSheet(group, compressed, largestSheetBytes, 256 * bytesPerWord);
+    sheet.files = loadWholeSheet(group, compressed, largestSheetBytes, 256 * bytesPerWord, paletteFrom);
     sheet.bits = sheetBits(bits, item, itemName, sheet.files);
     return sheet;
 }

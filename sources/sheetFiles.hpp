@@ -29,7 +29,7 @@ struct GbaSheet {
 // depth, frame count and compression). The depth is the command line's (bits), else the item
 // header's, else the array source's header's, else 4; a ToolError when they contradict.
 [[nodiscard]] GbaSheet loadGbaSheet(const std::string& group, const SpriteOption& option, std::optional<unsigned> bits,
-                                    CompressedFiles compressed);
+                                    CompressedFiles compressed, const std::string& paletteFrom = {});
 
 // A sheet tileconv --sprite wrote: GROUP.raw and GROUP.pal as they are, and GROUP.spr read.
 struct WscSheetFiles {

@@ -20,6 +20,39 @@ std::string block(const std::string& name, const std::vector<std::string>& lines
            "Pal:\n\t.hword 0\n";
 }
 
+// A converter's shared tile set and palette: NAMESharedTiles and NAMESharedPal under a header of
+// their own, and maps that have neither.
+TEST(ArraySource, MapTakesTheTileSetAndPaletteItShares)
+{
+    const auto shared = [](const std::string& name, const std::string& depth) {
+        return "@{{BLOCK(" + name + ")\n@\t" + name + ", 8x16@" + depth + ", \n@\t+ lz77 compressed palette\n" +
+               "@}}BLOCK(" + name + ")\n" + name + "Tiles:\n\t.word 0\n" + name + "Pal:\n\t.byte " +
+               "0x10, 0x02, 0x00, 0x00, 0x00, 0x1F, 0x00\n";
+    };
+    const std::string text = shared("caveShared", "8") + shared("townShared", "4") +
+                             "cave_1Map:\n\t.hword 1\ntown_1Map:\n\t.hword 2\ntown_2Map:\n\t.hword 3\n"
+                             "town_2Tiles:\n\t.word 5\nlonePal:\n\t.hword 7\n";
+    const struct {
+        std::string name;
+        std::string tiles;
+        std::string palette;
+        unsigned bits;
+    } cases[] = {{"cave_1", "caveSharedTiles", "caveSharedPal", 8},
+                 {"town_1", "townSharedTiles", "townSharedPal", 4},
+                 {"town_2", "town_2Tiles", "townSharedPal", 4}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const ArrayBackground background = readArraySource(text, "world.s", each.name);
+        EXPECT_EQ(background.tiles.label, each.tiles);
+        EXPECT_EQ(background.palette.label, each.palette);
+        EXPECT_EQ(background.palette.bytes, (Bytes{0x1F, 0x00}));
+        EXPECT_EQ(background.header.bits, each.tiles == "town_2Tiles" ? std::nullopt : std::optional(each.bits));
+    }
+    EXPECT_THROW(static_cast<void>(readArraySource(text, "world.s", "caveShared")), ArraySourceError);
+    EXPECT_EQ(readArrayPalette(text, "world.s", "lone").bytes, (Bytes{7, 0}));
+    EXPECT_EQ(readArrayPalette(text, "world.s", "caveShared").bytes, (Bytes{0x1F, 0x00}));
+}
+
 TEST(ArraySource, EachBackgroundHasItsOwnHeader)
 {
     const std::string text =

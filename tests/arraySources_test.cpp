@@ -207,7 +207,7 @@ TEST_F(Arrays, BadSourcesAreRefusedNamingTheFileAndLine)
 {
     const std::string tilesAndPal = "const unsigned short bgTiles[2] = { 1, 2 };\nconst unsigned short bgPal[1] = {0};\n";
     const std::vector<std::tuple<std::string, std::string, std::string>> cases{
-        {"noPal.s", "bgTiles:\n\t.word 0\nbgMap:\n\t.hword 1\n", "noPal.s: no array labelled bgPal"},
+        {"noPal.s", "bgTiles:\n\t.word 0\nbgMap:\n\t.hword 1\n", "noPal.s: no array labelled bgPal (a palette kept elsewhere is given with --palette SOURCE[:NAME] or FILE)"},
         {"none.c", "int x[2] = {1, 2};\n", "none.c: no arrays labelled NAMETiles, NAMEMap and NAMEPal"},
         {"word.c", tilesAndPal + "const unsigned short bgMap[3] =\n{\n\t0x12, foo, 3\n};\n",
          "word.c:5: an element of bgMap is not a number: 'foo'"},
@@ -237,7 +237,8 @@ TEST_F(Arrays, NameChoosesOneOfSeveralBackgrounds)
     both.insert(both.end(), second.begin(), second.end());
     folder.write("both.s", textBytes(arraySource(SourceSyntax::assembler, "both", {}, both)));
     expectSamePicture("both.s:second", {"--width", "2"}, {"--layout", "gba", "--width", "2"});
-    expectRefused({"--layout", "gba", "both.s:third", "out.png"}, "tileview: both.s: no array labelled thirdTiles\n");
+    expectRefused({"--layout", "gba", "both.s:third", "out.png"},
+                  "tileview: both.s: no array labelled thirdMap: its backgrounds are first, second\n");
 }
 
 TEST_F(Arrays, InfoSaysWhatTheGroupIs)
@@ -254,11 +255,17 @@ TEST_F(Arrays, InfoSaysWhatTheGroupIs)
                               "tiles look 8-bit: no\n"
                               "widths the map allows: 1, 2, 4\n"
                               "whole 32 x 32-cell screen blocks: no\n";
+    // Tile 1, in three of its flips, and tile 512: two tiles once merged.
+    const auto needs = [](const std::string& palettes) {
+        return "tileconv writes: " + palettes + ", 513 tiles\ntileconv --dedupe writes: " + palettes + ", 2 tiles\n"
+               "tiles of more than 15 colours: none\n";
+    };
     const RunResult plain = view({"--info", "--width", "2", "gba"});
     EXPECT_EQ(plain.output, "map file: gba.map, 8 bytes, 4 entries\n"
                             "tile file: gba.raw, 16416 bytes, 513 tiles read as 4-bit, 256 tiles read as 8-bit\n"
                             "palette file: gba.pal, 66 bytes, 33 colours, 2 palettes of 16\n" +
-                                facts + "shape read: 2 cells wide, in rows\nlayout: reads as gba, not as wsc\n");
+                                facts + "shape read: 2 cells wide, in rows\nlayout: reads as gba, not as wsc\n" +
+                                needs("3 palettes"));
     EXPECT_EQ(plain.errors, "");
     EXPECT_EQ(plain.exitStatus, 0);
     const RunResult arrays = view({"--info", "bg.c"});
@@ -266,7 +273,8 @@ TEST_F(Arrays, InfoSaysWhatTheGroupIs)
                              "tile file: bg.c:bgTiles, 16416 bytes, 513 tiles read as 4-bit, 256 tiles read as 8-bit\n"
                              "palette file: bg.c:bgPal, 64 bytes, 32 colours, 2 palettes of 16\n" +
                                  facts +
-                                 "shape read: 2 cells wide, in rows\nlayout: reads as gba, not as wsc\n"
+                                 "shape read: 2 cells wide, in rows\nlayout: reads as gba, not as wsc\n" +
+                                 needs("2 palettes") +
                                  "header bit depth: 4\nheader map: regular map (flat)\nheader map size: 2 x 2 cells\n"
                                  "header compressed: none\n"
                                  "header line: bg, 16x16@4,\nheader line: + palette 32 entries, not compressed\n"
@@ -469,7 +477,10 @@ TEST_F(Arrays, InfoReadsTheHeadersTileDepthAndMapKind)
               "widths the map allows: 1, 2, 4, 8, 16, 32, 64, 128, 256\n"
               "whole 32 x 32-cell screen blocks: no, an affine map is stored in rows\n"
               "shape read: 16 cells wide, in rows\n"
-              "layout: an affine map, of Game Boy Advance files: reads as gba\n");
+              "layout: an affine map, of Game Boy Advance files: reads as gba\n"
+              "tileconv writes: 1 palette, 201 tiles\n"
+              "tileconv --dedupe writes: 1 palette, 3 tiles\n"
+              "tiles of more than 15 colours: none\n");
     EXPECT_EQ(affine.exitStatus, 0);
     // Of no square's size and with no size in the header, an affine map has no shape to read.
     folder.write("odd.s", textBytes(arraySource(SourceSyntax::assembler, "odd", {"odd, 8x8@8, ", "+ affine map"},

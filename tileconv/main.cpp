@@ -3,6 +3,7 @@
 #include "startup/startup.hpp"
 #include "tileconv/headerDefaults.hpp"
 #include "tileconv/options.hpp"
+#include "tileconv/sharedTileOutputs.hpp"
 #include "tileconv/sheetOutputs.hpp"
 #include "outputs/buildBatch.hpp"
 #include "outputs/description.hpp"
@@ -38,7 +39,8 @@ ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std:
     const bool eightBit = options.background.bits == 8 || options.background.affine;
     const GroupFiles inputs =
         loadWholeGroup(options.gbaGroup, options.compressed, std::size_t{1024} * eightBitTileBytes,
-                       eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max());
+                       eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max(),
+                       options.paletteFrom);
     auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
     const BackgroundOptions background = withHeader(options, inputs);
     ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),
@@ -67,31 +69,47 @@ ConvOutputs checkedOutputs(const ConvOptions& options)
 {
     // Nothing tileconv wrote is a Game Boy Advance source.
     refuseTileconvOutput(options.gbaGroup);
+    const std::optional<std::vector<std::string>> maps = sharedTileMaps(options.gbaGroup);
+    if (maps && options.sprite)
+        throw ToolError("--sprite converts one sheet: " + options.gbaGroup + " names several");
+    // A description is of one group's three files: maps converted together are written without.
+    if (maps && options.format != DataFormat::none)
+        throw ToolError("--format writes the data beside a group's description, which maps converted together "
+                        "have none of");
     std::vector<std::string> outputNames =
         options.sprite ? sheetOutputNames(options.wscGroup)
+        : maps         ? sharedTileOutputNames(options.wscGroup, *maps)
                        : std::vector<std::string>{options.wscGroup + suffixes[0], options.wscGroup + suffixes[1],
                                                   options.wscGroup + suffixes[2]};
-    for (std::string& name : descriptionNames(options.wscGroup, options.format))
-        outputNames.push_back(std::move(name));
+    if (!maps)
+        for (std::string& name : descriptionNames(options.wscGroup, options.format))
+            outputNames.push_back(std::move(name));
     for (std::size_t i = 0; i < outputNames.size(); ++i) {
         const std::string& output = outputNames[i];
         refuseOutputAmongInputs(output, options.gbaGroup);
+        if (!options.paletteFrom.empty())
+            refuseOutputAmongFiles(output, std::vector<std::string>{paletteFileName(options.paletteFrom)});
         refuseOutputAmongEarlier(outputNames, i);
         // Found only at its write, a folder would leave the outputs before it new.
         platform::FileStatus status;
         if (platform::statusOfName(output, status).ok() && status.kind == platform::Kind::folder)
             throw ToolError("cannot write " + output + ": " + platform::errorText(EISDIR));
     }
-    return options.sprite ? sheetOutputs(options) : backgroundOutputs(options, outputNames);
+    return options.sprite ? sheetOutputs(options)
+           : maps         ? sharedTileOutputs(options, *maps)
+                          : backgroundOutputs(options, outputNames);
 }
 
-// The group's files: the converted ones, then what describes them.
+// The group's files: the converted ones, then what describes them (maps converted together have
+// no description).
 std::vector<ItemFile> groupFilesOf(const ConvOptions& options, ConvOutputs outputs)
 {
-    const std::array<std::span<const std::uint8_t>, 3> data{outputs.files[0].bytes, outputs.files[1].bytes,
-                                                            outputs.files[2].bytes};
-    const std::vector<DescriptionFile> described =
-        descriptionFiles(options.wscGroup, outputs.description, options.format, data);
+    std::vector<DescriptionFile> described;
+    if (!sharedTileMaps(options.gbaGroup)) {
+        const std::array<std::span<const std::uint8_t>, 3> data{outputs.files[0].bytes, outputs.files[1].bytes,
+                                                                outputs.files[2].bytes};
+        described = descriptionFiles(options.wscGroup, outputs.description, options.format, data);
+    }
     std::vector<ItemFile> files;
     for (NamedOutput& output : outputs.files)
         files.push_back({std::move(output.name), std::move(output.bytes)});

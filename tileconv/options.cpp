@@ -76,13 +76,20 @@ struct Parser {
         if (name == "--compressed")
             return readCompressed(argument);
         if (name != "--bits" && name != "--width" && name != "--tiles" && name != "--tile-base" &&
-            name != "--palette-base" && name != "--palettes" && name != "--sprite" && name != "--format")
+            name != "--palette-base" && name != "--palettes" && name != "--sprite" && name != "--format" &&
+            name != "--palette")
             return ConvUsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
             return ConvUsageError{"option '" + std::string(name) + "' needs a value"};
         if (name == "--sprite")
             return readSprite(*value);
+        if (name == "--palette") {
+            if (value->empty())
+                return ConvUsageError{"--palette takes an array source's palette (FILE.s[:NAME]) or a file"};
+            options.paletteFrom = std::string(*value);
+            return std::nullopt;
+        }
         if (name == "--format") {
             if (*value != "c" && *value != "asm")
                 return outOfRange(name, "c or asm", *value);
@@ -254,6 +261,7 @@ std::string convHelp(std::string_view invocationName)
     return "Usage: " + name + " [--bits 4|8] [--affine] [--width CELLS] [--blocks] [--tiles packed|planar]\n"
            "       " + std::string(name.size(), ' ') + " [--tile-base N] [--palette-base N] [--palettes N]\n"
            "       " + std::string(name.size(), ' ') + " [--dedupe] [--keep-banks] [--reduce-colours]\n"
+           "       " + std::string(name.size(), ' ') + " [--palette SOURCE[:NAME]|FILE]\n"
            "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] [--format c|asm]\n"
            "       " + std::string(name.size(), ' ') + " GBA_GROUP WSC_GROUP\n"
            "       " + name + " --sprite WxH|item|2d [--frame-by-frame] [--behind] [options] GBA_SHEET WSC_SHEET\n"
@@ -264,8 +272,10 @@ std::string convHelp(std::string_view invocationName)
            "the three files take their places together (under the lock WSC_GROUP.lock) or none does,\n"
            "with WSC_GROUP.h and WSC_GROUP.inc, which describe them to a program and to tileview.\n"
            "GBA_GROUP may be a C or assembler source (FILE.c, FILE.h, FILE.s) holding the arrays\n"
-           "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several. What its header\n"
-           "comment says of the bit depth, the map and compression is the default.\n"
+           "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several, and FILE:A,B,...\n"
+           "converts maps that share one tile set together: WSC_GROUP.raw and .pal for all of\n"
+           "them and WSC_GROUP_A.map for each. What its header comment says of the bit depth,\n"
+           "the map and compression is the default.\n"
            "Given a folder, or more than one source, every background and sprite sheet their\n"
            "sources and item headers describe is converted into OUTPUT_FOLDER/NAME (made if need be),\n"
            "each as one run would convert it, and a summary says what each takes of its space.\n"
@@ -280,6 +290,8 @@ std::string convHelp(std::string_view invocationName)
            "  --tile-base N       entries name tiles from N on (0-1023); the tile file holds them\n"
            "  --palette-base N    entries name palettes from N on (0-15); the palette file holds them\n"
            "  --palettes N        use at most N palettes (1-16, default 16 minus the palette base)\n"
+           "  --palette SOURCE[:NAME]|FILE  the palette is another source's NAMEPal, or a file\n"
+           "                      of colours, in place of the group's own\n"
            "  --sprite WxH|item|2d  a sprite sheet (GBA_SHEET.raw and .pal) of frames of WxH pixels\n"
            "                      (8x8 to 64x64, the GBA's twelve sizes), of the size the item\n"
            "                      header bn_sprite_items_NAME.h beside it says, or tile by tile;\n"

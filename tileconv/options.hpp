@@ -27,6 +27,8 @@ struct ConvOptions {
     // Given --sprite: a sprite sheet, of tiles and a palette, in place of a background.
     std::optional<SheetRequest> sprite;
     CompressedFiles compressed;
+    // Given --palette: where the palette is read in place of the group's own.
+    std::string paletteFrom;
     // Given --format: the data as C or assembler too, beside the description.
     DataFormat format = DataFormat::none;
     // What the command line gave, so that an array source's header supplies the rest.

@@ -57,7 +57,7 @@ ConvOutputs sheetOutputs(const ConvOptions& options)
     SpriteOption frame{request.frame, sheet.frame.value_or(SpriteSize{})};
     const GbaSheet read = loadGbaSheet(options.gbaGroup, frame,
                                        options.bitsGiven ? std::optional(options.background.bits) : std::nullopt,
-                                       options.compressed);
+                                       options.compressed, options.paletteFrom);
     const GroupFiles& files = read.files;
     sheet.frame = read.frame;
     sheet.frames = read.frames;

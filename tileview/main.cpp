@@ -12,6 +12,7 @@
 #include "tileview/sheetView.hpp"
 #include "outputs/outputFile.hpp"
 #include "outputs/pngFile.hpp"
+#include "screen/readingHint.hpp"
 #include "run/programRun.hpp"
 #include "screen/render.hpp"
 #include "outputs/romImage.hpp"
@@ -24,6 +25,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tileport {
 
@@ -76,8 +78,10 @@ int draw(const ViewOptions& options)
     if (options.sprite)
         return drawSheetPicture(options);
     refuseOutputAmongInputs(options.output, options.group);
+    if (!options.source.palette.empty())
+        refuseOutputAmongFiles(options.output, std::vector<std::string>{paletteFileName(options.source.palette)});
     const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, options.format),
-                                       options.source.compressed);
+                                       options.source.compressed, options.source.palette);
     const auto [format, shape] = describedFormat(
         options.group, files, formatWithHeader(options.format, options.shape, options.source, files), options.source);
     const std::string note = eightBitNote(options.group, files, format);
@@ -88,7 +92,7 @@ int draw(const ViewOptions& options)
         drawOrWrite(options, files, format, affineShape(files.map, shape));
     } catch (const ToolError& error) {
         say(stderr, "tileview: " + std::string(error.what()) + "\n" + layoutAdvice(options.group, files, format, shape) +
-                        note);
+                        fittingReadingHint(files, format, shape) + note);
         return 1;
     }
     say(stderr, note);
@@ -98,7 +102,7 @@ int draw(const ViewOptions& options)
 int describe(const InfoOptions& options)
 {
     const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, GroupFormat{}),
-                                       options.source.compressed);
+                                       options.source.compressed, options.source.palette);
     const auto [format, shape] = formatWithHeader(GroupFormat{}, options.shape, options.source, files);
     const DescribedGroup described =
         readDescribed(options.group, files, {GroupFormat{Layout::wsc}, shape}, options.source);
@@ -120,12 +124,13 @@ std::string differenceReport(const CompareOptions& options, const MapShape& shap
     return report + "\n";
 }
 
-// Only three files of each side can be each other's conversions.
+// Only three files of each side, GROUP.map, .raw and .pal, can be each other's conversions.
 std::string conversionReportOf(const CompareOptions& options)
 {
     const CompressedFiles& compressed = options.source.compressed;
-    if (isArraySource(options.gbaGroup) || isArraySource(options.wscGroup) || compressed.map || compressed.tiles ||
-        compressed.palettes)
+    const auto threeFiles = [](const std::string& group) { return groupFileNames(group).front() == group + ".map"; };
+    if (!threeFiles(options.gbaGroup) || !threeFiles(options.wscGroup) || !options.source.palette.empty() ||
+        compressed.map || compressed.tiles || compressed.palettes)
         return {};
     return conversionReport(options.gbaGroup, options.wscGroup);
 }
@@ -137,7 +142,7 @@ int compare(const CompareOptions& options)
     if (options.sprite)
         return compareSheetFiles(options);
     const GroupFiles gba = loadGroup(options.gbaGroup, tileBytesRead(options.gbaGroup, options.gbaFormat),
-                                     options.source.compressed);
+                                     options.source.compressed, options.source.palette);
     const GroupFiles wsc = loadGroup(options.wscGroup, tileBytesRead(options.wscGroup, options.wscFormat),
                                      options.source.compressed);
     const ReadFormat gbaRead = formatWithHeader(options.gbaFormat, options.shape, options.source, gba);
@@ -156,7 +161,8 @@ int compare(const CompareOptions& options)
         shape = affineShape(gba.map, given);
         result = compareScreens(gba, gbaFormat, wsc, wscFormat, shape);
     } catch (const ToolError& error) {
-        say(stderr, "tileview: " + std::string(error.what()) + "\n");
+        say(stderr, "tileview: " + std::string(error.what()) + "\n" +
+                        agreeingReadingHint(gba, gbaFormat, wsc, wscFormat, shape));
         if (tileportFiles)
             say(stderr, conversionReportOf(options));
         if (!gbaFormat.affine)
@@ -171,7 +177,8 @@ int compare(const CompareOptions& options)
     }
     // Screens that are the same are the same at any width.
     if (result.differingCells != 0) {
-        say(stderr, differenceReport(options, shape, result));
+        say(stderr, differenceReport(options, shape, result) +
+                        agreeingReadingHint(gba, gbaFormat, wsc, wscFormat, shape));
         if (tileportFiles)
             say(stderr, conversionReportOf(options));
         if (!gbaFormat.affine)

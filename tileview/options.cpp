@@ -88,8 +88,8 @@ struct Parser {
         if (name == "--compressed")
             return readCompressed(argument);
         const bool storageOption = isStorageOption(name);
-        if (name != "--layout" && name != "--width" && name != "--scale" && name != "--palettes" && name != "--sprite" &&
-            name != "--mirror" && !storageOption)
+        if (name != "--layout" && name != "--width" && name != "--scale" && name != "--palettes" && name != "--palette" &&
+            name != "--sprite" && name != "--mirror" && !storageOption)
             return UsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
@@ -99,6 +99,12 @@ struct Parser {
         if (storageOption) {
             if (auto error = storage.read(name, *value))
                 return UsageError{*error};
+            return std::nullopt;
+        }
+        if (name == "--palette") {
+            if (value->empty())
+                return UsageError{"--palette takes an array source's palette (FILE.s[:NAME]) or a file"};
+            source.palette = std::string(*value);
             return std::nullopt;
         }
         // The conversion's limit, taken so that --compare takes the conversion's own options;
@@ -374,7 +380,8 @@ std::string viewHelp(std::string_view invocationName)
            "NAMETiles, NAMEMap and NAMEPal; FILE:NAME chooses one of several. What its header\n"
            "comment says of the tiles' bits, an affine map, the map's size and screen blocks is\n"
            "the default. A copy tileconv wrote is read in the shape, tiles and bases its\n"
-           "description GROUP.h says, and its files checked against it.\n"
+           "description GROUP.h says, and its files checked against it. GROUP may also be\n"
+           "MAP,TILES,PALETTES: its three files named one by one.\n"
            "\n"
            "  --layout gba|wsc  the files are in the Game Boy Advance or WonderSwan Color layout\n"
            "                    (with --rom, wsc unless given; gba files are converted in memory)\n"
@@ -389,6 +396,9 @@ std::string viewHelp(std::string_view invocationName)
            "                    wsc tiles packed (default) or in bit planes (display mode 0xC0)\n"
            "  --tile-base N     wsc entries name tiles from N (0-1023) on, the first in the file\n"
            "  --palette-base N  wsc entries name palettes from N (0-15) on, the first in the file\n"
+           "  --palette SOURCE[:NAME]|FILE\n"
+           "                    the palette of GROUP (of --compare, GBA_GROUP) is another\n"
+           "                    source's NAMEPal, or a file of colours\n"
            "  --scale N         draw every pixel as N x N pixels (default 1, at most 64)\n"
            "  --backdrop        draw colour index 0 with colour 0 of palette 0, as the console\n"
            "                    shows it, instead of colour 0 of the cell's palette\n"

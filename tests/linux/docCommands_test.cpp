@@ -108,7 +108,7 @@ protected:
         writeGame();
     }
 
-    // The game beside the clone, ../game: its build's arrays and a sprite sheet, a level whose
+    // The game beside the clone, ../game: its build's arrays, a sprite sheet, maps of one tile set, a level whose
     // tiles are stored compressed, and an 8-bit title screen.
     void writeGame() const
     {
@@ -133,6 +133,14 @@ protected:
                                "hero_bn_gfxTiles, 8), bn::bpp_mode::BPP_4, bn::compression_type::NONE, 2), "
                                "bn::sprite_palette_item(bn::span<const bn::color>(hero_bn_gfxPal, 16), "
                                "bn::bpp_mode::BPP_4, bn::compression_type::NONE));\n"));
+        // Two maps on one tile set and palette, the second showing the tiles in another order.
+        Bytes other = stage.map;
+        for (std::size_t i = 0; i < 32 * 32; ++i)
+            writeWord(other.data(), i, static_cast<std::uint16_t>((63 - i % 64) | (i % 8) << 12));
+        folder.write("game/build/world.s",
+                     textBytes(arraySource(SourceSyntax::assembler, "world", {"world, 256x256@4, "},
+                                           {{"worldTiles", stage.tiles, 4}, {"worldPal", stage.palettes, 2},
+                                            {"world_aMap", stage.map, 2}, {"world_bMap", other, 2}})));
         const RomGroup level = gbaBackground(2);
         folder.write("game/level.map", level.map);
         folder.write("game/level.raw", lz77Compressed(level.tiles));
