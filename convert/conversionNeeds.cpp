@@ -66,10 +66,12 @@ ConversionNeeds conversionNeeds(const BackgroundFile& map, const BackgroundFile&
     BackgroundOptions merged = options;
     merged.dedupe = true;
     const ConvertedBackground deduped = convertBackground(map, tiles, palettes, merged);
-    if (deduped.ok()) {
-        needs.dedupedPalettes = paletteCount(deduped.palettes);
-        needs.dedupedTiles = deduped.tiles.size() / tileBytes;
+    if (!deduped.ok()) {
+        needs.dedupedRefusal = deduped.error;
+        return needs;
     }
+    needs.dedupedPalettes = paletteCount(deduped.palettes);
+    needs.dedupedTiles = deduped.tiles.size() / tileBytes;
     return needs;
 }
 

@@ -24,6 +24,7 @@ struct ConversionNeeds {
     // once, tiles no cell names left out.
     std::size_t dedupedPalettes = 0;
     std::size_t dedupedTiles = 0;
+    std::string dedupedRefusal; // why it cannot be converted so; empty when it can
     // 8-bit tiles of more than 15 colours after the cut to 12 bits, and the first the map shows.
     std::size_t manyColourTiles = 0;
     std::optional<ManyColourTile> firstManyColour;

@@ -121,12 +121,16 @@ std::string needsLines(const GroupFiles& files, const GroupFormat& gbaFormat, co
     const auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
     const ConversionNeeds needs =
         conversionNeeds(fileOf(files.map), fileOf(files.tiles), fileOf(files.palettes), options);
-    std::string lines = needs.refusal.empty()
-                            ? "tileconv writes: " + plural(needs.palettes, "palette", "palettes") + ", " +
-                                  plural(needs.tiles, "tile", "tiles") + "\n" + "tileconv --dedupe writes: " +
-                                  plural(needs.dedupedPalettes, "palette", "palettes") + ", " +
-                                  plural(needs.dedupedTiles, "tile", "tiles") + "\n"
-                            : "tileconv writes: nothing: " + needs.refusal + "\n";
+    const auto written = [](std::size_t palettes, std::size_t tiles) {
+        return plural(palettes, "palette", "palettes") + ", " + plural(tiles, "tile", "tiles") + "\n";
+    };
+    std::string lines;
+    if (!needs.refusal.empty())
+        lines = "tileconv writes: nothing: " + needs.refusal + "\n";
+    else
+        lines = "tileconv writes: " + written(needs.palettes, needs.tiles) + "tileconv --dedupe writes: " +
+                (needs.dedupedRefusal.empty() ? written(needs.dedupedPalettes, needs.dedupedTiles)
+                                              : "nothing: " + needs.dedupedRefusal + "\n");
     lines += "tiles of more than 15 colours: ";
     if (!needs.firstManyColour)
         return lines + "none\n";

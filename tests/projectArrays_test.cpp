@@ -242,6 +242,23 @@ TEST_F(ProjectArrays, InfoSaysWhatTileconvWillNeed)
           "tiles of more than 15 colours: 2, the first tile 3 (20 colours), shown at cell 1 (column 1, row 0)\n");
 }
 
+// 4-bit tiles are converted as tileport converts them, a tile past the file too; merged, the tiles
+// the map names must be there: what --dedupe would refuse is said as refused.
+TEST_F(ProjectArrays, InfoSaysWhatTileconvDedupeRefuses)
+{
+    folder.write("g.map", wordBytes({0x0000, 0x0005}));
+    folder.write("g.raw", Bytes(64, 0x12));
+    folder.write("g.pal", Bytes(32, 0x1F));
+    const RunResult info = view({"--info", "--width", "2", "g"});
+    EXPECT_EQ(info.exitStatus, 0) << info.errors;
+    const std::size_t start = info.output.find("tileconv writes: ");
+    ASSERT_NE(start, std::string::npos) << info.output;
+    EXPECT_EQ(info.output.substr(start), "tileconv writes: 1 palette, 2 tiles\n"
+                                         "tileconv --dedupe writes: nothing: cell 1 (column 1, row 0) names tile 5, "
+                                         "but g.raw holds 2 tiles\n"
+                                         "tiles of more than 15 colours: none\n");
+}
+
 } // namespace
 
 } // namespace tileport
