@@ -312,7 +312,7 @@ TEST_F(Arrays, InfoCommandLinesAreChecked)
         {{"--info", "--rom", "a"}, "--rom does not go with --info"},
         {{"--info=x", "a"}, "option '--info' takes no value"},
         {{"--info", "--bits", "8", "a"}, "--bits does not go with --info"},
-        {{"--info", "--tile-base", "512", "a"}, "--tile-base does not go with --info"},
+        {{"--info", "--palettes", "4", "a"}, "--palettes does not go with --info"},
         {{"--compressed=map,pal", "--layout", "gba", "a", "b.png"},
          "--compressed takes map, tiles and palette, separated by commas, not 'map,pal'"},
     });

@@ -239,9 +239,11 @@ TEST_F(Description, CopyIsReadAsItWasWrittenWithoutOptions)
         EXPECT_NE(info.find("layout: reads as wsc"), std::string::npos) << info;
         EXPECT_NE(info.find("description files: each of the size and CRC-32 it says\n"), std::string::npos) << info;
 
-        // The description is what tells it.
+        // The description is what tells it; without it, --info takes the storage as options.
         fs::rename(folder.path() / (std::string(copy.name) + ".h"), folder.path() / "aside.h");
         EXPECT_NE(viewBinary({"--rom", copy.name, "-"}).output, givenRom.output);
+        const std::string infoGiven = view(joined(joined({"--info"}, storage), {copy.name})).output;
+        EXPECT_NE(infoGiven.find("layout: reads as wsc"), std::string::npos) << infoGiven;
         fs::rename(folder.path() / "aside.h", folder.path() / (std::string(copy.name) + ".h"));
     }
     const std::string info = view({"--info", "rows"}).output;
@@ -265,6 +267,7 @@ TEST_F(Description, ContradictingOptionIsRefusedWithBothNamed)
          "--palette-base 2 contradicts rows.h, which says palette base 1"},
         {{"--compare", "--width", "32", "src/rows", "rows"},
          "--width 32 contradicts rows.h, which says a map of 64 x 32 cells"},
+        {{"--info", "--tile-base", "0", "rows"}, "--tile-base 0 contradicts rows.h, which says tile base 16"},
         {{"--info", "--width", "64", "--blocks", "rows"},
          "--blocks contradicts rows.h, which says a map of 64 x 32 cells in rows"},
         {{"--layout", "gba", "rows", "out.png"}, "--layout gba contradicts rows.h, which says WonderSwan Color files"},

@@ -105,7 +105,7 @@ int describe(const InfoOptions& options)
                                        options.source.compressed, options.source.palette);
     const auto [format, shape] = formatWithHeader(GroupFormat{}, options.shape, options.source, files);
     const DescribedGroup described =
-        readDescribed(options.group, files, {GroupFormat{Layout::wsc}, shape}, options.source);
+        readDescribed(options.group, files, {options.wscFormat, shape}, options.source);
     say(stdout, groupInfo(files, format, described.read.shape, described.read.format) + descriptionInfo(described));
     return 0;
 }

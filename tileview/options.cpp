@@ -202,16 +202,16 @@ struct Parser {
         if (scaleGiven || rom || backdrop || verbose)
             return UsageError{std::string(scaleGiven ? "--scale" : rom ? "--rom" : backdrop ? "--backdrop" : "--verbose") +
                               " does not go with --info"};
-        // The facts are told for both layouts as tileport reads and writes them.
-        if (storage.gbaOption || storage.wscOption || palettesGiven || reduceColours)
-            return UsageError{std::string(storage.gbaOption   ? *storage.gbaOption
-                                          : storage.wscOption ? *storage.wscOption
-                                          : palettesGiven     ? "--palettes"
-                                                              : "--reduce-colours") +
+        // The Game Boy Advance side is read as its header says; the WonderSwan Color side may be
+        // stored as tileconv writes copies (planar, from a base), where no description says so.
+        if (storage.gbaOption || palettesGiven || reduceColours)
+            return UsageError{std::string(storage.gbaOption ? *storage.gbaOption
+                                          : palettesGiven   ? "--palettes"
+                                                            : "--reduce-colours") +
                               " does not go with --info"};
         if (operands.size() != 1)
             return UsageError{"expected a group name, got " + operandCount()};
-        return InfoOptions{options.shape, source, operands[0]};
+        return InfoOptions{options.shape, sourceGiven(), operands[0], storage.wscFormat()};
     }
 
     // The first group is always read as gba and the second as wsc, and nothing is drawn.

@@ -48,6 +48,7 @@ struct InfoOptions {
     MapShape shape;
     SourceOptions source;
     std::string group;
+    GroupFormat wscFormat{Layout::wsc}; // --tiles and the bases: how a copy is read as wsc
 };
 
 struct ShowHelp {};
