@@ -369,7 +369,7 @@ std::string viewHelp(std::string_view invocationName)
            "  or:  " + name + " --compare --sprite WxH|item|2d [-v] GBA_SHEET WSC_SHEET\n"
            "Game Boy Advance files (--layout gba, the first group of --compare) may also take\n"
            "[--bits 4|8] [--affine]; WonderSwan Color files (--layout wsc, --rom, the second\n"
-           "group of --compare) [--tiles packed|planar] [--tile-base N] [--palette-base N];\n"
+           "group of --compare, --info) [--tiles packed|planar] [--tile-base N] [--palette-base N];\n"
            "--compare also takes the conversion's [--palettes N], which changes nothing here,\n"
            "and [--reduce-colours]: the colours tileconv merged are told, not a difference.\n"
            "Draws the background that GROUP.map, GROUP.raw and GROUP.pal show, as a PNG picture\n"
