@@ -21,7 +21,7 @@ public:
     [[nodiscard]] bool closedHere() const noexcept { return next_ == Next::closedHere; }
 
     // The result where no next way is left: "not here" is then a writing failure, with its reason.
-    friend RewriteResult withoutNextWay(const StepResult& step) noexcept
+    [[nodiscard]] friend RewriteResult withoutNextWay(const StepResult& step) noexcept
     {
         return step.takesNextWay() ? failure(RewriteResult::Outcome::writeFailed, step.result_.error) : step.result_;
     }
@@ -34,7 +34,7 @@ private:
     Next next_ = Next::none;
 };
 
-[[nodiscard]] RewriteResult withoutNextWay(const StepResult& step) noexcept;
+RewriteResult withoutNextWay(const StepResult& step) noexcept;
 
 // As resultOf, but "take the next way" (closedHere among them) kept as such, for the step that
 // takes it.
