@@ -265,7 +265,7 @@ cp demo.pal affine.pal
 run wine "$windowsBuild/tileconv.exe" --affine affine conv/refused
 if cmp -s linux/planar.map conv/planar.map && cmp -s linux/planar.raw conv/planar.raw &&
     cmp -s linux/planar.pal conv/planar.pal && [ "$said" = "$(cat linuxRefusal.txt)" ] && [ "$status" = 1 ] &&
-    [ "$(ls conv | tr '\n' ' ')" = "planar.map planar.pal planar.raw " ]; then
+    [ "$(ls conv | tr '\n' ' ')" = "planar.h planar.inc planar.map planar.pal planar.raw " ]; then
     pass "tileconv writes Linux's bytes, and refuses with Linux's message, writing nothing"
 else
     fail "tileconv: status $status, said '$said', folder holds '$(ls conv | tr '\n' ' ')'"
@@ -301,7 +301,7 @@ fi
 if [ "$status" = 0 ] && [ -z "$said" ] && cmp -s twinOutputs/out.map linux/copy.map &&
     cmp -s twinOutputs/out.raw linux/copy.raw && cmp -s twinOutputs/out.pal linux/copy.pal &&
     [ "$(cat twinOutputs/OUT.map)" = old ] &&
-    [ "$(ls -A twinOutputs | tr '\n' ' ')" = "LEVEL.map OUT.map level.pal level.raw out.map out.pal out.raw " ]; then
+    [ "$(ls -A twinOutputs | tr '\n' ' ')" = "LEVEL.map OUT.map level.pal level.raw out.h out.inc out.map out.pal out.raw " ]; then
     pass "tileconv writes an output beside a name the same but for case in place, leaving the other"
 else
     fail "tileconv beside a name of another case: status $status, said '$said', folder holds '$(ls -A twinOutputs | tr '\n' ' ')'"
