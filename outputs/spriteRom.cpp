@@ -48,29 +48,31 @@ constexpr std::size_t roundedUp(std::size_t bytes)
     return (bytes + 15) / 16 * 16;
 }
 
-std::string rangeText(std::size_t first, std::size_t count)
+// "tile 40", "tiles 0-59".
+std::string rangeText(const std::string& what, std::size_t first, std::size_t count)
 {
-    return count == 1 ? std::to_string(first) : std::to_string(first) + "-" + std::to_string(first + count - 1);
+    return count == 1 ? what + " " + std::to_string(first)
+                      : what + "s " + std::to_string(first) + "-" + std::to_string(first + count - 1);
 }
 
 // The two are shown in one display mode, each from its own tiles and palettes.
-void refuseClash(const std::string& sheetName, const GroupFormat& format, TileRange sheetTiles,
+void refuseClash(const WscSheetFiles& sheet, const GroupFormat& format, TileRange sheetTiles,
                  std::size_t sheetPalettes, const ScreenGroup& background)
 {
     if (background.format.planar != format.planar)
         throw ToolError(background.tilesName + " holds " + (background.format.planar ? "planar" : "packed") +
-                        " tiles and " + sheetName + " " + (format.planar ? "planar" : "packed") +
+                        " tiles and " + sheet.tiles.name + " " + (format.planar ? "planar" : "packed") +
                         " ones: the console shows screens and sprites in one display mode");
     const TileRange& held = background.tilesHeld;
     if (sheetTiles.first < held.end() && held.first < sheetTiles.end())
-        throw ToolError(background.tilesName + " fills tiles " + rangeText(held.first, held.count) + " and " +
-                        sheetName + "'s sprites use tiles " + rangeText(sheetTiles.first, sheetTiles.count) +
+        throw ToolError(background.tilesName + " fills " + rangeText("tile", held.first, held.count) + " and " +
+                        sheet.tiles.name + "'s sprites use " + rangeText("tile", sheetTiles.first, sheetTiles.count) +
                         ": give one of them a tile base past the other's");
     const std::size_t base = background.format.paletteBase;
     if (format.paletteBase < base + background.palettesHeld && base < format.paletteBase + sheetPalettes)
-        throw ToolError(background.palettesName + " fills palettes " + rangeText(base, background.palettesHeld) +
-                        " and " + sheetName + "'s sprites use palettes " +
-                        rangeText(format.paletteBase, sheetPalettes) +
+        throw ToolError(background.palettesName + " fills " + rangeText("palette", base, background.palettesHeld) +
+                        " and " + sheet.palettes.name + "'s sprites use " +
+                        rangeText("palette", format.paletteBase, sheetPalettes) +
                         ": give one of them a palette base past the other's");
 }
 
@@ -94,7 +96,7 @@ std::vector<unsigned char> buildSpriteRomImage(const WscSheetFiles& sheet, const
                         " pass tile 511: sprites use tiles 0-511");
     const std::size_t palettes = std::min(sheet.palettes.bytes.size() / paletteBytes, 16 - format.paletteBase);
     if (background)
-        refuseClash(sheet.tiles.name, format, {format.tileBase, shown}, palettes, *background);
+        refuseClash(sheet, format, {format.tileBase, shown}, palettes, *background);
     const std::size_t planeOffset = tileArea + paletteArea;
     const std::size_t tableOffset = planeOffset + planeBytes;
     const std::size_t runsOffset = tableOffset + roundedUp(sheet.tableFile.bytes.size());
