@@ -178,7 +178,7 @@ TEST_F(SpriteRomOnEmulator, FramesShowWhereThePadMovesThem)
 }
 
 // Over a converted background on screen 1, read as its description says (tiles from 300,
-// planar): the sprites in front of it, its colour 0 the backdrop, a frame of pieces with a run of
+// packed or planar): the sprites in front of it, its colour 0 the backdrop, a frame of pieces with a run of
 // their own copied to the sheet's tile base as it shows.
 TEST_F(SpriteRomOnEmulator, FramesShowOverTheBackgroundTheyGoWith)
 {
@@ -186,6 +186,8 @@ TEST_F(SpriteRomOnEmulator, FramesShowOverTheBackgroundTheyGoWith)
         {"packed", {32, 32}, 3, {}, {}},
         {"planar, frame by frame", {16, 16}, 4, {"--tiles", "planar", "--frame-by-frame", "--tile-base", "40"},
          {"--tiles", "planar", "--tile-base", "40"}},
+        // Without the bit that puts them in front of screen 2, sprites are still in front of screen 1.
+        {"behind screen 2", {16, 32}, 3, {"--behind", "--palette-base", "12"}, {"--palette-base", "12"}},
     };
     const GbaBackground background(60);
     background.writeTo(folder, "bg");
