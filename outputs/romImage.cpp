@@ -23,6 +23,7 @@ constexpr std::size_t tileArea = romTiles * tileBytes;
 constexpr std::size_t paletteArea = romPalettes * paletteBytes;
 constexpr std::size_t screenColumns = 28;
 constexpr std::size_t screenRows = 18;
+constexpr std::size_t planeCells = 32;
 
 static_assert(sizeof(showMapProgram) <= programSlot - footerBytes);
 // loadGroup reads at least this much of each file.
@@ -46,10 +47,6 @@ enum Parameter : std::size_t {
     displayMode,
     backdropColour,
 };
-
-// Port 0x60: colour, 4 bits a pixel, packed or planar.
-constexpr std::size_t packedMode = 0xE0;
-constexpr std::size_t planarMode = 0xC0;
 
 std::size_t imageSizeFor(std::size_t mapBytes)
 {
@@ -78,23 +75,24 @@ std::size_t heldTiles(const GroupFiles& files, std::size_t tileBase)
 
 // A tile every pixel of which is colour 0, for the cells beyond a map smaller than the screen:
 // a slot the file does not fill, one of the file's, or a slot no cell uses, which is then
-// cleared in the image's copy.
+// cleared in the image's copy; never one of the reserved tiles, which sprites show.
 std::optional<std::size_t> blankTile(const GroupFiles& files, std::vector<unsigned char>& tiles, std::size_t cells,
-                                     std::size_t tileBase)
+                                     std::size_t tileBase, const TileRange& reserved)
 {
+    const auto free = [&reserved](std::size_t tile) { return tile < reserved.first || tile >= reserved.end(); };
     const std::size_t held = heldTiles(files, tileBase);
     if (tileBase + held < romTiles)
-        return romTiles - 1; // never filled from the file
-    if (tileBase > 0)
+        return romTiles - 1; // never filled from the file, and past the sprites' tiles
+    if (tileBase > 0 && free(tileBase - 1))
         return tileBase - 1;
     std::array<bool, romTiles> used{};
     for (std::size_t index = 0; index < cells; ++index)
         used[readWscMapEntry(readWord(files.map.bytes.data(), index)).tile] = true;
     for (std::size_t tile = 0; tile < romTiles; ++tile)
-        if (isBlank(tiles, tile))
+        if (free(tile) && isBlank(tiles, tile))
             return tile;
     for (std::size_t tile = 0; tile < romTiles; ++tile)
-        if (!used[tile]) {
+        if (free(tile) && !used[tile]) {
             std::fill_n(tiles.begin() + static_cast<std::ptrdiff_t>(tile * tileBytes), tileBytes, 0);
             return tile;
         }
@@ -133,7 +131,8 @@ void convertEightBitGroup(GroupFiles& files, const GroupFormat& format, const Ma
 
 } // namespace
 
-std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& format, const MapShape& shape)
+ScreenGroup screenGroup(GroupFiles files, const GroupFormat& format, const MapShape& shape,
+                        const TileRange& reserved)
 {
     const std::size_t widthCells = shape.widthCells;
     checkMapShape(files, shape, mapEntryBytesOf(format));
@@ -147,41 +146,67 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& fo
         convertPaletteBuffer(files.palettes.bytes);
     }
     // From here on the files are in the WonderSwan Color layouts.
-    const GroupFormat shown = format.layout == Layout::gba ? GroupFormat{Layout::wsc} : format;
+    ScreenGroup group;
+    group.format = format.layout == Layout::gba ? GroupFormat{Layout::wsc} : format;
     const std::size_t cells = files.map.bytes.size() / bytesPerWord;
-    const std::size_t rows = cells / widthCells;
-    const std::size_t shownWidth = std::min(widthCells, screenColumns);
-    const std::size_t shownHeight = std::min(rows, screenRows);
+    group.widthCells = widthCells;
+    group.rows = cells / widthCells;
+    group.shownWidth = std::min(widthCells, screenColumns);
+    group.shownHeight = std::min(group.rows, screenRows);
+    group.tilesName = files.tiles.name;
+    group.palettesName = files.palettes.name;
+    group.tilesHeld = {group.format.tileBase, heldTiles(files, group.format.tileBase)};
+    group.palettesHeld = std::min(files.palettes.bytes.size() / paletteBytes, romPalettes - group.format.paletteBase);
 
-    std::vector<unsigned char> tiles(tileArea, 0);
-    std::copy_n(files.tiles.bytes.begin(), heldTiles(files, shown.tileBase) * tileBytes,
-                tiles.begin() + static_cast<std::ptrdiff_t>(shown.tileBase * tileBytes));
-    std::uint16_t blank = 0;
-    if (shownWidth < screenColumns || shownHeight < screenRows) {
-        const std::optional<std::size_t> tile = blankTile(files, tiles, cells, shown.tileBase);
+    group.tiles.assign(tileArea, 0);
+    std::copy_n(files.tiles.bytes.begin(), group.tilesHeld.count * tileBytes,
+                group.tiles.begin() + static_cast<std::ptrdiff_t>(group.format.tileBase * tileBytes));
+    if (group.shownWidth < screenColumns || group.shownHeight < screenRows) {
+        const std::optional<std::size_t> tile = blankTile(files, group.tiles, cells, group.format.tileBase, reserved);
         if (!tile)
             throw ToolError(files.map.name + " uses all 1024 tiles and " + files.tiles.name +
                             " has none of colour 0 alone: a ROM image needs one to show the backdrop "
                             "beside a map smaller than the screen");
-        blank = wscEntryOfTile(*tile);
+        group.blank = wscEntryOfTile(*tile);
     }
+    group.palettes.assign(paletteArea, 0);
+    std::copy_n(files.palettes.bytes.begin(), group.palettesHeld * paletteBytes,
+                group.palettes.begin() + static_cast<std::ptrdiff_t>(group.format.paletteBase * paletteBytes));
+    // Row by row across the whole map, screen blocks or not.
+    group.map.resize(cells * bytesPerWord);
+    for (std::size_t index = 0; index < cells; ++index)
+        std::copy_n(files.map.bytes.begin() + static_cast<std::ptrdiff_t>(entryOfCell(shape, index) * bytesPerWord),
+                    bytesPerWord, group.map.begin() + static_cast<std::ptrdiff_t>(index * bytesPerWord));
+    return group;
+}
 
-    const std::size_t mapBytes = cells * bytesPerWord;
-    const std::size_t size = imageSizeFor(mapBytes);
+std::vector<unsigned char> screenPlane(const ScreenGroup& group)
+{
+    std::vector<unsigned char> plane(planeCells * planeCells * bytesPerWord);
+    for (std::size_t row = 0; row < planeCells; ++row)
+        for (std::size_t column = 0; column < planeCells; ++column) {
+            const std::size_t at = (row * planeCells + column) * bytesPerWord;
+            std::size_t entry = group.blank;
+            if (row < group.shownHeight && column < group.shownWidth)
+                entry = readWord(group.map.data(), row * group.widthCells + column);
+            plane[at] = static_cast<unsigned char>(entry & 0xFF);
+            plane[at + 1] = static_cast<unsigned char>(entry >> 8);
+        }
+    return plane;
+}
+
+std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& format, const MapShape& shape)
+{
+    const ScreenGroup group = screenGroup(std::move(files), format, shape, {});
+    const std::size_t size = imageSizeFor(group.map.size());
     std::vector<unsigned char> image(size, 0xFF);
     const std::size_t tileOffset = dataStart(size);
     const std::size_t paletteOffset = tileOffset + tileArea;
     const std::size_t mapOffset = paletteOffset + paletteArea;
     const auto at = [&image](std::size_t offset) { return image.begin() + static_cast<std::ptrdiff_t>(offset); };
-    std::copy(tiles.begin(), tiles.end(), at(tileOffset));
-    std::fill_n(at(paletteOffset), paletteArea, 0);
-    std::copy_n(files.palettes.bytes.begin(),
-                std::min(files.palettes.bytes.size() / paletteBytes, romPalettes - shown.paletteBase) * paletteBytes,
-                at(paletteOffset + shown.paletteBase * paletteBytes));
-    // The program reads the map row by row across the whole screen, screen blocks or not.
-    for (std::size_t index = 0; index < cells; ++index)
-        std::copy_n(files.map.bytes.begin() + static_cast<std::ptrdiff_t>(entryOfCell(shape, index) * bytesPerWord),
-                    bytesPerWord, at(mapOffset + index * bytesPerWord));
+    std::copy(group.tiles.begin(), group.tiles.end(), at(tileOffset));
+    std::copy(group.palettes.begin(), group.palettes.end(), at(paletteOffset));
+    std::copy(group.map.begin(), group.map.end(), at(mapOffset));
 
     const std::size_t programOffset = size - programSlot;
     std::copy(std::begin(showMapProgram), std::end(showMapProgram), at(programOffset));
@@ -191,14 +216,14 @@ std::vector<unsigned char> buildRomImage(GroupFiles files, const GroupFormat& fo
         physicalAddress(size, paletteOffset) >> 4,
         mapAddress & 0xFFFF,
         mapAddress >> 16,
-        widthCells,
-        widthCells - shownWidth,
-        rows - shownHeight,
-        shownWidth,
-        shownHeight,
-        blank,
-        shown.planar ? planarMode : packedMode,
-        shown.paletteBase * coloursPerPalette,
+        group.widthCells,
+        group.widthCells - group.shownWidth,
+        group.rows - group.shownHeight,
+        group.shownWidth,
+        group.shownHeight,
+        group.blank,
+        displayModeOf(group.format),
+        group.format.paletteBase * coloursPerPalette,
     };
     for (std::size_t i = 0; i < parameters.size(); ++i)
         putImageWord(image, programOffset + i * bytesPerWord, parameters[i]);

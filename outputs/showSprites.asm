@@ -1,5 +1,6 @@
 ; The program a ROM image made by tileview --rom --sprite runs: it copies the sheet's tiles and
-; palettes into video memory and shows one frame of the sheet as sprites over the backdrop; the
+; palettes into video memory and shows one frame of the sheet as sprites over the backdrop, or
+; over the background whose tiles, palettes and 32 x 32 cells the image holds beside them; the
 ; X pad moves the sprite a pixel a press (every frame when held), A shows the next frame and B
 ; the one before, each entry copied from the frame table with the sprite's position added.
 ;
@@ -22,6 +23,8 @@ displayMode:    dw 0        ; 0x0E: port 0x60, 0xE0 for packed tiles or 0xC0 for
 backdrop:       dw 0        ; 0x10: port 0x01, colour 0 of the sheet's first palette
 startX:         dw 0        ; 0x12: the sprite's first place on the screen, in pixels
 startY:         dw 0        ; 0x14
+planeSegment:   dw 0        ; 0x16: 2 KiB, screen 1's 32 x 32 cells
+screens:        dw 0        ; 0x18: port 0x00, 4 for sprites alone or 5 with screen 1
 
     times 0x20 - ($ - $$) db 0
 
@@ -29,6 +32,7 @@ startY:         dw 0        ; 0x14
 spriteTable equ 0x0E00      ; port 0x04 = 0x07: (0x07 & 0x3F) << 9
 tileBase    equ 0x4000
 paletteBase equ 0xFE00
+planeBase   equ 0x1800      ; screen 1: 32 x 32 entries of 2 bytes
 shownFrame  equ 0x0400      ; the frame shown
 spriteX     equ 0x0402      ; the sprite's top-left corner, modulo 256 as the console reads it
 spriteY     equ 0x0403
@@ -72,8 +76,18 @@ start:
     mov di, paletteBase
     mov cx, 16 * 16
     rep movsw
+    mov ds, [cs:planeSegment]
+    xor si, si
+    mov di, planeBase
+    mov cx, 32 * 32
+    rep movsw
     xor ax, ax
     mov ds, ax
+    mov al, planeBase >> 11
+    out 0x07, al            ; screen 1 map at planeBase
+    xor al, al
+    out 0x10, al            ; scroll x
+    out 0x11, al            ; scroll y
 
     mov word [shownFrame], 0
     mov al, [cs:startX]
@@ -89,8 +103,8 @@ start:
     out 0x05, al            ; from its first entry
     mov al, [cs:backdrop]
     out 0x01, al            ; backdrop: palette * 16 + colour
-    mov al, 4
-    out 0x00, al            ; sprites on
+    mov al, [cs:screens]
+    out 0x00, al            ; sprites on, and screen 1 when the image holds a background
 
 frame:
     call waitForBlank

@@ -42,6 +42,7 @@ struct Parser {
     bool reduceColours = false;
     std::optional<SpriteOption> sprite;
     std::optional<Mirror> mirror;
+    std::string background;
     Layout layout = Layout::gba;
     StorageOptions storage;
     std::vector<std::string> operands;
@@ -89,7 +90,7 @@ struct Parser {
             return readCompressed(argument);
         const bool storageOption = isStorageOption(name);
         if (name != "--layout" && name != "--width" && name != "--scale" && name != "--palettes" && name != "--palette" &&
-            name != "--sprite" && name != "--mirror" && !storageOption)
+            name != "--sprite" && name != "--mirror" && name != "--background" && !storageOption)
             return UsageError{"unrecognised option '" + std::string(argument) + "'"};
         const auto value = valueOf(argument, name);
         if (!value)
@@ -99,6 +100,12 @@ struct Parser {
         if (storageOption) {
             if (auto error = storage.read(name, *value))
                 return UsageError{*error};
+            return std::nullopt;
+        }
+        if (name == "--background") {
+            if (value->empty())
+                return UsageError{"--background takes a converted group's name"};
+            background = std::string(*value);
             return std::nullopt;
         }
         if (name == "--palette") {
@@ -311,6 +318,7 @@ struct Parser {
             return *error;
         options.rom = true;
         options.sprite = sprite;
+        options.background = background;
         options.source = sourceGiven();
         options.group = operands[0];
         options.output = operands[1];
@@ -339,6 +347,8 @@ struct Parser {
         }
         if (auto error = storage.check(blocks))
             return UsageError{*error};
+        if (!background.empty() && (!rom || !sprite || info || compare))
+            return UsageError{"--background goes only with --rom --sprite: the sheet's frames shown over it"};
         if (info)
             return infoCommand();
         return compare ? compareCommand() : drawCommand();
@@ -367,6 +377,7 @@ std::string viewHelp(std::string_view invocationName)
            "  or:  " + name + " --sprite WxH|item|2d --layout gba|wsc [--mirror horizontal|vertical|both]\n"
            "                [--scale N] SHEET OUT.png\n"
            "  or:  " + name + " --compare --sprite WxH|item|2d [-v] GBA_SHEET WSC_SHEET\n"
+           "  or:  " + name + " --rom --sprite WxH|item|2d [--background GROUP] SHEET OUT.wsc\n"
            "Game Boy Advance files (--layout gba, the first group of --compare) may also take\n"
            "[--bits 4|8] [--affine]; WonderSwan Color files (--layout wsc, --rom, the second\n"
            "group of --compare, --info) [--tiles packed|planar] [--tile-base N] [--palette-base N];\n"

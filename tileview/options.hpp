@@ -27,6 +27,8 @@ struct ViewOptions {
     // Given --sprite: the group is a sprite sheet, drawn frame by frame (mirrored as asked).
     std::optional<SpriteOption> sprite;
     Mirror mirror = Mirror::none;
+    // Given --background with --rom --sprite: the converted group the sprites are shown over.
+    std::string background;
 };
 
 // Both groups drawn in the same shape and compared.

@@ -8,7 +8,11 @@
 #include "run/programOutput.hpp"
 #include "screen/compareSheets.hpp"
 #include "screen/spriteRender.hpp"
+#include "sources/description.hpp"
+#include "sources/groupFiles.hpp"
 #include "sources/sheetFiles.hpp"
+
+#include <optional>
 
 namespace tileport {
 
@@ -71,6 +75,19 @@ WscSheetFiles convertedSheet(const GbaSheet& gba, const std::string& group)
             LoadedFile(group + spriteTableSuffix, std::move(converted.table)), std::move(table.table)};
 }
 
+// The converted group the sprites are shown over, read as its description says where it has one;
+// its blank tile none of the sprites'.
+std::optional<ScreenGroup> backgroundGroup(const ViewOptions& options, std::size_t tileBase)
+{
+    if (options.background.empty())
+        return std::nullopt;
+    refuseOutputAmongInputs(options.output, options.background);
+    const GroupFormat wsc{Layout::wsc};
+    const GroupFiles files = loadGroup(options.background, tileBytesOf(wsc), {}, {});
+    const auto [format, shape] = describedFormat(options.background, files, {wsc, MapShape{}}, SourceOptions{});
+    return screenGroup(files, format, shape, {tileBase, 512 - tileBase});
+}
+
 } // namespace
 
 int drawSheetPicture(const ViewOptions& options)
@@ -79,14 +96,16 @@ int drawSheetPicture(const ViewOptions& options)
     if (options.rom) {
         if (options.format.layout == Layout::gba) {
             const GbaSheet gba = loadGba(options.group, *options.sprite, options.format, options.source);
-            writeOutputFile(options.output,
-                            buildSpriteRomImage(convertedSheet(gba, options.group), GroupFormat{Layout::wsc, false,
-                                                                                                false, false, 0, 8}));
+            const GroupFormat converted{Layout::wsc, false, false, false, 0, 8};
+            const std::optional<ScreenGroup> background = backgroundGroup(options, converted.tileBase);
+            writeOutputFile(options.output, buildSpriteRomImage(convertedSheet(gba, options.group), converted,
+                                                                background ? &*background : nullptr));
             return 0;
         }
         const WscSheetFiles wsc = loadWscSheet(options.group);
         checkTableShape(wsc, *options.sprite);
-        writeOutputFile(options.output, buildSpriteRomImage(wsc, options.format));
+        const std::optional<ScreenGroup> background = backgroundGroup(options, options.format.tileBase);
+        writeOutputFile(options.output, buildSpriteRomImage(wsc, options.format, background ? &*background : nullptr));
         return 0;
     }
     ComposedSheet sheet;

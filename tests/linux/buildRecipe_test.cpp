@@ -2,10 +2,12 @@
 // once, from copies, checked with tileview --compare, then used by a rule of its own (a ROM
 // image); a missing or out-of-date output has its group made again; a failed or killed make
 // leaves nothing that a later make takes as done; groups of other widths, in screen blocks, or
-// kept read-only build too, and groups given tileconv's settings are made by tileconv.
+// kept read-only build too, groups given tileconv's settings are made by tileconv, and sprite
+// sheets are converted and shown over the background they go with.
 #include "tests/support/arraySources.hpp"
 #include "tests/support/linux/onPath.hpp"
 #include "tests/support/romGroups.hpp"
+#include "tests/support/spriteFrames.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <algorithm>
@@ -366,6 +368,49 @@ TEST_F(BuildRecipe, ArraysFolderIsConvertedWholeByOneRun)
         EXPECT_FALSE(fs::exists(folder.path() / "out" / "game.items"));
         EXPECT_TRUE(fs::exists(folder.path() / "out" / "brin.map"));
     }
+}
+
+// A sprite sheet named in SPRITES is converted by tileconv --sprite and checked, its image made
+// over the converted group BACKGROUND.name names; each file as the tools make it by hand, and a
+// second make does nothing.
+TEST_F(BuildRecipe, SpriteSheetsAreConvertedAndShownOverTheirBackground)
+{
+    const std::vector<Frame> frames = patternedFrames({16, 16}, 3, 15, 2);
+    folder.write("src/hero.raw", sheetTiles(frames, 4));
+    folder.write("src/hero.pal", distinctPalette(16));
+    const RomGroup level = randomRomGroup(32, 20, 40, 2);
+    Bytes gbaMap;
+    for (std::size_t i = 0; i < 32 * 20; ++i) {
+        gbaMap.push_back(static_cast<std::uint8_t>(i % 40));
+        gbaMap.push_back(static_cast<std::uint8_t>((i % 2) << 4));
+    }
+    folder.write("src/level.map", gbaMap);
+    folder.write("src/level.raw", level.tiles);
+    folder.write("src/level.pal", level.palettes);
+    const std::vector<std::string> settings{"GROUPS=level", "TILE_BASE.level=300", "SPRITES=hero",
+                                            "SPRITE.hero=16x16", "BACKGROUND.hero=level", "CONV.hero=--behind"};
+    const RunResult built = runMake(settings);
+    ASSERT_EQ(built.exitStatus, 0) << built.output << built.errors;
+    fs::create_directory(folder.path() / "direct");
+    ASSERT_EQ(conv({"--tile-base", "300", "src/level", "direct/level"}).exitStatus, 0);
+    ASSERT_EQ(conv({"--sprite", "16x16", "--behind", "src/hero", "direct/hero"}).exitStatus, 0);
+    const RunResult image =
+        view({"--rom", "--sprite", "16x16", "--background", "direct/level", "direct/hero", "direct/hero.wsc"});
+    ASSERT_EQ(image.exitStatus, 0) << image.errors;
+    for (const char* suffix : {".raw", ".pal", ".spr", ".wsc"})
+        EXPECT_EQ(folder.read(std::string("out/hero") + suffix), folder.read(std::string("direct/hero") + suffix))
+            << suffix;
+    const RunResult again = runMake(settings);
+    EXPECT_EQ(again.exitStatus, 0) << again.errors;
+    EXPECT_EQ(occurrences(again.output, "tileconv"), 0u) << again.output;
+    EXPECT_EQ(occurrences(again.output, "tileview"), 0u) << again.output;
+    // A background whose tiles the sheet's overlap is refused, and no image is left.
+    fs::remove_all(folder.path() / "out");
+    const RunResult clash =
+        runMake({"GROUPS=level", "SPRITES=hero", "SPRITE.hero=16x16", "BACKGROUND.hero=level", "CONV.hero=--behind"});
+    EXPECT_NE(clash.exitStatus, 0);
+    EXPECT_NE(clash.errors.find("level.raw fills tiles 0-39 and "), std::string::npos) << clash.errors;
+    EXPECT_FALSE(fs::exists(folder.path() / "out" / "hero.wsc"));
 }
 
 } // namespace

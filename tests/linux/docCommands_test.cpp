@@ -183,7 +183,7 @@ TEST_F(DocCommands, WorkAsPastedInTheOrderAReaderMeetsThem)
             << picture;
     // Each build ran clean, its temporary folders gone, and the commands made what they say.
     for (const char* made : {"build/wsc/stage_2.map", "build/wsc/stage_2.wsc", "build/wsc/stage_2_bn_gfx.wsc",
-                             "build/wsc/hero.spr", "build/wsc/build.items",
+                             "build/wsc/hero.spr", "build/wsc/hero_bn_gfx.wsc", "build/wsc/build.items",
                              "build/wsc/level.raw", "build/wsc/title.raw", "build/planar/demo.wsc",
                              "build/wsc/demo.wsc"})
         EXPECT_TRUE(fs::exists(copy / made)) << made;
