@@ -297,6 +297,21 @@ TEST_F(BuildRecipe, GroupWithTileconvSettingsIsMadeByTileconv)
     expectNothingToDo();
 }
 
+// A group made by tileconv once, then by tileport, keeps no description of the earlier copy: it
+// would no longer say what the files hold.
+TEST_F(BuildRecipe, GroupMadeByTileportAfterTileconvKeepsNoOldDescription)
+{
+    ASSERT_EQ(runMake({"PALETTES.demo=16"}).exitStatus, 0);
+    ASSERT_TRUE(fs::exists(folder.path() / "out" / "demo.h"));
+    const auto later = fs::last_write_time(folder.path() / "out" / "demo.map") + std::chrono::seconds(5);
+    fs::last_write_time(folder.path() / "src" / "demo.map", later);
+    expectConverted(runMake());
+    EXPECT_FALSE(fs::exists(folder.path() / "out" / "demo.h"));
+    EXPECT_FALSE(fs::exists(folder.path() / "out" / "demo.inc"));
+    const RunResult compared = view({"--compare", "src/demo", "out/demo"});
+    EXPECT_EQ(compared.exitStatus, 0) << compared.output << compared.errors;
+}
+
 // A game's build output: the arrays are converted by tileconv as they are, with the header's
 // shape, and the ROM image made from them; a second make does nothing.
 TEST_F(BuildRecipe, ArraySourcesAreConvertedAsTheyAre)
