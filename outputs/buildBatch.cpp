@@ -3,6 +3,8 @@
 #include "outputs/distinctOutput.hpp"
 #include "outputs/outputFile.hpp"
 #include "sources/arraySource.hpp"
+#include "sources/groupNames.hpp"
+#include "sources/spriteItem.hpp"
 #include "convert/paletteColour.hpp"
 #include "convert/tilePixels.hpp"
 #include "rewrite/fileDescriptor.hpp"
@@ -110,6 +112,19 @@ std::size_t unitsIn(const std::vector<ItemFile>& files, const std::string& name,
     return file == files.end() ? 0 : file->bytes.size() / unit;
 }
 
+// Every file some item is read from: a later item's source is no earlier item's output.
+std::vector<std::string> inputsOf(const std::vector<BuildItem>& items)
+{
+    std::vector<std::string> inputs;
+    for (const BuildItem& item : items) {
+        for (std::string& name : groupFileNames(item.source))
+            inputs.push_back(std::move(name));
+        if (item.itemHeader)
+            inputs.push_back(spriteItemHeaderOf(item.source));
+    }
+    return inputs;
+}
+
 } // namespace
 
 BuildSummary convertBuild(std::span<const std::string> sources, const std::string& outputFolder,
@@ -131,6 +146,7 @@ BuildSummary convertBuild(std::span<const std::string> sources, const std::strin
     const Space spaces[] = {{"backgrounds", backgroundTileSpace, backgroundPaletteSpace},
                             {"sprite sheets", spriteTileSpace, spritePaletteSpace}};
     Totals totals[2];
+    const std::vector<std::string> inputs = inputsOf(listed.items);
     BuildSummary summary;
     std::vector<std::string> written;
     for (const BuildItem& item : listed.items) {
@@ -144,8 +160,10 @@ BuildSummary convertBuild(std::span<const std::string> sources, const std::strin
                 std::vector<std::string> names = written;
                 for (const ItemFile& file : files)
                     names.push_back(file.name);
-                for (std::size_t i = written.size(); i < names.size(); ++i)
+                for (std::size_t i = written.size(); i < names.size(); ++i) {
+                    refuseOutputAmongFiles(names[i], inputs, "which an item is read from");
                     refuseOutputAmongEarlier(names, i);
+                }
                 std::vector<OutputFile> outputs;
                 for (const ItemFile& file : files)
                     outputs.push_back({file.name, file.bytes});

@@ -13,8 +13,9 @@ namespace tileport {
 // tool runs.
 void refuseOutputAmongInputs(const std::string& output, const std::string& group);
 
-// The same of any input files, named one by one.
-void refuseOutputAmongFiles(const std::string& output, std::span<const std::string> inputs);
+// The same of any input files, named one by one, said to be what whose says.
+void refuseOutputAmongFiles(const std::string& output, std::span<const std::string> inputs,
+                            const char* whose = "one of the group's files");
 
 // A ToolError ("cannot write OUTPUT: it is EARLIER, another of the outputs") when the output at
 // later already exists and is one of those before it, however named: it would take that one's

@@ -247,6 +247,33 @@ TEST_F(BuildFolder, ItemWhoseFileIsAnEarlierItemsIsRefused)
     EXPECT_FALSE(fs::exists(folder.path() / "wsc" / "stage_2.map"));
 }
 
+// An output that is a file some run reads is refused, and that file kept: a later item's source
+// named in the output folder, and the item header a sheet's frames are read from, which a
+// description named after it would be.
+TEST_F(BuildFolder, OutputThatAnItemIsReadFromIsRefused)
+{
+    fs::create_directory(folder.path() / "wsc");
+    fs::copy_file(folder.path() / "build" / "title.c", folder.path() / "wsc" / "brin.c");
+    const Bytes source = folder.read("wsc/brin.c");
+    const RunResult listed = conv({"--format", "c", "build/brin.c", "wsc/brin.c", "wsc"});
+    EXPECT_NE(listed.output.find("refused brin from build/brin.c: cannot write wsc/brin.c: it is wsc/brin.c, which "
+                                 "an item is read from\n"),
+              std::string::npos)
+        << listed.output;
+    EXPECT_EQ(listed.exitStatus, 3);
+    EXPECT_EQ(folder.read("wsc/brin.c"), source);
+    EXPECT_FALSE(fs::exists(folder.path() / "wsc" / "brin.map"));
+    EXPECT_TRUE(fs::exists(folder.path() / "wsc" / "title.map"));
+
+    const Bytes header = folder.read("build/bn_sprite_items_hero.h");
+    const RunResult sheet = conv({"--sprite", "item", "build/hero_bn_gfx.s", "build/bn_sprite_items_hero"});
+    EXPECT_EQ(sheet.errors, "tileconv: cannot write build/bn_sprite_items_hero.h: it is build/bn_sprite_items_hero.h, "
+                            "one of the group's files\n");
+    EXPECT_EQ(sheet.exitStatus, 1);
+    EXPECT_EQ(folder.read("build/bn_sprite_items_hero.h"), header);
+    EXPECT_FALSE(fs::exists(folder.path() / "build" / "bn_sprite_items_hero.raw"));
+}
+
 // An output folder that is the source folder or lies inside it, however named, is refused
 // before anything is written or made.
 TEST_F(BuildFolder, OutputFolderInsideTheSourceFolderIsRefused)
