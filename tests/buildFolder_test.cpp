@@ -2,6 +2,7 @@
 // group of its own, exactly as a run of that item alone converts it, one summary, and refusals
 // that leave the other items converted and nothing of their own.
 #include "tests/support/arraySources.hpp"
+#include "tests/support/spriteFrames.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <cstdint>
@@ -45,16 +46,6 @@ Bytes cycledMap(std::size_t cells, std::size_t tiles, std::size_t palettes)
         map.push_back(static_cast<std::uint8_t>(entry >> 8));
     }
     return map;
-}
-
-// A sprite item header of frames of 16 x 16 pixels.
-std::string itemHeader(const std::string& name, unsigned frames)
-{
-    return "#include \"bn_sprite_item.h\"\n\nnamespace bn::sprite_items\n{\n    constexpr inline sprite_item " + name +
-           "(sprite_shape_size(sprite_shape::SQUARE, sprite_size::NORMAL),\n            sprite_tiles_item(span<const "
-           "tile>(" + name + "_bn_gfxTiles, 8), bpp_mode::BPP_4, compression_type::NONE, " + std::to_string(frames) +
-           "),\n            sprite_palette_item(span<const color>(" + name + "_bn_gfxPal, 16), bpp_mode::BPP_4, "
-           "compression_type::NONE));\n}\n";
 }
 
 std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& then)

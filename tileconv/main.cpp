@@ -90,7 +90,7 @@ ConvOutputs checkedOutputs(const ConvOptions& options)
         refuseOutputAmongInputs(output, options.gbaGroup);
         if (!options.paletteFrom.empty())
             refuseOutputAmongFiles(output, std::vector<std::string>{paletteFileName(options.paletteFrom)});
-        // The item header the frames are read from is an input too (GROUP.h may be its name).
+        // GROUP.h, a description, may be the name of the item header the frames are read from.
         if (options.sprite && options.sprite->frame == SheetFrame::itemHeader)
             refuseOutputAmongFiles(output, std::vector<std::string>{spriteItemHeaderOf(options.gbaGroup)});
         refuseOutputAmongEarlier(outputNames, i);

@@ -9,6 +9,7 @@
 #include "screen/compareSheets.hpp"
 #include "screen/spriteRender.hpp"
 #include "sources/sheetFiles.hpp"
+#include "sources/spriteItem.hpp"
 
 namespace tileport {
 
@@ -76,6 +77,8 @@ WscSheetFiles convertedSheet(const GbaSheet& gba, const std::string& group)
 int drawSheetPicture(const ViewOptions& options)
 {
     refuseOutputAmongInputs(options.output, options.group);
+    if (options.sprite->frame == SheetFrame::itemHeader)
+        refuseOutputAmongFiles(options.output, std::vector<std::string>{spriteItemHeaderOf(options.group)});
     if (options.rom) {
         if (options.format.layout == Layout::gba) {
             const GbaSheet gba = loadGba(options.group, *options.sprite, options.format, options.source);
