@@ -8,6 +8,7 @@
 #include "tests/support/linux/pausingToolTest.hpp"
 #include "tests/support/linux/tracedRun.hpp"
 #include "tests/support/spriteFrames.hpp"
+#include "sources/spriteItem.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -324,7 +325,9 @@ TEST_F(HostileFolders, BuildOutputFolderSwappedForALinkToTheSources)
         folder.write("build/hero_bn_gfx.s", textBytes(arraySource(SourceSyntax::assembler, "hero_bn_gfx", {},
                                                                   {{"hero_bn_gfxTiles", Bytes(8 * 32, 0x34), 4},
                                                                    {"hero_bn_gfxPal", Bytes(32, 0x43), 2}})));
-        folder.write("build/bn_sprite_items_hero.h", textBytes(itemHeader("hero", 2)));
+        // Long enough to be read still when the run is stopped, short of the most a header may be.
+        folder.write("build/bn_sprite_items_hero.h",
+                     textBytes(itemHeader("hero", 2) + "//" + std::string(largestItemHeaderBytes - 4096, ' ') + "\n"));
         RunOptions tileconv;
         tileconv.program = Program::tileconv;
         tileconv.invocationName = "tileconv";
