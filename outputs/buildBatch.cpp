@@ -3,9 +3,12 @@
 #include "outputs/distinctOutput.hpp"
 #include "outputs/outputFile.hpp"
 #include "sources/arraySource.hpp"
+#include "sources/groupNames.hpp"
+#include "sources/spriteItem.hpp"
 #include "convert/paletteColour.hpp"
 #include "convert/tilePixels.hpp"
 #include "rewrite/fileDescriptor.hpp"
+#include "rewrite/folders.hpp"
 #include "rewrite/oneFile.hpp"
 #include "rewrite/openedFile.hpp"
 #include "rewrite/paths.hpp"
@@ -83,6 +86,25 @@ void makeOutputFolder(const std::string& output)
         throw ToolError("cannot make the folder " + output + ": " + platform::errorText(made.error));
 }
 
+// The output folder, made where need be, opened once: every group is written in the folder
+// opened, which is checked again once open, since another program may have made the name
+// meanwhile (a link to a source folder, say) or swapped it since the first check.
+std::shared_ptr<const Folder> openOutputFolder(const std::string& output, const std::vector<std::string>& sources)
+{
+    makeOutputFolder(output);
+    platform::Native fd = platform::noHandle;
+    if (const platform::Answer opened = platform::openFolder(output, fd); !opened.ok())
+        throw ToolError("cannot write into " + output + ": " + platform::errorText(opened.error));
+    auto folder = std::make_shared<const Folder>(Folder{FileDescriptor(fd), output});
+    refuseOutputWithin(output, sources);
+    platform::FileStatus held;
+    platform::FileStatus named;
+    if (!platform::statusOf(folder->fd.get(), held).ok() || !platform::statusOfName(output, named).ok() ||
+        !sameFile(held, named))
+        throw ToolError("cannot write into " + output + ": another program replaced it meanwhile");
+    return folder;
+}
+
 struct Space {
     const char* kind;
     std::size_t tiles;
@@ -110,6 +132,19 @@ std::size_t unitsIn(const std::vector<ItemFile>& files, const std::string& name,
     return file == files.end() ? 0 : file->bytes.size() / unit;
 }
 
+// Every file some item is read from: a later item's source is no earlier item's output.
+std::vector<std::string> inputsOf(const std::vector<BuildItem>& items)
+{
+    std::vector<std::string> inputs;
+    for (const BuildItem& item : items) {
+        for (std::string& name : groupFileNames(item.source))
+            inputs.push_back(std::move(name));
+        if (item.itemHeader)
+            inputs.push_back(spriteItemHeaderOf(item.source));
+    }
+    return inputs;
+}
+
 } // namespace
 
 BuildSummary convertBuild(std::span<const std::string> sources, const std::string& outputFolder,
@@ -126,11 +161,13 @@ BuildSummary convertBuild(std::span<const std::string> sources, const std::strin
     const std::string output = withoutLastSeparators(outputFolder);
     refuseOutputWithin(output, listed.folders);
     const auto mayBeConverted = [](const BuildItem& item) { return item.refusal.empty(); };
+    std::shared_ptr<const Folder> held;
     if (std::any_of(listed.items.begin(), listed.items.end(), mayBeConverted))
-        makeOutputFolder(output);
+        held = openOutputFolder(output, listed.folders);
     const Space spaces[] = {{"backgrounds", backgroundTileSpace, backgroundPaletteSpace},
                             {"sprite sheets", spriteTileSpace, spritePaletteSpace}};
     Totals totals[2];
+    const std::vector<std::string> inputs = inputsOf(listed.items);
     BuildSummary summary;
     std::vector<std::string> written;
     for (const BuildItem& item : listed.items) {
@@ -144,12 +181,15 @@ BuildSummary convertBuild(std::span<const std::string> sources, const std::strin
                 std::vector<std::string> names = written;
                 for (const ItemFile& file : files)
                     names.push_back(file.name);
-                for (std::size_t i = written.size(); i < names.size(); ++i)
+                for (std::size_t i = written.size(); i < names.size(); ++i) {
+                    refuseOutputAmongFiles(names[i], inputs, "which an item is read from");
                     refuseOutputAmongEarlier(names, i);
+                }
                 std::vector<OutputFile> outputs;
                 for (const ItemFile& file : files)
                     outputs.push_back({file.name, file.bytes});
-                writeOutputGroup(outputs, group + ".lock", ".tileconv-");
+                FolderCache folders(held);
+                writeOutputGroup(outputs, group + ".lock", ".tileconv-", folders);
                 written = std::move(names);
             } catch (const ToolError& error) {
                 refusal = error.what();

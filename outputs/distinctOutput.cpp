@@ -16,7 +16,7 @@ void refuseOutputAmongInputs(const std::string& output, const std::string& group
     refuseOutputAmongFiles(output, groupFileNames(group));
 }
 
-void refuseOutputAmongFiles(const std::string& output, std::span<const std::string> inputs)
+void refuseOutputAmongFiles(const std::string& output, std::span<const std::string> inputs, const char* whose)
 {
     platform::FileStatus out;
     // An output that does not exist yet, or cannot be looked at, is no input; nor is a device.
@@ -25,7 +25,7 @@ void refuseOutputAmongFiles(const std::string& output, std::span<const std::stri
         return;
     for (const std::string& input : inputs)
         if (namesOneFile(output, input))
-            throw ToolError("cannot write " + output + ": it is " + input + ", one of the group's files");
+            throw ToolError("cannot write " + output + ": it is " + input + ", " + whose);
 }
 
 void refuseOutputAmongEarlier(std::span<const std::string> outputs, std::size_t later)

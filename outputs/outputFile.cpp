@@ -36,6 +36,12 @@ void writeOutputFile(const std::string& path, std::span<const unsigned char> byt
 void writeOutputGroup(std::span<const OutputFile> files, const std::string& lock, const char* prefix)
 {
     FolderCache folders;
+    writeOutputGroup(files, lock, prefix, folders);
+}
+
+void writeOutputGroup(std::span<const OutputFile> files, const std::string& lock, const char* prefix,
+                      FolderCache& folders)
+{
     const GroupWritten written = writeGroup(files, lock, prefix, folders);
     if (written.ok())
         return;

@@ -21,5 +21,8 @@ void writeOutputFile(const std::string& path, std::span<const unsigned char> byt
 // another run is writing these files (if none is, remove LOCK)", or "cannot write PATH: reason",
 // followed by what a failed put back left new.
 void writeOutputGroup(std::span<const OutputFile> files, const std::string& lock, const char* prefix);
+// The same in the folders given (a build's output folder, opened once).
+void writeOutputGroup(std::span<const OutputFile> files, const std::string& lock, const char* prefix,
+                      FolderCache& folders);
 
 } // namespace tileport

@@ -27,6 +27,11 @@ struct Folder {
 // which a later lookup cannot close.
 class FolderCache {
 public:
+    FolderCache() = default;
+    // Kept from the start: a batch whose folder was opened once works in it alone (prepare in
+    // wholeFile.hpp refuses a name that now leads elsewhere).
+    explicit FolderCache(std::shared_ptr<const Folder> held) : last_(std::move(held)) {}
+
     // The folder at path: the one kept, unless afresh, or opened now (null with the reason).
     [[nodiscard]] std::shared_ptr<const Folder> open(const std::string& path, bool afresh, RewriteResult& why);
     [[nodiscard]] bool holds(const std::string& path) const noexcept { return last_ && last_->path == path; }

@@ -92,6 +92,15 @@ RewriteResult WholeFile::prepare(const char* prefix, FolderCache& folders)
     way_ = Way::through;
     if (throughDescriptor || file_.status.kind != platform::Kind::regular)
         return rewriteDone;
+    // In a folder opened before, the name must still find that folder's file: its folder may have
+    // been swapped for a link to another since (a link of its own in it is followed, as anywhere).
+    if (const std::string folder = folderOf(name_); folders.holds(folder)) {
+        RewriteResult why;
+        platform::FileStatus there;
+        const bool found = platform::statusIn(folders.open(folder, false, why)->fd.get(), leafOf(name_), there).ok();
+        if (!found || (there.kind != platform::Kind::other && !sameFile(there, file_.status)))
+            return failure(Outcome::changed);
+    }
     // Written in place, the old bytes are read: to find the blocks to reserve, and to give back.
     if (platform::Native both = platform::noHandle; platform::reopenReadWrite(fd, name_, both).ok())
         file_.fd = FileDescriptor(both);

@@ -21,8 +21,8 @@ std::vector<std::string> groupFileNames(const std::string& group)
         return {source->file};
     if (const auto files = namedFiles(group))
         return {files->begin(), files->end()};
-    // A sprite sheet's frame table among them.
-    return {group + ".map", group + ".raw", group + ".pal", group + ".spr"};
+    // A sprite sheet's frame table among them, and the description read to tell a copy.
+    return {group + ".map", group + ".raw", group + ".pal", group + ".spr", group + ".h"};
 }
 
 std::string paletteFileName(const std::string& paletteFrom)

@@ -2,6 +2,7 @@
 // group of its own, exactly as a run of that item alone converts it, one summary, and refusals
 // that leave the other items converted and nothing of their own.
 #include "tests/support/arraySources.hpp"
+#include "tests/support/spriteFrames.hpp"
 #include "tests/support/toolTest.hpp"
 
 #include <cstdint>
@@ -45,16 +46,6 @@ Bytes cycledMap(std::size_t cells, std::size_t tiles, std::size_t palettes)
         map.push_back(static_cast<std::uint8_t>(entry >> 8));
     }
     return map;
-}
-
-// A sprite item header of frames of 16 x 16 pixels.
-std::string itemHeader(const std::string& name, unsigned frames)
-{
-    return "#include \"bn_sprite_item.h\"\n\nnamespace bn::sprite_items\n{\n    constexpr inline sprite_item " + name +
-           "(sprite_shape_size(sprite_shape::SQUARE, sprite_size::NORMAL),\n            sprite_tiles_item(span<const "
-           "tile>(" + name + "_bn_gfxTiles, 8), bpp_mode::BPP_4, compression_type::NONE, " + std::to_string(frames) +
-           "),\n            sprite_palette_item(span<const color>(" + name + "_bn_gfxPal, 16), bpp_mode::BPP_4, "
-           "compression_type::NONE));\n}\n";
 }
 
 std::vector<std::string> joined(std::vector<std::string> first, const std::vector<std::string>& then)
@@ -245,6 +236,33 @@ TEST_F(BuildFolder, ItemWhoseFileIsAnEarlierItemsIsRefused)
     convertAlone({{{"--sprite", "item", "build/hero_bn_gfx.s"}, "hero"}});
     EXPECT_EQ(folder.read("wsc/hero.raw"), folder.read("one/hero.raw"));
     EXPECT_FALSE(fs::exists(folder.path() / "wsc" / "stage_2.map"));
+}
+
+// An output that is a file some run reads is refused, and that file kept: a later item's source
+// named in the output folder, and the item header a sheet's frames are read from, which a
+// description named after it would be.
+TEST_F(BuildFolder, OutputThatAnItemIsReadFromIsRefused)
+{
+    fs::create_directory(folder.path() / "wsc");
+    fs::copy_file(folder.path() / "build" / "title.c", folder.path() / "wsc" / "brin.c");
+    const Bytes source = folder.read("wsc/brin.c");
+    const RunResult listed = conv({"--format", "c", "build/brin.c", "wsc/brin.c", "wsc"});
+    EXPECT_NE(listed.output.find("refused brin from build/brin.c: cannot write wsc/brin.c: it is wsc/brin.c, which "
+                                 "an item is read from\n"),
+              std::string::npos)
+        << listed.output;
+    EXPECT_EQ(listed.exitStatus, 3);
+    EXPECT_EQ(folder.read("wsc/brin.c"), source);
+    EXPECT_FALSE(fs::exists(folder.path() / "wsc" / "brin.map"));
+    EXPECT_TRUE(fs::exists(folder.path() / "wsc" / "title.map"));
+
+    const Bytes header = folder.read("build/bn_sprite_items_hero.h");
+    const RunResult sheet = conv({"--sprite", "item", "build/hero_bn_gfx.s", "build/bn_sprite_items_hero"});
+    EXPECT_EQ(sheet.errors, "tileconv: cannot write build/bn_sprite_items_hero.h: it is build/bn_sprite_items_hero.h, "
+                            "one of the group's files\n");
+    EXPECT_EQ(sheet.exitStatus, 1);
+    EXPECT_EQ(folder.read("build/bn_sprite_items_hero.h"), header);
+    EXPECT_FALSE(fs::exists(folder.path() / "build" / "bn_sprite_items_hero.raw"));
 }
 
 // An output folder that is the source folder or lies inside it, however named, is refused

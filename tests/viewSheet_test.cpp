@@ -1,6 +1,7 @@
 // tileview --sprite: pictures of sprite sheets of either console, every frame composed as the
 // console draws it, the pixels checked against the frames the test made; and --compare of a
 // sheet with its conversion, naming the first frame and piece that differ and what each file is.
+#include "tests/support/arraySources.hpp"
 #include "tests/support/pngPixels.hpp"
 #include "tests/support/spriteFrames.hpp"
 #include "tests/support/toolTest.hpp"
@@ -300,6 +301,41 @@ TEST_F(ViewSheet, GbaSheetMakesTheImageOfItsConversion)
     const RunResult gba = view({"--rom", "--layout", "gba", "--sprite", "16x16", "gba", "g.wsc"});
     ASSERT_EQ(gba.exitStatus, 0) << gba.errors;
     EXPECT_EQ(folder.read("g.wsc"), folder.read("w.wsc"));
+}
+
+// An output that is a file the run reads is refused and that file kept: the item header of
+// --sprite item, a copy's description (a sheet's, and a background's, read for its shape).
+TEST_F(ViewSheet, OutputThatIsReadFromIsRefused)
+{
+    writeSheet(patternedFrames({16, 16}, 2, 15), 4, distinctPalette(16));
+    folder.write("bn_sprite_items_gba.h", textBytes(itemHeader("gba", 2)));
+    ASSERT_EQ(conv({"--sprite", "item", "gba", "wsc"}).exitStatus, 0);
+    folder.write("bg.map", Bytes(32 * 2 * 2, 0));
+    folder.write("bg.raw", Bytes(32, 0));
+    folder.write("bg.pal", Bytes(32, 0));
+    ASSERT_EQ(conv({"bg", "bgw"}).exitStatus, 0);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--sprite", "item", "--layout", "gba", "gba", "bn_sprite_items_gba.h"},
+         "bn_sprite_items_gba.h: it is bn_sprite_items_gba.h"},
+        {{"--rom", "--sprite", "item", "--layout", "gba", "gba", "./bn_sprite_items_gba.h"},
+         "./bn_sprite_items_gba.h: it is bn_sprite_items_gba.h"},
+        {{"--sprite", "item", "--layout", "wsc", "wsc", "wsc.h"}, "wsc.h: it is wsc.h"},
+        {{"--layout", "wsc", "bgw", "bgw.h"}, "bgw.h: it is bgw.h"},
+        {{"--rom", "bgw", "./bgw.h"}, "./bgw.h: it is bgw.h"},
+    };
+    const std::vector<std::string> names = folder.names();
+    std::vector<Bytes> before;
+    for (const std::string& name : names)
+        before.push_back(folder.read(name));
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const RunResult result = view(arguments);
+        EXPECT_EQ(result.errors, "tileview: cannot write " + message + ", one of the group's files\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        ASSERT_EQ(folder.names(), names);
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(folder.read(names[i]), before[i]) << names[i];
+    }
 }
 
 // A sheet read with a tile base other than its own names the first piece whose tile the file

@@ -10,6 +10,7 @@
 #include "outputs/distinctOutput.hpp"
 #include "sources/description.hpp"
 #include "sources/groupFiles.hpp"
+#include "sources/spriteItem.hpp"
 #include "outputs/outputFile.hpp"
 #include "run/programOutput.hpp"
 #include "run/programRun.hpp"
@@ -89,6 +90,9 @@ ConvOutputs checkedOutputs(const ConvOptions& options)
         refuseOutputAmongInputs(output, options.gbaGroup);
         if (!options.paletteFrom.empty())
             refuseOutputAmongFiles(output, std::vector<std::string>{paletteFileName(options.paletteFrom)});
+        // GROUP.h, a description, may be the name of the item header the frames are read from.
+        if (options.sprite && options.sprite->frame == SheetFrame::itemHeader)
+            refuseOutputAmongFiles(output, std::vector<std::string>{spriteItemHeaderOf(options.gbaGroup)});
         refuseOutputAmongEarlier(outputNames, i);
         // Found only at its write, a folder would leave the outputs before it new.
         platform::FileStatus status;

@@ -11,6 +11,7 @@
 #include "sources/description.hpp"
 #include "sources/groupFiles.hpp"
 #include "sources/sheetFiles.hpp"
+#include "sources/spriteItem.hpp"
 
 #include <optional>
 
@@ -93,6 +94,8 @@ std::optional<ScreenGroup> backgroundGroup(const ViewOptions& options, std::size
 int drawSheetPicture(const ViewOptions& options)
 {
     refuseOutputAmongInputs(options.output, options.group);
+    if (options.sprite->frame == SheetFrame::itemHeader)
+        refuseOutputAmongFiles(options.output, std::vector<std::string>{spriteItemHeaderOf(options.group)});
     if (options.rom) {
         if (options.format.layout == Layout::gba) {
             const GbaSheet gba = loadGba(options.group, *options.sprite, options.format, options.source);

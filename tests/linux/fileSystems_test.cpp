@@ -1,3 +1,4 @@
+#include "tests/support/arraySources.hpp"
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/linux/fileIdentity.hpp"
@@ -417,6 +418,30 @@ TEST_F(ExfatCard, NewPictureWhoseWriteFailsIsNotLeft)
     EXPECT_EQ(result.errors, "tileview: cannot write exfat/work/level.png: " + std::string(std::strerror(EIO)) + "\n");
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(namesIn(image.path()), (std::vector<std::string>{"demo.map", "demo.pal", "demo.raw"}));
+}
+
+// Two items of a build whose names differ only in case, into an output folder on the card: the
+// second's group would be the first's files, and is refused; the first's is kept as written.
+TEST_F(ExfatCard, BuildItemsWhoseNamesDifferInCaseAlone)
+{
+    fs::create_directory(folder.path() / "build");
+    for (const std::string name : {"Stage", "stage"})
+        folder.write("build/" + name + ".c",
+                     textBytes(arraySource(SourceSyntax::c, name, {},
+                                           {{name + "Tiles", Bytes(32, name == "Stage" ? 0x12 : 0x34), 4},
+                                            {name + "Map", Bytes(32 * 32 * 2, 0), 2},
+                                            {name + "Pal", Bytes(32, 0x21), 2}})));
+    const RunResult result = conv({"build", "exfat/work/out"});
+    EXPECT_NE(result.output.find("refused stage from build/stage.c: cannot write exfat/work/out/stage.map: it is "
+                                 "exfat/work/out/Stage.map, another of the outputs\n"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.exitStatus, 3);
+    fs::create_directory(folder.path() / "one");
+    ASSERT_EQ(conv({"build/Stage.c", "one/Stage"}).exitStatus, 0);
+    EXPECT_EQ(namesIn(image.path() / "out"), namesIn(folder.path() / "one"));
+    for (const std::string& name : namesIn(folder.path() / "one"))
+        EXPECT_EQ(readFile(image.path() / "out" / name), folder.read("one/" + name)) << name;
 }
 
 // exfat-fuse numbers each spelling of a file as a file of its own: an output spelled otherwise

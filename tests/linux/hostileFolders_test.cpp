@@ -1,3 +1,4 @@
+#include "tests/support/arraySources.hpp"
 #include "tests/support/contentPatterns.hpp"
 #include "tests/support/converterKinds.hpp"
 #include "tests/support/linux/deepFolder.hpp"
@@ -6,6 +7,8 @@
 #include "tests/support/linux/inodeFlags.hpp"
 #include "tests/support/linux/pausingToolTest.hpp"
 #include "tests/support/linux/tracedRun.hpp"
+#include "tests/support/spriteFrames.hpp"
+#include "sources/spriteItem.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -300,6 +303,77 @@ TEST_F(BindMountedFile, IsConvertedInPlace)
     EXPECT_EQ(folder.read("mounted.map"), sampleMapConverted);
     EXPECT_EQ(folder.read("source.map"), sampleMapConverted);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"mounted.map", "source.map"}));
+}
+
+// A build's output folder is swapped for a link to the source folder between two items (while the
+// second, a sprite sheet, has its item header read). Both items are written into the folder that
+// was made and checked; the source folder gains nothing. Where the second item's group was there
+// already, the name now finds the source folder's file of that name, which is kept: that item is
+// refused. A run that wrote the second item before it could be stopped is tried again.
+TEST_F(HostileFolders, BuildOutputFolderSwappedForALinkToTheSources)
+{
+    RunOptions tileconv;
+    tileconv.program = Program::tileconv;
+    tileconv.invocationName = "tileconv";
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again ? "written before" : "new");
+        bool stoppedInTime = false;
+        for (int attempt = 0; attempt < 5 && !stoppedInTime; ++attempt) {
+            for (const char* made : {"build", "wsc", "moved"})
+                fs::remove_all(folder.path() / made);
+            fs::create_directory(folder.path() / "build");
+            folder.write("build/a.c", textBytes(arraySource(SourceSyntax::c, "a", {},
+                                                            {{"aTiles", Bytes(32, 0x12), 4},
+                                                             {"aMap", Bytes(32 * 32 * 2, 0), 2},
+                                                             {"aPal", Bytes(32, 0x21), 2}})));
+            folder.write("build/hero_bn_gfx.s",
+                         textBytes(arraySource(SourceSyntax::assembler, "hero_bn_gfx", {},
+                                               {{"hero_bn_gfxTiles", Bytes(8 * 32, 0x34), 4},
+                                                {"hero_bn_gfxPal", Bytes(32, 0x43), 2}})));
+            // Long enough to be read still when the run is stopped, short of the most a header may be.
+            folder.write("build/bn_sprite_items_hero.h",
+                         textBytes(itemHeader("hero", 2) + "//" + std::string(largestItemHeaderBytes - 4096, ' ') +
+                                   "\n"));
+            ino_t written = 0;
+            if (again) {
+                ASSERT_EQ(conv({"build", "wsc"}).exitStatus, 0);
+                written = statusOf(folder.path() / "wsc/hero.raw").st_ino;
+                folder.write("build/hero.raw", Bytes{7});
+            }
+            const std::vector<std::string> sources = namesIn(folder.path() / "build");
+            const RunResult result = runPausedWhileReading(
+                folder.path() / "build/bn_sprite_items_hero.h", {"build", "wsc"},
+                [&](StartedRun&) {
+                    std::error_code ignored;
+                    struct stat now {};
+                    const bool there = ::stat((folder.path() / "wsc/hero.raw").c_str(), &now) == 0;
+                    // Neither begun (its lock is taken first) nor done.
+                    stoppedInTime = !fs::exists(folder.path() / "wsc/hero.lock", ignored) &&
+                                    (again ? there && now.st_ino == written : !there);
+                    fs::rename(folder.path() / "wsc", folder.path() / "moved");
+                    fs::create_directory_symlink("build", folder.path() / "wsc");
+                },
+                tileconv);
+            EXPECT_EQ(namesIn(folder.path() / "build"), sources);
+            if (!stoppedInTime)
+                continue;
+            if (again) {
+                EXPECT_NE(result.output.find("refused hero from build/hero_bn_gfx.s: cannot write wsc/hero.raw: "
+                                             "another program changed it meanwhile\n"),
+                          std::string::npos)
+                    << result.output;
+                EXPECT_EQ(result.exitStatus, 3);
+                EXPECT_EQ(folder.read("build/hero.raw"), Bytes{7});
+            } else {
+                EXPECT_EQ(result.exitStatus, 0) << result.output << result.errors;
+                EXPECT_EQ(namesIn(folder.path() / "moved"),
+                          (std::vector<std::string>{"a.h", "a.inc", "a.map", "a.pal", "a.raw", "hero.h", "hero.inc",
+                                                    "hero.pal", "hero.raw", "hero.spr"}));
+            }
+        }
+        if (!stoppedInTime)
+            GTEST_SKIP() << "the run wrote the sheet before it could be stopped, five times over";
+    }
 }
 
 class FolderReplacedInABatch : public PausingToolTest, public ::testing::WithParamInterface<bool> {};

@@ -130,4 +130,14 @@ inline std::string sizeText(Size size)
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
+// A sprite item header of frames of 16 x 16 pixels.
+inline std::string itemHeader(const std::string& name, unsigned frames)
+{
+    return "#include \"bn_sprite_item.h\"\n\nnamespace bn::sprite_items\n{\n    constexpr inline sprite_item " + name +
+           "(sprite_shape_size(sprite_shape::SQUARE, sprite_size::NORMAL),\n            sprite_tiles_item(span<const "
+           "tile>(" + name + "_bn_gfxTiles, 8), bpp_mode::BPP_4, compression_type::NONE, " + std::to_string(frames) +
+           "),\n            sprite_palette_item(span<const color>(" + name + "_bn_gfxPal, 16), bpp_mode::BPP_4, "
+           "compression_type::NONE));\n}\n";
+}
+
 } // namespace tileport

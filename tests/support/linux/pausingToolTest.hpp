@@ -18,10 +18,10 @@ protected:
     // Runs the tool, stopped once it has begun to read the file while meanwhile acts on it
     // (changes the file, its folder, or reads the output), then let go to the end.
     RunResult runPausedWhileReading(const std::filesystem::path& file, const std::vector<std::string>& arguments,
-                                    const std::function<void(StartedRun&)>& meanwhile) const
+                                    const std::function<void(StartedRun&)>& meanwhile, RunOptions options = {}) const
     {
         FileEvents reading(file, IN_ACCESS);
-        StartedRun tool = start(arguments);
+        StartedRun tool = start(arguments, std::move(options));
         reading.waitFor();
         tool.signal(SIGSTOP);
         meanwhile(tool);
