@@ -9,7 +9,7 @@
 #include "screen/groupInfo.hpp"
 #include "sources/headerDefaults.hpp"
 #include "tileview/options.hpp"
-#include "tileview/sheetView.hpp"
+#include "outputs/sheetView.hpp"
 #include "outputs/outputFile.hpp"
 #include "outputs/pngFile.hpp"
 #include "screen/readingHint.hpp"

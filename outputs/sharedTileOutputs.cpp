@@ -1,10 +1,10 @@
-#include "tileconv/sharedTileOutputs.hpp"
+#include "outputs/sharedTileOutputs.hpp"
 
 #include "convert/sharedTileSet.hpp"
 #include "error/toolError.hpp"
 #include "sources/arraySource.hpp"
 #include "sources/groupFiles.hpp"
-#include "tileconv/headerDefaults.hpp"
+#include "outputs/requestHeader.hpp"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "tileconv/headerDefaults.hpp"
+#include "outputs/requestHeader.hpp"
 
 #include "sources/headerDefaults.hpp"
 

@@ -1,4 +1,4 @@
-#include "tileview/sheetView.hpp"
+#include "outputs/sheetView.hpp"
 
 #include "error/toolError.hpp"
 #include "outputs/distinctOutput.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tileconv/options.hpp"
-#include "tileconv/sheetOutputs.hpp"
+#include "outputs/sheetOutputs.hpp"
 
 #include <optional>
 #include <string>

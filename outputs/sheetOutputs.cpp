@@ -1,4 +1,4 @@
-#include "tileconv/sheetOutputs.hpp"
+#include "outputs/sheetOutputs.hpp"
 
 #include "sources/sheetFiles.hpp"
 #include "sources/groupFiles.hpp"
