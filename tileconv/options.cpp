@@ -1,5 +1,6 @@
 #include "tileconv/options.hpp"
 
+#include "error/toolError.hpp"
 #include "run/argumentScan.hpp"
 #include "outputs/outputName.hpp"
 #include "sources/buildFolder.hpp"
@@ -253,6 +254,23 @@ struct Parser {
 ConvCommand readConvOptions(std::span<const char* const> arguments)
 {
     return readCommandLine<Parser, ConvHelp, ConvVersion, ConvCommand>(arguments);
+}
+
+ConvOptions itemConvOptions(const ConvOptions& build, const BuildItem& item, const std::string& group)
+{
+    std::vector<const char*> arguments{"--tiles", build.background.tiles == TileLayout::planar ? "planar" : "packed"};
+    if (build.format != DataFormat::none)
+        arguments.insert(arguments.end(), {"--format", build.format == DataFormat::c ? "c" : "asm"});
+    if (item.kind == BuildItem::Kind::sheet)
+        arguments.insert(arguments.end(), {"--sprite", item.itemHeader ? "item" : "2d"});
+    arguments.insert(arguments.end(), {"--", item.source.c_str(), group.c_str()});
+    ConvCommand command = readConvOptions(arguments);
+    if (const auto* error = std::get_if<ConvUsageError>(&command))
+        throw ToolError(error->message);
+    const ConvOptions& options = std::get<ConvOptions>(command);
+    if (options.build)
+        throw ToolError(item.source + " is a folder, not a group of files");
+    return options;
 }
 
 std::string convHelp(std::string_view invocationName)

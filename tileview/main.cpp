@@ -75,8 +75,11 @@ std::size_t tileBytesRead(const std::string& group, const GroupFormat& format)
 
 int draw(const ViewOptions& options)
 {
-    if (options.sprite)
-        return drawSheetPicture(options);
+    if (options.sprite) {
+        writeSheetPicture({options.group, options.output, options.format, options.source, *options.sprite,
+                           options.mirror, options.scale, options.rom});
+        return 0;
+    }
     refuseOutputAmongInputs(options.output, options.group);
     if (!options.source.palette.empty())
         refuseOutputAmongFiles(options.output, std::vector<std::string>{paletteFileName(options.source.palette)});
@@ -135,12 +138,27 @@ std::string conversionReportOf(const CompareOptions& options)
     return conversionReport(options.gbaGroup, options.wscGroup);
 }
 
+// 0 when every frame shows the same, 1 when any differs or either sheet cannot be drawn.
+int compareSprites(const CompareOptions& options)
+{
+    const SheetVerdict verdict = compareSheetFiles(
+        {options.gbaGroup, options.wscGroup, options.gbaFormat, options.wscFormat, options.source, *options.sprite});
+    if (!verdict.difference.empty()) {
+        say(stderr, verdict.difference);
+        return 1;
+    }
+    if (options.verbose)
+        say(stdout, options.gbaGroup + " and " + options.wscGroup + " show the same frames (" +
+                        std::to_string(verdict.frames) + ")\n");
+    return 0;
+}
+
 // 0 when the screens are the same, 1 when they differ or cannot be drawn; then what each file of
 // the second group is of its source, which needs no drawing.
 int compare(const CompareOptions& options)
 {
     if (options.sprite)
-        return compareSheetFiles(options);
+        return compareSprites(options);
     const GroupFiles gba = loadGroup(options.gbaGroup, tileBytesRead(options.gbaGroup, options.gbaFormat),
                                      options.source.compressed, options.source.palette);
     const GroupFiles wsc = loadGroup(options.wscGroup, tileBytesRead(options.wscGroup, options.wscFormat),
