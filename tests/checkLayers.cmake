@@ -47,6 +47,19 @@ file(GLOB portable ${SOURCE}/tests/*.cpp ${SOURCE}/tests/support/*.cpp ${SOURCE}
 refuseIncludes("${portable}"
   "^#include [<\"](tests/support/linux/|linux/|sys/(inotify|ptrace|mount|xattr|acl|statfs|sysmacros|syscall|prctl)\\.h)"
   "Linux alone: tests/linux/, tests/support/linux/")
+# A program's folder holds its command line and its main alone; what it does lies in the library.
+# tileport's command line is read, told and run in stages of its own files.
+set(holds_tileview main.cpp options.cpp options.hpp)
+set(holds_tileconv main.cpp options.cpp options.hpp)
+set(holds_tileport main.cpp commandLine.cpp commandLine.hpp usage.cpp usage.hpp stages.cpp stages.hpp)
+foreach(program tileport tileview tileconv)
+  file(GLOB_RECURSE files RELATIVE ${SOURCE}/${program} ${SOURCE}/${program}/*)
+  foreach(file IN LISTS files)
+    if(NOT file IN_LIST holds_${program})
+      list(APPEND faults "${program}/${file}: a program's folder holds only its command line and main")
+    endif()
+  endforeach()
+endforeach()
 # "Take the next way" is the rewrite module's own: nothing outside it includes the headers of the
 # steps that answer it.
 set(outside ${library} tileport tileview tileconv tests bench fuzz)
@@ -58,5 +71,5 @@ foreach(folder ${outside})
 endforeach()
 if(faults)
   list(JOIN faults "\n" faults)
-  message(FATAL_ERROR "includes from a layer it must not use:\n${faults}")
+  message(FATAL_ERROR "includes from a layer it must not use, or files out of their place:\n${faults}")
 endif()
