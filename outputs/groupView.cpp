@@ -1,4 +1,5 @@
-#include "startup/startup.hpp"
+#include "outputs/groupView.hpp"
+
 #include "screen/compareScreens.hpp"
 #include "screen/conversionCount.hpp"
 #include "screen/descriptionInfo.hpp"
@@ -8,12 +9,11 @@
 #include "sources/groupFiles.hpp"
 #include "screen/groupInfo.hpp"
 #include "sources/headerDefaults.hpp"
-#include "tileview/options.hpp"
 #include "outputs/sheetView.hpp"
 #include "outputs/outputFile.hpp"
 #include "outputs/pngFile.hpp"
 #include "screen/readingHint.hpp"
-#include "run/programRun.hpp"
+#include "run/programOutput.hpp"
 #include "screen/render.hpp"
 #include "outputs/romImage.hpp"
 #include "error/toolError.hpp"
@@ -73,7 +73,9 @@ std::size_t tileBytesRead(const std::string& group, const GroupFormat& format)
     return isArraySource(group) ? eightBitTileBytes : tileBytesOf(format);
 }
 
-int draw(const ViewOptions& options)
+} // namespace
+
+int drawGroup(const ViewOptions& options)
 {
     if (options.sprite) {
         writeSheetPicture({options.group, options.output, options.format, options.source, *options.sprite,
@@ -102,7 +104,7 @@ int draw(const ViewOptions& options)
     return 0;
 }
 
-int describe(const InfoOptions& options)
+int describeGroup(const InfoOptions& options)
 {
     const GroupFiles files = loadGroup(options.group, tileBytesRead(options.group, GroupFormat{}),
                                        options.source.compressed, options.source.palette);
@@ -112,6 +114,8 @@ int describe(const InfoOptions& options)
     say(stdout, groupInfo(files, format, described.read.shape, described.read.format) + descriptionInfo(described));
     return 0;
 }
+
+namespace {
 
 // How many cells differ, the first of them, and what disagrees in it.
 std::string differenceReport(const CompareOptions& options, const MapShape& shape, const ScreenComparison& result)
@@ -153,9 +157,9 @@ int compareSprites(const CompareOptions& options)
     return 0;
 }
 
-// 0 when the screens are the same, 1 when they differ or cannot be drawn; then what each file of
-// the second group is of its source, which needs no drawing.
-int compare(const CompareOptions& options)
+} // namespace
+
+int compareGroups(const CompareOptions& options)
 {
     if (options.sprite)
         return compareSprites(options);
@@ -211,30 +215,4 @@ int compare(const CompareOptions& options)
     return 0;
 }
 
-template <typename Options>
-int runReportingErrors(int (*work)(const Options&), const Options& options)
-{
-    return reportingErrors("tileview", "the picture", [&] { return work(options); });
-}
-
-} // namespace
-
 } // namespace tileport
-
-int main(int argc, char* argv[])
-{
-    using namespace tileport;
-    const Utf8Arguments arguments = startProgram(argc, argv);
-    const std::span<const char* const> all = arguments.all();
-    const ProgramText text{"tileview", all.empty() ? "tileview" : all.front(), viewHelp, TILEVIEW_VERSION};
-    const ViewCommand command = readViewOptions(all.empty() ? all : all.subspan(1));
-    if (const std::optional<int> answered = answerWithoutWork<ShowHelp, ShowVersion, UsageError>(command, text))
-        return *answered;
-    if (const auto* options = std::get_if<InfoOptions>(&command)) {
-        return flushed("tileview", runReportingErrors(describe, *options));
-    }
-    if (const auto* options = std::get_if<CompareOptions>(&command)) {
-        return flushed("tileview", runReportingErrors(compare, *options));
-    }
-    return runReportingErrors(draw, std::get<ViewOptions>(command));
-}

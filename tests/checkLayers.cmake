@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.20)
 # Headers are all reached from the source root, so nothing in the build keeps a folder from
 # including one it must not. The shared library's folders stand in this order, each using only
-# those before it: error/, rewrite/, startup/, palettes/, convert/, sources/, screen/, outputs/,
-# run/; each program's folder (tileport/, tileview/, tileconv/) uses the library and itself,
+# those before it: error/, rewrite/, startup/, palettes/, convert/, sources/, screen/, run/,
+# outputs/; each program's folder (tileport/, tileview/, tileconv/) uses the library and itself,
 # never another program's.
 set(uses_error error)
 set(uses_startup startup rewrite)
@@ -11,9 +11,9 @@ set(uses_palettes palettes)
 set(uses_convert convert palettes rewrite)
 set(uses_sources sources convert palettes rewrite error)
 set(uses_screen screen sources convert palettes rewrite error)
-set(uses_outputs outputs screen sources convert palettes rewrite error)
+set(uses_outputs outputs run screen sources convert palettes rewrite error)
 set(uses_run run sources convert palettes rewrite error startup)
-set(library error rewrite startup palettes convert sources screen outputs run)
+set(library error rewrite startup palettes convert sources screen run outputs)
 set(uses_tileport tileport ${library})
 set(uses_tileview tileview ${library})
 set(uses_tileconv tileconv ${library})
