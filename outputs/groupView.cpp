@@ -179,18 +179,21 @@ int compareGroups(const CompareOptions& options)
     const bool tileportFiles = isPlain(gbaFormat) && isPlain(wscFormat);
     ScreenComparison result;
     MapShape shape = given;
-    try {
-        shape = affineShape(gba.map, given);
-        result = compareScreens(gba, gbaFormat, wsc, wscFormat, shape);
-    } catch (const ToolError& error) {
-        say(stderr, "tileview: " + std::string(error.what()) + "\n" +
-                        agreeingReadingHint(gba, gbaFormat, wsc, wscFormat, shape));
+    // Why they differ, then what might tell them apart: the reading, each file's conversions, the width.
+    const auto failed = [&](const std::string& why) {
+        say(stderr, why + agreeingReadingHint(gba, gbaFormat, wsc, wscFormat, shape));
         if (tileportFiles)
             say(stderr, conversionReportOf(options));
         if (!gbaFormat.affine)
             say(stderr, widthNote(given, gba.map.name, gba.map.size));
         say(stderr, note);
         return 1;
+    };
+    try {
+        shape = affineShape(gba.map, given);
+        result = compareScreens(gba, gbaFormat, wsc, wscFormat, shape);
+    } catch (const ToolError& error) {
+        return failed("tileview: " + std::string(error.what()) + "\n");
     }
     // Colours merged as asked are what the conversion was to do: told as tileconv tells them.
     if (result.differingCells != 0 && options.colourChangeAsked && result.colourChange.pixels != 0) {
@@ -198,16 +201,8 @@ int compareGroups(const CompareOptions& options)
         return 0;
     }
     // Screens that are the same are the same at any width.
-    if (result.differingCells != 0) {
-        say(stderr, differenceReport(options, shape, result) +
-                        agreeingReadingHint(gba, gbaFormat, wsc, wscFormat, shape));
-        if (tileportFiles)
-            say(stderr, conversionReportOf(options));
-        if (!gbaFormat.affine)
-            say(stderr, widthNote(given, gba.map.name, gba.map.size));
-        say(stderr, note);
-        return 1;
-    }
+    if (result.differingCells != 0)
+        return failed(differenceReport(options, shape, result));
     say(stderr, note);
     if (options.verbose)
         say(stdout, options.gbaGroup + " and " + options.wscGroup + " show the same screen (" +
