@@ -10,7 +10,7 @@
 
 namespace tileport {
 
-// One file of an item's group: its name and all its bytes.
+// One file to write, of an item's group or of one conversion: its name and all its bytes.
 struct ItemFile {
     std::string name;
     std::vector<std::uint8_t> bytes;

@@ -1,5 +1,7 @@
 #include "run/argumentScan.hpp"
 
+#include <charconv>
+
 namespace tileport {
 
 Asked askedOf(std::span<const char* const> arguments)
@@ -40,6 +42,15 @@ std::optional<std::string> readCompressedOption(std::string_view argument, std::
         return "--compressed takes map, tiles and palette, separated by commas, not '" + std::string(list) + "'";
     compressed = *listed;
     return std::nullopt;
+}
+
+std::optional<unsigned long> numberIn(std::string_view text, unsigned long smallest, unsigned long largest)
+{
+    unsigned long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < smallest || value > largest)
+        return std::nullopt;
+    return value;
 }
 
 } // namespace tileport

@@ -20,6 +20,10 @@ enum class Asked { work, help, version };
 [[nodiscard]] std::optional<std::string_view> optionValue(std::string_view argument, std::string_view name,
                                                           std::span<const char* const> arguments, std::size_t& next);
 
+// An option's value read as a number from smallest to largest, written in decimal and nothing else.
+[[nodiscard]] std::optional<unsigned long> numberIn(std::string_view text, unsigned long smallest,
+                                                    unsigned long largest);
+
 // --compressed alone, all three files, or with a list after '=' or as the next argument when that
 // is one, the files it names; the message for a list it does not take.
 [[nodiscard]] std::optional<std::string> readCompressedOption(std::string_view argument,

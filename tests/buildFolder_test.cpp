@@ -290,9 +290,7 @@ TEST_F(BuildFolder, OutputFolderInsideTheSourceFolderIsRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         const RunResult result = conv({"build", c.output});
-        EXPECT_EQ(result.errors, "tileconv: " + c.message + "\n");
-        EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.exitStatus, 1);
+        expectConvFailed(result, c.message);
         EXPECT_EQ(namesIn(folder.path() / "build"), before);
         EXPECT_EQ(namesIn(folder.path() / "build" / "deeper"), std::vector<std::string>{"wsc"});
         EXPECT_TRUE(namesIn(folder.path() / "build" / "deeper" / "wsc").empty());

@@ -1,8 +1,8 @@
 cmake_minimum_required(VERSION 3.20)
 # Headers are all reached from the source root, so nothing in the build keeps a folder from
 # including one it must not. The shared library's folders stand in this order, each using only
-# those before it: error/, rewrite/, startup/, palettes/, convert/, sources/, screen/, outputs/,
-# run/; each program's folder (tileport/, tileview/, tileconv/) uses the library and itself,
+# those before it: error/, rewrite/, startup/, palettes/, convert/, sources/, screen/, run/,
+# outputs/; each program's folder (tileport/, tileview/, tileconv/) uses the library and itself,
 # never another program's.
 set(uses_error error)
 set(uses_startup startup rewrite)
@@ -11,9 +11,9 @@ set(uses_palettes palettes)
 set(uses_convert convert palettes rewrite)
 set(uses_sources sources convert palettes rewrite error)
 set(uses_screen screen sources convert palettes rewrite error)
-set(uses_outputs outputs screen sources convert palettes rewrite error)
+set(uses_outputs outputs run screen sources convert palettes rewrite error)
 set(uses_run run sources convert palettes rewrite error startup)
-set(library error rewrite startup palettes convert sources screen outputs run)
+set(library error rewrite startup palettes convert sources screen run outputs)
 set(uses_tileport tileport ${library})
 set(uses_tileview tileview ${library})
 set(uses_tileconv tileconv ${library})
@@ -47,6 +47,19 @@ file(GLOB portable ${SOURCE}/tests/*.cpp ${SOURCE}/tests/support/*.cpp ${SOURCE}
 refuseIncludes("${portable}"
   "^#include [<\"](tests/support/linux/|linux/|sys/(inotify|ptrace|mount|xattr|acl|statfs|sysmacros|syscall|prctl)\\.h)"
   "Linux alone: tests/linux/, tests/support/linux/")
+# A program's folder holds its command line and its main alone; what it does lies in the library.
+# tileport's command line is read, told and run in stages of its own files.
+set(holds_tileview main.cpp options.cpp options.hpp)
+set(holds_tileconv main.cpp options.cpp options.hpp)
+set(holds_tileport main.cpp commandLine.cpp commandLine.hpp usage.cpp usage.hpp stages.cpp stages.hpp)
+foreach(program tileport tileview tileconv)
+  file(GLOB_RECURSE files RELATIVE ${SOURCE}/${program} ${SOURCE}/${program}/*)
+  foreach(file IN LISTS files)
+    if(NOT file IN_LIST holds_${program})
+      list(APPEND faults "${program}/${file}: a program's folder holds only its command line and main")
+    endif()
+  endforeach()
+endforeach()
 # "Take the next way" is the rewrite module's own: nothing outside it includes the headers of the
 # steps that answer it.
 set(outside ${library} tileport tileview tileconv tests bench fuzz)
@@ -58,5 +71,5 @@ foreach(folder ${outside})
 endforeach()
 if(faults)
   list(JOIN faults "\n" faults)
-  message(FATAL_ERROR "includes from a layer it must not use:\n${faults}")
+  message(FATAL_ERROR "includes from a layer it must not use, or files out of their place:\n${faults}")
 endif()

@@ -438,9 +438,7 @@ TEST_F(SpriteSheet, RefusalsNameTheFrameAndWriteNothing)
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {"gba", "wsc"});
         const RunResult result = conv(arguments);
-        EXPECT_EQ(result.errors, "tileconv: " + c.message + "\n");
-        EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.exitStatus, 1);
+        expectConvFailed(result, c.message);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba.pal", "gba.raw"}));
     }
 }

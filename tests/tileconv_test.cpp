@@ -716,9 +716,7 @@ TEST_F(Tileconv, RefusalsWriteNothing)
         std::vector<std::string> arguments = c.options;
         arguments.insert(arguments.end(), {"gba", "wsc"});
         const RunResult result = conv(arguments);
-        EXPECT_EQ(result.errors, "tileconv: " + c.message + "\n");
-        EXPECT_EQ(result.output, "");
-        EXPECT_EQ(result.exitStatus, 1);
+        expectConvFailed(result, c.message);
         EXPECT_EQ(folder.names(), (std::vector<std::string>{"gba.map", "gba.pal", "gba.raw"}));
     }
     std::filesystem::remove(folder.path() / "gba.pal");

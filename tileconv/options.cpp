@@ -1,25 +1,16 @@
 #include "tileconv/options.hpp"
 
+#include "error/toolError.hpp"
 #include "run/argumentScan.hpp"
 #include "outputs/outputName.hpp"
 #include "sources/buildFolder.hpp"
 
-#include <charconv>
 #include <optional>
 #include <vector>
 
 namespace tileport {
 
 namespace {
-
-std::optional<unsigned long> readNumber(std::string_view text, unsigned long smallest, unsigned long largest)
-{
-    unsigned long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < smallest || value > largest)
-        return std::nullopt;
-    return value;
-}
 
 struct Parser {
     std::span<const char* const> arguments;
@@ -107,7 +98,7 @@ struct Parser {
                 return outOfRange(name, "packed or planar", *value);
             background.tiles = *value == "packed" ? TileLayout::packed : TileLayout::planar;
         } else if (name == "--width") {
-            const auto width = readNumber(*value, 1, largestWidth);
+            const auto width = numberIn(*value, 1, largestWidth);
             if (!width)
                 return outOfRange(name, "a number of cells from 1 to " + std::to_string(largestWidth), *value);
             background.shape.widthCells = *width;
@@ -116,7 +107,7 @@ struct Parser {
         } else {
             const unsigned long smallest = name == "--palettes" ? 1 : 0;
             const unsigned long largest = name == "--tile-base" ? 1023 : name == "--palettes" ? 16 : 15;
-            const auto number = readNumber(*value, smallest, largest);
+            const auto number = numberIn(*value, smallest, largest);
             if (!number)
                 return outOfRange(name, "a number from " + std::to_string(smallest) + " to " + std::to_string(largest),
                                   *value);
@@ -253,6 +244,23 @@ struct Parser {
 ConvCommand readConvOptions(std::span<const char* const> arguments)
 {
     return readCommandLine<Parser, ConvHelp, ConvVersion, ConvCommand>(arguments);
+}
+
+ConvOptions itemConvOptions(const ConvOptions& build, const BuildItem& item, const std::string& group)
+{
+    std::vector<const char*> arguments{"--tiles", build.background.tiles == TileLayout::planar ? "planar" : "packed"};
+    if (build.format != DataFormat::none)
+        arguments.insert(arguments.end(), {"--format", build.format == DataFormat::c ? "c" : "asm"});
+    if (item.kind == BuildItem::Kind::sheet)
+        arguments.insert(arguments.end(), {"--sprite", item.itemHeader ? "item" : "2d"});
+    arguments.insert(arguments.end(), {"--", item.source.c_str(), group.c_str()});
+    ConvCommand command = readConvOptions(arguments);
+    if (const auto* error = std::get_if<ConvUsageError>(&command))
+        throw ToolError(error->message);
+    const ConvOptions& options = std::get<ConvOptions>(command);
+    if (options.build)
+        throw ToolError(item.source + " is a folder, not a group of files");
+    return options;
 }
 
 std::string convHelp(std::string_view invocationName)

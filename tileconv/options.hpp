@@ -1,10 +1,7 @@
 #pragma once
 
-#include "convert/background.hpp"
-#include "convert/spriteSheet.hpp"
-#include "outputs/description.hpp"
-#include "sources/spriteOption.hpp"
-#include "sources/groupFiles.hpp"
+#include "sources/buildFolder.hpp"
+#include "outputs/conversionRequest.hpp"
 
 #include <optional>
 #include <span>
@@ -15,29 +12,9 @@
 
 namespace tileport {
 
-// A sprite sheet's conversion: where the frame's size comes from, and how it is written.
-struct SheetRequest {
-    using Frame = SheetFrame;
-    Frame frame = Frame::given;
-    SpriteSheetOptions sheet;
-};
-
-struct ConvOptions {
-    BackgroundOptions background;
-    // Given --sprite: a sprite sheet, of tiles and a palette, in place of a background.
-    std::optional<SheetRequest> sprite;
-    CompressedFiles compressed;
-    // Given --palette: where the palette is read in place of the group's own.
-    std::string paletteFrom;
-    // Given --format: the data as C or assembler too, beside the description.
-    DataFormat format = DataFormat::none;
-    // What the command line gave, so that an array source's header supplies the rest.
-    bool bitsGiven = false;
-    bool blocksGiven = false;
-    std::string gbaGroup;
-    std::string wscGroup;
-    // Given a folder, or more than one source: every item of them converted into the folder
-    // wscGroup names, each into a group of its own.
+// A conversion's request, and given a folder, or more than one source, every item of them
+// converted into the folder wscGroup names, each into a group of its own.
+struct ConvOptions : ConversionRequest {
     bool build = false;
     std::vector<std::string> sources;
 };
@@ -53,6 +30,10 @@ using ConvCommand = std::variant<ConvOptions, ConvHelp, ConvVersion, ConvUsageEr
 // Reads the arguments after the program name. Options take their value as the next
 // argument or after '='; "--" ends the options.
 [[nodiscard]] ConvCommand readConvOptions(std::span<const char* const> arguments);
+
+// An item of a build's options: those its own command line would give, so that it is converted
+// as that run would. A ToolError when they cannot be read, or the item is a folder.
+[[nodiscard]] ConvOptions itemConvOptions(const ConvOptions& build, const BuildItem& item, const std::string& group);
 
 [[nodiscard]] std::string convHelp(std::string_view invocationName);
 

@@ -5,7 +5,6 @@
 #include "outputs/outputName.hpp"
 #include "run/storageOptions.hpp"
 
-#include <charconv>
 #include <optional>
 #include <vector>
 
@@ -14,15 +13,6 @@ namespace tileport {
 namespace {
 
 constexpr unsigned largestScale = 64;
-
-std::optional<unsigned long> readPositive(std::string_view text, unsigned long largest)
-{
-    unsigned long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > largest)
-        return std::nullopt;
-    return value;
-}
 
 struct Parser {
     std::span<const char* const> arguments;
@@ -117,7 +107,7 @@ struct Parser {
         // The conversion's limit, taken so that --compare takes the conversion's own options;
         // the files say what they hold.
         if (name == "--palettes") {
-            if (!readPositive(*value, 16))
+            if (!numberIn(*value, 1, 16))
                 return UsageError{"--palettes takes a number of palettes from 1 to 16, not '" + std::string(*value) +
                                   "'"};
             palettesGiven = true;
@@ -129,7 +119,7 @@ struct Parser {
             layout = *value == "gba" ? Layout::gba : Layout::wsc;
             layoutGiven = true;
         } else if (name == "--width") {
-            const auto width = readPositive(*value, largestWidth);
+            const auto width = numberIn(*value, 1, largestWidth);
             if (!width)
                 return UsageError{"--width takes a number of cells from 1 to " + std::to_string(largestWidth) +
                                   ", not '" + std::string(*value) + "'"};
@@ -138,7 +128,7 @@ struct Parser {
             widthGiven = true;
             source.widthGiven = true;
         } else {
-            const auto scale = readPositive(*value, largestScale);
+            const auto scale = numberIn(*value, 1, largestScale);
             if (!scale)
                 return UsageError{"--scale takes a whole number from 1 to " + std::to_string(largestScale) +
                                   ", not '" + std::string(*value) + "'"};

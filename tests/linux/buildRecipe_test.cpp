@@ -312,9 +312,9 @@ TEST_F(BuildRecipe, GroupMadeByTileportAfterTileconvKeepsNoOldDescription)
     EXPECT_EQ(compared.exitStatus, 0) << compared.output << compared.errors;
 }
 
-// A game's build output: the arrays are converted by tileconv as they are, with the header's
-// shape, and the ROM image made from them; a second make does nothing.
-TEST_F(BuildRecipe, ArraySourcesAreConvertedAsTheyAre)
+// An assembler source of one background, brin: a 2 x 2 map, 32 colours and two tiles, with the
+// converter's header.
+std::string brinSource()
 {
     std::string source = "@{{BLOCK(brin)\n@\tbrin, 16x16@4, \n@\t+ regular map (flat), not compressed, 2x2 \n"
                          "@}}BLOCK(brin)\nbrinMap:\n\t.hword 0x0001,0x1400,0x0000,0x0001\nbrinPal:\n";
@@ -323,6 +323,14 @@ TEST_F(BuildRecipe, ArraySourcesAreConvertedAsTheyAre)
     source += "brinTiles:\n";
     for (int i = 0; i < 16; ++i)
         source += "\t.word " + std::to_string(i * 0x01020304) + "\n";
+    return source;
+}
+
+// A game's build output: the arrays are converted by tileconv as they are, with the header's
+// shape, and the ROM image made from them; a second make does nothing.
+TEST_F(BuildRecipe, ArraySourcesAreConvertedAsTheyAre)
+{
+    const std::string source = brinSource();
     folder.write("src/brin.s", Bytes(source.begin(), source.end()));
     const RunResult built = runMake({"ARRAYS=brin.s"});
     EXPECT_EQ(built.exitStatus, 0) << built.output << built.errors;
@@ -343,13 +351,7 @@ TEST_F(BuildRecipe, ArraySourcesAreConvertedAsTheyAre)
 // again when a file in it changes, and left unmade while an item is refused.
 TEST_F(BuildRecipe, ArraysFolderIsConvertedWholeByOneRun)
 {
-    std::string source = "@{{BLOCK(brin)\n@\tbrin, 16x16@4, \n@\t+ regular map (flat), not compressed, 2x2 \n"
-                         "@}}BLOCK(brin)\nbrinMap:\n\t.hword 0x0001,0x1400,0x0000,0x0001\nbrinPal:\n";
-    for (int i = 0; i < 32; ++i)
-        source += "\t.hword " + std::to_string(i * 1000) + "\n";
-    source += "brinTiles:\n";
-    for (int i = 0; i < 16; ++i)
-        source += "\t.word " + std::to_string(i * 0x01020304) + "\n";
+    const std::string source = brinSource();
     fs::create_directory(folder.path() / "src" / "game");
     folder.write("src/game/brin.s", Bytes(source.begin(), source.end()));
     folder.write("src/game/notes.txt", Bytes{'x'});

@@ -56,25 +56,8 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.name;
 }
 
-bool inOrder(const std::vector<seam::Traced>& trace, const std::vector<std::string>& calls)
-{
-    auto at = trace.begin();
-    for (const std::string& call : calls) {
-        at = std::find_if(at, trace.end(), [&](const seam::Traced& t) { return t.call == call; });
-        if (at == trace.end())
-            return false;
-        ++at;
-    }
-    return true;
-}
-
-std::string traceOf(const std::vector<seam::Traced>& trace)
-{
-    std::string text;
-    for (const seam::Traced& t : trace)
-        text += t.call + (t.held ? "* " : " ");
-    return text;
-}
+using seam::inOrder;
+using seam::traceOf;
 
 class Group : public testing::TestWithParam<Case> {
 protected:

@@ -236,6 +236,26 @@ void useWorld(World* w)
     counts().clear();
 }
 
+bool inOrder(const std::vector<Traced>& trace, const std::vector<std::string>& calls)
+{
+    auto at = trace.begin();
+    for (const std::string& call : calls) {
+        at = std::find_if(at, trace.end(), [&](const Traced& t) { return t.call == call; });
+        if (at == trace.end())
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+std::string traceOf(const std::vector<Traced>& trace)
+{
+    std::string text;
+    for (const Traced& t : trace)
+        text += t.call + (t.held ? "* " : " ");
+    return text;
+}
+
 } // namespace tileport::seam
 
 namespace tileport::platform {

@@ -108,4 +108,10 @@ Entries::iterator entryOf(Node& folder, const std::string& name);
 // The number a status gives the file at index, found in the folder under name.
 std::uint64_t numberUnder(Node& folder, const std::string& name, std::uint64_t index);
 
+// Whether the calls were made in this order, among others.
+[[nodiscard]] bool inOrder(const std::vector<Traced>& trace, const std::vector<std::string>& calls);
+
+// The calls made, a held one marked with '*', for a failure's message.
+[[nodiscard]] std::string traceOf(const std::vector<Traced>& trace);
+
 } // namespace tileport::seam

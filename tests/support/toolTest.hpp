@@ -46,6 +46,14 @@ protected:
         }
     }
 
+    // tileconv's run ended with the message on standard error alone, status 1.
+    static void expectConvFailed(const RunResult& result, const std::string& message)
+    {
+        EXPECT_EQ(result.errors, "tileconv: " + message + "\n");
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.exitStatus, 1);
+    }
+
     // Starts the tool in the test's folder and returns while it works.
     StartedRun start(const std::vector<std::string>& arguments, RunOptions options = {}) const
     {

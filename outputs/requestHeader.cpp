@@ -1,13 +1,13 @@
-#include "tileconv/headerDefaults.hpp"
+#include "outputs/requestHeader.hpp"
 
 #include "sources/headerDefaults.hpp"
 
 namespace tileport {
 
-BackgroundOptions withHeader(const ConvOptions& options, const GroupFiles& files)
+BackgroundOptions withHeader(const ConversionRequest& request, const GroupFiles& files)
 {
-    BackgroundOptions background = options.background;
-    GbaStorage given{background.bits, background.affine, background.shape, options.bitsGiven, options.blocksGiven};
+    BackgroundOptions background = request.background;
+    GbaStorage given{background.bits, background.affine, background.shape, request.bitsGiven, request.blocksGiven};
     given.shape.widthGiven = background.widthGiven;
     const GbaStorage storage = storageWithHeader(given, files, "tileconv");
     background.bits = storage.bits;

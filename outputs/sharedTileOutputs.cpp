@@ -1,10 +1,10 @@
-#include "tileconv/sharedTileOutputs.hpp"
+#include "outputs/sharedTileOutputs.hpp"
 
 #include "convert/sharedTileSet.hpp"
 #include "error/toolError.hpp"
 #include "sources/arraySource.hpp"
 #include "sources/groupFiles.hpp"
-#include "tileconv/headerDefaults.hpp"
+#include "outputs/requestHeader.hpp"
 
 #include <limits>
 
@@ -33,21 +33,21 @@ std::vector<std::string> sharedTileOutputNames(const std::string& wscGroup, cons
     return names;
 }
 
-ConvOutputs sharedTileOutputs(const ConvOptions& options, const std::vector<std::string>& maps)
+ConvOutputs sharedTileOutputs(const ConversionRequest& request, const std::vector<std::string>& maps)
 {
-    const std::string file = arraySourceName(options.gbaGroup)->file;
-    const bool eightBit = options.background.bits == 8 || options.background.affine;
+    const std::string file = arraySourceName(request.gbaGroup)->file;
+    const bool eightBit = request.background.bits == 8 || request.background.affine;
     std::vector<GroupFiles> groups;
     for (const std::string& map : maps) {
         if (map.empty())
-            throw ToolError(options.gbaGroup + " names an empty map: FILE:A,B,... names each map once");
+            throw ToolError(request.gbaGroup + " names an empty map: FILE:A,B,... names each map once");
         for (const GroupFiles& earlier : groups)
             if (earlier.map.name == file + ":" + map + "Map")
-                throw ToolError(options.gbaGroup + " names " + map + " twice");
-        groups.push_back(loadWholeGroup(file + ":" + map, options.compressed, std::size_t{1024} * eightBitTileBytes,
+                throw ToolError(request.gbaGroup + " names " + map + " twice");
+        groups.push_back(loadWholeGroup(file + ":" + map, request.compressed, std::size_t{1024} * eightBitTileBytes,
                                         eightBit ? std::size_t{256} * bytesPerWord
                                                  : std::numeric_limits<std::size_t>::max(),
-                                        options.paletteFrom));
+                                        request.paletteFrom));
         const GroupFiles& first = groups.front();
         const GroupFiles& last = groups.back();
         for (const bool tiles : {true, false}) {
@@ -61,14 +61,14 @@ ConvOutputs sharedTileOutputs(const ConvOptions& options, const std::vector<std:
     }
     std::vector<SharedMap> shared;
     for (const GroupFiles& group : groups)
-        shared.push_back({{group.map.name, group.map.bytes, group.map.size}, withHeader(options, group)});
+        shared.push_back({{group.map.name, group.map.bytes, group.map.size}, withHeader(request, group)});
     const GroupFiles& first = groups.front();
     ConvertedTileSet converted =
         convertSharedTileSet(shared, {first.tiles.name, first.tiles.bytes, first.tiles.size},
                              {first.palettes.name, first.palettes.bytes, first.palettes.size});
     if (!converted.ok())
         throw ToolError(converted.error);
-    const std::vector<std::string> names = sharedTileOutputNames(options.wscGroup, maps);
+    const std::vector<std::string> names = sharedTileOutputNames(request.wscGroup, maps);
     ConvOutputs outputs;
     outputs.files = {{names[0], std::move(converted.tiles)}, {names[1], std::move(converted.palettes)}};
     for (std::size_t i = 0; i < maps.size(); ++i)

@@ -1,4 +1,4 @@
-#include "tileconv/sheetOutputs.hpp"
+#include "outputs/sheetOutputs.hpp"
 
 #include "sources/sheetFiles.hpp"
 #include "sources/groupFiles.hpp"
@@ -50,14 +50,14 @@ std::vector<std::string> sheetOutputNames(const std::string& wscGroup)
     return {wscGroup + ".raw", wscGroup + ".pal", wscGroup + spriteTableSuffix};
 }
 
-ConvOutputs sheetOutputs(const ConvOptions& options)
+ConvOutputs sheetOutputs(const ConversionRequest& request)
 {
-    const SheetRequest& request = *options.sprite;
-    SpriteSheetOptions sheet = request.sheet;
-    SpriteOption frame{request.frame, sheet.frame.value_or(SpriteSize{})};
-    const GbaSheet read = loadGbaSheet(options.gbaGroup, frame,
-                                       options.bitsGiven ? std::optional(options.background.bits) : std::nullopt,
-                                       options.compressed, options.paletteFrom);
+    const SheetRequest& sprite = *request.sprite;
+    SpriteSheetOptions sheet = sprite.sheet;
+    SpriteOption frame{sprite.frame, sheet.frame.value_or(SpriteSize{})};
+    const GbaSheet read = loadGbaSheet(request.gbaGroup, frame,
+                                       request.bitsGiven ? std::optional(request.background.bits) : std::nullopt,
+                                       request.compressed, request.paletteFrom);
     const GroupFiles& files = read.files;
     sheet.frame = read.frame;
     sheet.frames = read.frames;
@@ -68,10 +68,10 @@ ConvOutputs sheetOutputs(const ConvOptions& options)
     if (!converted.ok())
         throw ToolError(converted.error);
     ConvOutputs outputs;
-    const std::vector<std::string> names = sheetOutputNames(options.wscGroup);
+    const std::vector<std::string> names = sheetOutputNames(request.wscGroup);
     outputs.files = {{names[0], converted.tiles}, {names[1], converted.palettes}, {names[2], converted.table}};
     outputs.report = report(outputs, converted, sheet);
-    SheetFacts facts{symbolPrefix(options.wscGroup), converted.frames.size(), 0, 0, sheet.tileBase, sheet.paletteBase,
+    SheetFacts facts{symbolPrefix(request.wscGroup), converted.frames.size(), 0, 0, sheet.tileBase, sheet.paletteBase,
                      sheet.tiles == TileLayout::planar};
     if (sheet.frame && !converted.frames.empty()) {
         facts.frameWidth = sheet.frame->width;

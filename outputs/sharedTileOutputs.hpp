@@ -1,7 +1,6 @@
 #pragma once
 
-#include "tileconv/options.hpp"
-#include "tileconv/sheetOutputs.hpp"
+#include "outputs/conversionRequest.hpp"
 
 #include <optional>
 #include <string>
@@ -18,6 +17,6 @@ namespace tileport {
 
 // Reads the maps and their one tile set and palette, and converts them together. A ToolError
 // when a map takes another tile set or palette than the first, or when they cannot be converted.
-[[nodiscard]] ConvOutputs sharedTileOutputs(const ConvOptions& options, const std::vector<std::string>& maps);
+[[nodiscard]] ConvOutputs sharedTileOutputs(const ConversionRequest& request, const std::vector<std::string>& maps);
 
 } // namespace tileport

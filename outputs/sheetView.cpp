@@ -1,11 +1,10 @@
-#include "tileview/sheetView.hpp"
+#include "outputs/sheetView.hpp"
 
 #include "error/toolError.hpp"
 #include "outputs/distinctOutput.hpp"
 #include "outputs/outputFile.hpp"
 #include "outputs/pngFile.hpp"
 #include "outputs/spriteRom.hpp"
-#include "run/programOutput.hpp"
 #include "screen/compareSheets.hpp"
 #include "screen/spriteRender.hpp"
 #include "sources/description.hpp"
@@ -42,12 +41,12 @@ void checkTableShape(const WscSheetFiles& wsc, const SpriteOption& sprite)
                         std::to_string(sprite.size.height));
 }
 
-std::string sheetDifference(const CompareOptions& options, const SheetComparison& result)
+std::string sheetDifference(const SheetCompareRequest& request, const SheetComparison& result)
 {
     if (!result.shapes.empty())
-        return "tileview: " + options.gbaGroup + " and " + options.wscGroup + " hold different sheets: " +
+        return "tileview: " + request.gbaGroup + " and " + request.wscGroup + " hold different sheets: " +
                result.shapes + "\n";
-    return "tileview: " + options.wscGroup + ": " + std::to_string(result.differingFrames) + " of " +
+    return "tileview: " + request.wscGroup + ": " + std::to_string(result.differingFrames) + " of " +
            std::to_string(result.frames) + " frames differ; first frame " + std::to_string(result.firstFrame) +
            ", piece at x " + std::to_string(result.pieceX) + ", y " + std::to_string(result.pieceY) + "\n";
 }
@@ -78,73 +77,66 @@ WscSheetFiles convertedSheet(const GbaSheet& gba, const std::string& group)
 
 // The converted group the sprites are shown over, read as its description says where it has one;
 // its blank tile none of the sprites'.
-std::optional<ScreenGroup> backgroundGroup(const ViewOptions& options, std::size_t tileBase)
+std::optional<ScreenGroup> backgroundGroup(const SheetPictureRequest& request, std::size_t tileBase)
 {
-    if (options.background.empty())
+    if (request.background.empty())
         return std::nullopt;
-    refuseOutputAmongInputs(options.output, options.background);
+    refuseOutputAmongInputs(request.output, request.background);
     const GroupFormat wsc{Layout::wsc};
-    const GroupFiles files = loadGroup(options.background, tileBytesOf(wsc), {}, {});
-    const auto [format, shape] = describedFormat(options.background, files, {wsc, MapShape{}}, SourceOptions{});
+    const GroupFiles files = loadGroup(request.background, tileBytesOf(wsc), {}, {});
+    const auto [format, shape] = describedFormat(request.background, files, {wsc, MapShape{}}, SourceOptions{});
     return screenGroup(files, format, shape, {tileBase, 512 - tileBase});
 }
 
 } // namespace
 
-int drawSheetPicture(const ViewOptions& options)
+void writeSheetPicture(const SheetPictureRequest& request)
 {
-    refuseOutputAmongInputs(options.output, options.group);
-    if (options.sprite->frame == SheetFrame::itemHeader)
-        refuseOutputAmongFiles(options.output, std::vector<std::string>{spriteItemHeaderOf(options.group)});
-    if (options.rom) {
-        if (options.format.layout == Layout::gba) {
-            const GbaSheet gba = loadGba(options.group, *options.sprite, options.format, options.source);
+    refuseOutputAmongInputs(request.output, request.group);
+    if (request.sprite.frame == SheetFrame::itemHeader)
+        refuseOutputAmongFiles(request.output, std::vector<std::string>{spriteItemHeaderOf(request.group)});
+    if (request.rom) {
+        if (request.format.layout == Layout::gba) {
+            const GbaSheet gba = loadGba(request.group, request.sprite, request.format, request.source);
             const GroupFormat converted{Layout::wsc, false, false, false, 0, 8};
-            const std::optional<ScreenGroup> background = backgroundGroup(options, converted.tileBase);
-            writeOutputFile(options.output, buildSpriteRomImage(convertedSheet(gba, options.group), converted,
+            const std::optional<ScreenGroup> background = backgroundGroup(request, converted.tileBase);
+            writeOutputFile(request.output, buildSpriteRomImage(convertedSheet(gba, request.group), converted,
                                                                 background ? &*background : nullptr));
-            return 0;
+            return;
         }
-        const WscSheetFiles wsc = loadWscSheet(options.group);
-        checkTableShape(wsc, *options.sprite);
-        const std::optional<ScreenGroup> background = backgroundGroup(options, options.format.tileBase);
-        writeOutputFile(options.output, buildSpriteRomImage(wsc, options.format, background ? &*background : nullptr));
-        return 0;
+        const WscSheetFiles wsc = loadWscSheet(request.group);
+        checkTableShape(wsc, request.sprite);
+        const std::optional<ScreenGroup> background = backgroundGroup(request, request.format.tileBase);
+        writeOutputFile(request.output, buildSpriteRomImage(wsc, request.format, background ? &*background : nullptr));
+        return;
     }
     ComposedSheet sheet;
-    if (options.format.layout == Layout::gba) {
-        sheet = composeGbaSheet(loadGba(options.group, *options.sprite, options.format, options.source),
-                                options.mirror);
+    if (request.format.layout == Layout::gba) {
+        sheet = composeGbaSheet(loadGba(request.group, request.sprite, request.format, request.source),
+                                request.mirror);
     } else {
-        const WscSheetFiles wsc = loadWscSheet(options.group);
-        checkTableShape(wsc, *options.sprite);
-        sheet = composeWscSheet(wsc, options.format, options.mirror);
+        const WscSheetFiles wsc = loadWscSheet(request.group);
+        checkTableShape(wsc, request.sprite);
+        sheet = composeWscSheet(wsc, request.format, request.mirror);
     }
-    writePng(options.output, enlarge(drawSheet(sheet), options.scale));
-    return 0;
+    writePng(request.output, enlarge(drawSheet(sheet), request.scale));
 }
 
-int compareSheetFiles(const CompareOptions& options)
+SheetVerdict compareSheetFiles(const SheetCompareRequest& request)
 {
-    const SpriteOption& sprite = *options.sprite;
-    const GbaSheet gba = loadGba(options.gbaGroup, sprite, options.gbaFormat, options.source);
-    const WscSheetFiles wsc = loadWscSheet(options.wscGroup);
+    const SpriteOption& sprite = request.sprite;
+    const GbaSheet gba = loadGba(request.gbaGroup, sprite, request.gbaFormat, request.source);
+    const WscSheetFiles wsc = loadWscSheet(request.wscGroup);
     SheetComparison result;
     try {
         checkTableShape(wsc, sprite);
-        result = compareSheets(composeGbaSheet(gba), composeWscSheet(wsc, options.wscFormat));
+        result = compareSheets(composeGbaSheet(gba), composeWscSheet(wsc, request.wscFormat));
     } catch (const ToolError& error) {
-        say(stderr, "tileview: " + std::string(error.what()) + "\n" + sheetFilesReport(gba, wsc, options.wscFormat));
-        return 1;
+        return {0, "tileview: " + std::string(error.what()) + "\n" + sheetFilesReport(gba, wsc, request.wscFormat)};
     }
-    if (!result.same()) {
-        say(stderr, sheetDifference(options, result) + sheetFilesReport(gba, wsc, options.wscFormat));
-        return 1;
-    }
-    if (options.verbose)
-        say(stdout, options.gbaGroup + " and " + options.wscGroup + " show the same frames (" +
-                        std::to_string(result.frames) + ")\n");
-    return 0;
+    if (!result.same())
+        return {result.frames, sheetDifference(request, result) + sheetFilesReport(gba, wsc, request.wscFormat)};
+    return {result.frames, {}};
 }
 
 } // namespace tileport
