@@ -6,6 +6,7 @@
 #include "rewrite/platform.hpp"
 #include "sources/arraySource.hpp"
 #include "sources/crc32.hpp"
+#include "sources/groupNames.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -481,20 +482,47 @@ void refuseDescribedAsGba(const std::string& group, const std::string& what)
         throw ToolError(what + " contradicts " + descriptionNameOf(group) + ", which says WonderSwan Color files");
 }
 
-void refuseTileconvOutput(const std::string& group)
+namespace {
+
+// A ToolError when the file is one tileconv wrote: itself marked, or, named as one of a group's
+// files (GROUP.map), beside the group's description.
+void refuseWrittenFile(const std::string& file)
 {
-    const std::optional<ArraySourceName> source = arraySourceName(group);
-    const std::string file = source ? source->file : group;
     if (const std::optional<std::string> start = startOf(file, markBytes))
         if (const std::optional<std::string> what = markedAs(*start))
             throw ToolError(file + " is " + *what + " that tileconv wrote, not a Game Boy Advance source");
-    if (source)
+    for (const std::string_view suffix : {".map", ".raw", ".pal", ".spr"})
+        if (file.size() > suffix.size() && file.ends_with(suffix)) {
+            const std::string description = descriptionNameOf(file.substr(0, file.size() - suffix.size()));
+            if (const std::optional<std::string> start = startOf(description, markBytes))
+                if (const std::optional<std::string> what = markedAs(*start))
+                    throw ToolError(file + " is a WonderSwan Color file that tileconv wrote (" + description +
+                                    " is " + *what + "), not a Game Boy Advance source");
+        }
+}
+
+} // namespace
+
+void refuseTileconvOutput(const std::string& group)
+{
+    if (const std::optional<ArraySourceName> source = arraySourceName(group))
+        return refuseWrittenFile(source->file);
+    if (const std::optional<std::array<std::string, 3>> files = namedFiles(group)) {
+        for (const std::string& named : *files)
+            refuseWrittenFile(named);
         return;
+    }
+    refuseWrittenFile(group);
     const std::string description = descriptionNameOf(group);
     if (const std::optional<std::string> start = startOf(description, markBytes))
         if (const std::optional<std::string> what = markedAs(*start))
             throw ToolError(group + " is a WonderSwan Color group that tileconv wrote (" + description +
                             " is " + *what + "), not a Game Boy Advance source");
+}
+
+void refuseTileconvPalette(const std::string& paletteFrom)
+{
+    refuseWrittenFile(paletteFileName(paletteFrom));
 }
 
 } // namespace tileport

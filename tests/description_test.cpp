@@ -354,11 +354,30 @@ TEST_F(Description, TileconvRefusesWhatItWrote)
         {"copy.s", "copy.s is " + data + " that tileconv wrote, not a Game Boy Advance source"},
         {"copy", "copy is a WonderSwan Color group that tileconv wrote (copy.h is " + description +
                      "), not a Game Boy Advance source"},
+        // Named file by file, each file is a copy's when the copy's description lies beside it.
+        {"copy.map,copy.raw,copy.pal", "copy.map is a WonderSwan Color file that tileconv wrote (copy.h is " +
+                                           description + "), not a Game Boy Advance source"},
+        {"demo.map,copy.raw,demo.pal", "copy.raw is a WonderSwan Color file that tileconv wrote (copy.h is " +
+                                           description + "), not a Game Boy Advance source"},
     };
     const std::vector<std::string> before = folder.names();
     for (const auto& [source, message] : cases) {
         SCOPED_TRACE(source);
         const RunResult result = conv({source, "again"});
+        EXPECT_EQ(result.errors, "tileconv: " + message + "\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.names(), before);
+    }
+    // A palette given apart is refused alike: a copy's palette file, its description, its data.
+    const std::pair<std::string, std::string> palettes[] = {
+        {"copy.pal", "copy.pal is a WonderSwan Color file that tileconv wrote (copy.h is " + description +
+                         "), not a Game Boy Advance source"},
+        {"copy.inc", "copy.inc is " + description + " that tileconv wrote, not a Game Boy Advance source"},
+        {"copy.c:copy", "copy.c is " + data + " that tileconv wrote, not a Game Boy Advance source"},
+    };
+    for (const auto& [palette, message] : palettes) {
+        SCOPED_TRACE(palette);
+        const RunResult result = conv({"--palette", palette, "demo", "again"});
         EXPECT_EQ(result.errors, "tileconv: " + message + "\n");
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(folder.names(), before);

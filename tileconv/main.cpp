@@ -69,6 +69,8 @@ ConvOutputs checkedOutputs(const ConvOptions& options)
 {
     // Nothing tileconv wrote is a Game Boy Advance source.
     refuseTileconvOutput(options.gbaGroup);
+    if (!options.paletteFrom.empty())
+        refuseTileconvPalette(options.paletteFrom);
     const std::optional<std::vector<std::string>> maps = sharedTileMaps(options.gbaGroup);
     if (maps && options.sprite)
         throw ToolError("--sprite converts one sheet: " + options.gbaGroup + " names several");
