@@ -39,6 +39,10 @@ struct BackgroundOptions {
     bool reduceColours = false;
 };
 
+// The most bytes of a 4-bit palette file converted whole: far past the 16 palettes a map names,
+// and short of a file that is no palette.
+inline constexpr std::size_t largestPaletteFileBytes = std::size_t{64} << 10;
+
 // A file's name, for messages, and its bytes.
 struct BackgroundFile {
     std::string name;

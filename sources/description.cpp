@@ -1,5 +1,6 @@
 #include "sources/description.hpp"
 
+#include "convert/background.hpp"
 #include "convert/paletteColour.hpp"
 #include "convert/tilePixels.hpp"
 #include "error/toolError.hpp"
@@ -273,7 +274,15 @@ private:
             bound(d.files[2].bytes <= largestTableBytes, m + "TABLE_BYTES " + std::to_string(d.files[2].bytes));
         }
         const std::size_t tilesAt = d.kind == DescribedKind::background ? 1 : 0;
-        bound(d.files[tilesAt + 1].bytes == std::uintmax_t{d.paletteCount} * paletteBytes,
+        // A background's last palette may be begun only, and one at 16 followed by colours past
+        // every palette (converted whole, as tileport converts them).
+        const std::uintmax_t paletteFileBytes = d.files[tilesAt + 1].bytes;
+        const std::uintmax_t counted = std::uintmax_t{d.paletteCount} * paletteBytes;
+        const bool begun = paletteFileBytes % bytesPerWord == 0 && paletteFileBytes + paletteBytes > counted &&
+                           (paletteFileBytes <= counted ||
+                            (d.paletteBase == 0 && d.paletteCount == backgroundPalettes &&
+                             paletteFileBytes <= largestPaletteFileBytes));
+        bound(d.kind == DescribedKind::background ? begun : paletteFileBytes == counted,
               m + "PALETTES_BYTES " + std::to_string(d.files[tilesAt + 1].bytes) + " for " +
                   std::to_string(d.paletteCount) + " palettes");
         bound(d.files[tilesAt].bytes == std::uintmax_t{d.tileCount} * tileBytes,
@@ -410,8 +419,16 @@ std::string describedMismatch(const GroupFiles& files, const GroupDescription& d
         const char* const why = " (a copy mixed with another's, or written halfway?)";
         if (file.size != said.bytes)
             return start + std::to_string(file.size) + " bytes, not " + std::to_string(said.bytes) + why;
-        const std::uint32_t crc = crc32(file.bytes);
-        if (file.bytes.size() != file.size || crc != said.crc32)
+        std::uint32_t crc = crc32(file.bytes);
+        // Of a file read only in part (colours past the 16 palettes), the whole is read again: its
+        // size is the description's, which is bounded.
+        if (file.bytes.size() != file.size) {
+            const ReadableFile whole(file.name);
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(whole.size(), said.bytes)));
+            whole.read(bytes);
+            crc = crc32(bytes);
+        }
+        if (crc != said.crc32)
             return start + "CRC-32 " + hexadecimalText(crc, 8) + ", not " + hexadecimalText(said.crc32, 8) + why;
     }
     return {};

@@ -662,6 +662,9 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     manyPalettes.tiles.assign(32, 0);
     manyPalettes.map = wordBytes({0x0000, 0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000});
     manyPalettes.palettes.assign(512, 0);
+    // A palette file past what is converted whole.
+    Group pastSixteen = manyPalettes;
+    pastSixteen.palettes.assign(64 * 1024 + 2, 0);
     // Two screen blocks side by side, the second one's first entry naming a tile not there.
     Group blocks;
     blocks.tiles.assign(64, 0);
@@ -698,6 +701,9 @@ TEST_F(Tileconv, RefusalsWriteNothing)
          "the tiles' colours need 2 palettes by the best packing found, more than the 1 allowed: tile 2, shown at "
          "cell 2 (column 2, row 0), of 10 colours, has no room"},
         {manyPalettes, {"--width", "8", "--palette-base", "10"}, "the map uses 8 palettes, more than the 6 allowed"},
+        {pastSixteen, {"--width", "8"},
+         "gba.pal: 65538 bytes, more than the 65536 of a palette file converted whole; --palettes 16 converts the "
+         "first 16 palettes"},
         {blocks, {"--bits", "8", "--width", "64", "--blocks"},
          "the cell at column 32, row 0 (map entry 1024) names tile 1, but gba.raw holds 1 tile"},
         // Read at the width given: rows of 32 cells, whether or not the size is a square's.

@@ -34,13 +34,11 @@ constexpr std::array<const char*, 3> suffixes{".map", ".raw", ".pal"};
 // The background's three files, converted in memory.
 ConvOutputs backgroundOutputs(const ConvOptions& options, const std::vector<std::string>& names)
 {
-    // Up to 1024 tiles of 64 bytes, and 256 colours with 8-bit tiles: a file past that is refused
-    // by its size, only its start read. 4-bit palettes are converted whole, as tileport does.
-    const bool eightBit = options.background.bits == 8 || options.background.affine;
+    // Up to 1024 tiles of 64 bytes, and a palette file of largestPaletteFileBytes: a file past
+    // that is refused by its size, only its start read.
     const GroupFiles inputs =
         loadWholeGroup(options.gbaGroup, options.compressed, std::size_t{1024} * eightBitTileBytes,
-                       eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max(),
-                       options.paletteFrom);
+                       largestPaletteFileBytes, options.paletteFrom);
     auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
     const BackgroundOptions background = withHeader(options, inputs);
     ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),

@@ -6,7 +6,6 @@
 #include "sources/groupFiles.hpp"
 #include "tileconv/headerDefaults.hpp"
 
-#include <limits>
 
 namespace tileport {
 
@@ -36,7 +35,6 @@ std::vector<std::string> sharedTileOutputNames(const std::string& wscGroup, cons
 ConvOutputs sharedTileOutputs(const ConvOptions& options, const std::vector<std::string>& maps)
 {
     const std::string file = arraySourceName(options.gbaGroup)->file;
-    const bool eightBit = options.background.bits == 8 || options.background.affine;
     std::vector<GroupFiles> groups;
     for (const std::string& map : maps) {
         if (map.empty())
@@ -45,9 +43,7 @@ ConvOutputs sharedTileOutputs(const ConvOptions& options, const std::vector<std:
             if (earlier.map.name == file + ":" + map + "Map")
                 throw ToolError(options.gbaGroup + " names " + map + " twice");
         groups.push_back(loadWholeGroup(file + ":" + map, options.compressed, std::size_t{1024} * eightBitTileBytes,
-                                        eightBit ? std::size_t{256} * bytesPerWord
-                                                 : std::numeric_limits<std::size_t>::max(),
-                                        options.paletteFrom));
+                                        largestPaletteFileBytes, options.paletteFrom));
         const GroupFiles& first = groups.front();
         const GroupFiles& last = groups.back();
         for (const bool tiles : {true, false}) {
