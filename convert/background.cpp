@@ -32,6 +32,9 @@ struct ReadMap {
 ReadMap readMap(const BackgroundFile& map, const BackgroundOptions& options)
 {
     ReadMap read{options.shape, {}};
+    if (sizeOf(map) > largestMapFileBytes)
+        throw Refusal(map.name + ": " + plural(sizeOf(map), "byte") + ", more than the " +
+                      std::to_string(largestMapFileBytes) + " of a map converted");
     if (options.affine) {
         read.shape.screenBlocks = false;
         if (!options.widthGiven && !map.bytes.empty()) {

@@ -1,5 +1,6 @@
 #include "sources/groupFiles.hpp"
 
+#include "convert/background.hpp"
 #include "sources/biosCompression.hpp"
 #include "sources/groupNames.hpp"
 #include "rewrite/transfers.hpp"
@@ -16,8 +17,6 @@
 namespace tileport {
 
 namespace {
-
-constexpr std::size_t wholeFiles = std::numeric_limits<std::size_t>::max();
 
 [[noreturn]] void cannotRead(const std::string& name, int error, const std::string& advice = {})
 {
@@ -57,8 +56,6 @@ LoadedFile loadFile(const std::string& name, std::size_t usable, bool compressed
 {
     if (compressed)
         return usablePart(name, decoded(name, wholeFile(name, whenMissing)), usable);
-    if (usable == wholeFiles)
-        return usablePart(name, wholeFile(name, whenMissing), usable);
     const ReadableFile file(name, whenMissing);
     const auto read = static_cast<std::size_t>(std::min<std::uintmax_t>(file.size(), usable));
     LoadedFile loaded{name, std::vector<std::uint8_t>(read), file.size()};
@@ -215,7 +212,8 @@ GroupFiles loadGroup(const std::string& group, std::size_t tileBytes, const Comp
 GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed, std::size_t mostTileBytes,
                           std::size_t mostPaletteBytes, const std::string& paletteFrom)
 {
-    return loadGroupWithin(group, compressed, {wholeFiles, mostTileBytes, mostPaletteBytes}, paletteFrom);
+    static_assert(largestMapFileBytes == usableMapBytes);
+    return loadGroupWithin(group, compressed, {largestMapFileBytes, mostTileBytes, mostPaletteBytes}, paletteFrom);
 }
 
 GroupFiles loadWholeSheet(const std::string& group, const CompressedFiles& compressed, std::size_t mostTileBytes,

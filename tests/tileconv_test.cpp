@@ -662,6 +662,9 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     manyPalettes.tiles.assign(32, 0);
     manyPalettes.map = wordBytes({0x0000, 0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000});
     manyPalettes.palettes.assign(512, 0);
+    // A map past the most converted (rows of 32 cells, each naming tile 0).
+    Group pastTheLargestMap = manyPalettes;
+    pastTheLargestMap.map.assign((std::size_t{8} << 20) + 64, 0);
     // A palette file past what is converted whole.
     Group pastSixteen = manyPalettes;
     pastSixteen.palettes.assign(64 * 1024 + 2, 0);
@@ -701,6 +704,7 @@ TEST_F(Tileconv, RefusalsWriteNothing)
          "the tiles' colours need 2 palettes by the best packing found, more than the 1 allowed: tile 2, shown at "
          "cell 2 (column 2, row 0), of 10 colours, has no room"},
         {manyPalettes, {"--width", "8", "--palette-base", "10"}, "the map uses 8 palettes, more than the 6 allowed"},
+        {pastTheLargestMap, {}, "gba.map: 8388672 bytes, more than the 8388608 of a map converted"},
         {pastSixteen, {"--width", "8"},
          "gba.pal: 65538 bytes, more than the 65536 of a palette file converted whole; --palettes 16 converts the "
          "first 16 palettes"},
