@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <string_view>
 
 namespace tileport {
@@ -42,11 +41,15 @@ LoadedFile usablePart(std::string name, std::vector<std::uint8_t> bytes, std::si
     return {std::move(name), std::move(bytes), size};
 }
 
+// A compressed file or array source is read whole: one past this is none a conversion takes.
+constexpr std::uintmax_t largestWholeFileBytes = std::uintmax_t{256} << 20;
+
 std::vector<std::uint8_t> wholeFile(const std::string& name, const std::string& whenMissing = {})
 {
     const ReadableFile file(name, whenMissing);
-    if (file.size() > std::numeric_limits<std::size_t>::max())
-        throw std::bad_alloc();
+    if (file.size() > largestWholeFileBytes)
+        throw ToolError("cannot read " + name + ": " + std::to_string(file.size()) + " bytes, more than the " +
+                        std::to_string(largestWholeFileBytes) + " a compressed file or array source is read to");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
     file.read(bytes);
     return bytes;

@@ -742,6 +742,32 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     EXPECT_EQ(suffixed.exitStatus, 1);
 }
 
+// A compressed file or an array source, read whole, is refused past 256 MiB by its size, before
+// any of it is read (the files here are sparse).
+TEST_F(Tileconv, FileReadWholeIsRefusedPastItsLargest)
+{
+    copyExampleGroup(folder.path());
+    const std::uintmax_t past = (std::uintmax_t{256} << 20) + 1;
+    std::filesystem::resize_file(folder.path() / "demo.raw", past);
+    folder.write("big.c", {});
+    std::filesystem::resize_file(folder.path() / "big.c", past);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--compressed=tiles", "demo", "wsc"}, "demo.raw"},
+        {{"big.c", "wsc"}, "big.c"},
+        {{"--palette", "big.c:big", "demo", "wsc"}, "big.c"},
+    };
+    const std::vector<std::string> before = folder.names();
+    for (const auto& [arguments, file] : cases) {
+        SCOPED_TRACE(arguments.front());
+        const RunResult result = conv(arguments);
+        EXPECT_EQ(result.errors, "tileconv: cannot read " + file +
+                                     ": 268435457 bytes, more than the 268435456 a compressed file or array source "
+                                     "is read to\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.names(), before);
+    }
+}
+
 TEST_F(Tileconv, TileBasePastTheLastTileIsRefusedNamingTheCell)
 {
     Group gba;
