@@ -91,8 +91,9 @@ public:
     ReadDescription read()
     {
         try {
-            // Every description ends so: one that does not was cut short.
-            if (!text_.ends_with("\n#endif\n"))
+            // Every description ends so, its lines ended by LF or, after a checkout that changed
+            // them, CR LF: one that does not was cut short.
+            if (!text_.ends_with("\n#endif\n") && !text_.ends_with("\r\n#endif\r\n"))
                 failWhole("ends before its #endif: not whole");
             readLines();
             GroupDescription description = described();
@@ -117,7 +118,10 @@ private:
         while (at < text_.size()) {
             const std::size_t end = std::min(text_.find('\n', at), text_.size());
             ++line_;
-            readLine(text_.substr(at, end - at));
+            std::string_view line = text_.substr(at, end - at);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            readLine(line);
             at = end + 1;
         }
     }

@@ -372,6 +372,24 @@ TEST_F(Description, CopyOfAPaletteBegunOrPastSixteenIsReadBack)
     EXPECT_EQ(mixed.exitStatus, 1);
 }
 
+// A description whose line ends a checkout made CR LF is read as it was written.
+TEST_F(Description, DescriptionOfCrLfLinesIsRead)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(conv({"--tiles", "planar", "--tile-base", "7", "demo", "copy"}).exitStatus, 0);
+    const RunResult before = view({"--info", "copy"});
+    std::string text;
+    for (const char c : textOf(folder.read("copy.h")))
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    folder.write("copy.h", Bytes(text.begin(), text.end()));
+    const RunResult after = view({"--info", "copy"});
+    EXPECT_EQ(after.errors, "");
+    EXPECT_EQ(after.exitStatus, 0);
+    EXPECT_EQ(after.output, before.output);
+    EXPECT_NE(after.output.find("description files: each of the size and CRC-32 it says\n"), std::string::npos);
+    EXPECT_EQ(view({"--rom", "copy", "copy.wsc"}).exitStatus, 0);
+}
+
 // Nothing tileconv wrote is taken for a Game Boy Advance source: its description, its data and a
 // described copy are refused as such, nothing written.
 TEST_F(Description, TileconvRefusesWhatItWrote)
