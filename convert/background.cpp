@@ -32,6 +32,9 @@ struct ReadMap {
 ReadMap readMap(const BackgroundFile& map, const BackgroundOptions& options)
 {
     ReadMap read{options.shape, {}};
+    if (sizeOf(map) > largestMapFileBytes)
+        throw Refusal(map.name + ": " + plural(sizeOf(map), "byte") + ", more than the " +
+                      std::to_string(largestMapFileBytes) + " of a map converted");
     if (options.affine) {
         read.shape.screenBlocks = false;
         if (!options.widthGiven && !map.bytes.empty()) {
@@ -196,6 +199,10 @@ std::vector<std::uint8_t> writeFourBitPalettes(const FourBitPalettes& chosen, co
     if (chosen.keepNumbers) {
         // With no base and no limit given, every colour is converted, as tileport converts them.
         const bool whole = options.paletteBase == 0 && options.palettes == 0;
+        if (whole && sizeOf(palettes) > largestPaletteFileBytes)
+            throw Refusal(palettes.name + ": " + plural(sizeOf(palettes), "byte") + ", more than the " +
+                          std::to_string(largestPaletteFileBytes) + " of a palette file converted whole; " +
+                          "--palettes 16 converts the first 16 palettes");
         const std::size_t bytes =
             whole ? palettes.bytes.size() : std::min(palettes.bytes.size(), room.palettes * room.colours * bytesPerWord);
         for (std::size_t i = 0; i < bytes / bytesPerWord; ++i)

@@ -39,6 +39,14 @@ struct BackgroundOptions {
     bool reduceColours = false;
 };
 
+// The most bytes of a 4-bit palette file converted whole: far past the 16 palettes a map names,
+// and short of a file that is no palette.
+inline constexpr std::size_t largestPaletteFileBytes = std::size_t{64} << 10;
+
+// The most bytes of a map converted: the 2^28 pixels of the largest picture drawn, in 2-byte
+// entries of 8 x 8 pixels. A file past it is read only so far, and refused.
+inline constexpr std::size_t largestMapFileBytes = (std::size_t{1} << 28) / 64 * 2;
+
 // A file's name, for messages, and its bytes.
 struct BackgroundFile {
     std::string name;

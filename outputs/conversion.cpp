@@ -26,13 +26,11 @@ constexpr std::array<const char*, 3> suffixes{".map", ".raw", ".pal"};
 // The background's three files, converted in memory.
 ConvOutputs backgroundOutputs(const ConversionRequest& request, const std::vector<std::string>& names)
 {
-    // Up to 1024 tiles of 64 bytes, and 256 colours with 8-bit tiles: a file past that is refused
-    // by its size, only its start read. 4-bit palettes are converted whole, as tileport does.
-    const bool eightBit = request.background.bits == 8 || request.background.affine;
+    // Up to 1024 tiles of 64 bytes, and a palette file of largestPaletteFileBytes: a file past
+    // that is refused by its size, only its start read.
     const GroupFiles inputs =
         loadWholeGroup(request.gbaGroup, request.compressed, std::size_t{1024} * eightBitTileBytes,
-                       eightBit ? std::size_t{256} * bytesPerWord : std::numeric_limits<std::size_t>::max(),
-                       request.paletteFrom);
+                       largestPaletteFileBytes, request.paletteFrom);
     auto fileOf = [](const LoadedFile& file) { return BackgroundFile{file.name, file.bytes, file.size}; };
     const BackgroundOptions background = withHeader(request, inputs);
     ConvertedBackground converted = convertBackground(fileOf(inputs.map), fileOf(inputs.tiles),
@@ -60,6 +58,8 @@ ConvOutputs checkedOutputs(const ConversionRequest& request)
 {
     // Nothing tileconv wrote is a Game Boy Advance source.
     refuseTileconvOutput(request.gbaGroup);
+    if (!request.paletteFrom.empty())
+        refuseTileconvPalette(request.paletteFrom);
     const std::optional<std::vector<std::string>> maps = sharedTileMaps(request.gbaGroup);
     if (maps && request.sprite)
         throw ToolError("--sprite converts one sheet: " + request.gbaGroup + " names several");

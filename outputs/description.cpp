@@ -118,7 +118,9 @@ GroupDescription describeBackground(const BackgroundFacts& facts, std::span<cons
     d.tileBase = facts.tileBase;
     d.tileCount = tiles.size() / tileBytes;
     d.paletteBase = facts.paletteBase;
-    d.paletteCount = palettes.size() / paletteBytes;
+    // A palette begun is counted; colours past the screen's 16 palettes, converted as tileport
+    // converts them, are in none.
+    d.paletteCount = std::min<std::size_t>((palettes.size() + paletteBytes - 1) / paletteBytes, 16 - facts.paletteBase);
     d.planar = facts.planar;
     d.files = {fileOf(map), fileOf(tiles), fileOf(palettes)};
     return d;
@@ -136,7 +138,9 @@ GroupDescription describeSheet(const SheetFacts& facts, std::span<const std::uin
     d.tileBase = facts.tileBase;
     d.tileCount = tiles.size() / tileBytes;
     d.paletteBase = facts.paletteBase;
-    d.paletteCount = palettes.size() / paletteBytes;
+    // A palette begun is counted; colours past the screen's 16 palettes, converted as tileport
+    // converts them, are in none.
+    d.paletteCount = std::min<std::size_t>((palettes.size() + paletteBytes - 1) / paletteBytes, 16 - facts.paletteBase);
     d.planar = facts.planar;
     d.files = {fileOf(tiles), fileOf(palettes), fileOf(table)};
     return d;

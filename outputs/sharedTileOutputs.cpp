@@ -36,7 +36,6 @@ std::vector<std::string> sharedTileOutputNames(const std::string& wscGroup, cons
 ConvOutputs sharedTileOutputs(const ConversionRequest& request, const std::vector<std::string>& maps)
 {
     const std::string file = arraySourceName(request.gbaGroup)->file;
-    const bool eightBit = request.background.bits == 8 || request.background.affine;
     std::vector<GroupFiles> groups;
     for (const std::string& map : maps) {
         if (map.empty())
@@ -45,9 +44,7 @@ ConvOutputs sharedTileOutputs(const ConversionRequest& request, const std::vecto
             if (earlier.map.name == file + ":" + map + "Map")
                 throw ToolError(request.gbaGroup + " names " + map + " twice");
         groups.push_back(loadWholeGroup(file + ":" + map, request.compressed, std::size_t{1024} * eightBitTileBytes,
-                                        eightBit ? std::size_t{256} * bytesPerWord
-                                                 : std::numeric_limits<std::size_t>::max(),
-                                        request.paletteFrom));
+                                        largestPaletteFileBytes, request.paletteFrom));
         const GroupFiles& first = groups.front();
         const GroupFiles& last = groups.back();
         for (const bool tiles : {true, false}) {

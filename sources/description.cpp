@@ -1,11 +1,13 @@
 #include "sources/description.hpp"
 
+#include "convert/background.hpp"
 #include "convert/paletteColour.hpp"
 #include "convert/tilePixels.hpp"
 #include "error/toolError.hpp"
 #include "rewrite/platform.hpp"
 #include "sources/arraySource.hpp"
 #include "sources/crc32.hpp"
+#include "sources/groupNames.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -89,8 +91,9 @@ public:
     ReadDescription read()
     {
         try {
-            // Every description ends so: one that does not was cut short.
-            if (!text_.ends_with("\n#endif\n"))
+            // Every description ends so, its lines ended by LF or, after a checkout that changed
+            // them, CR LF: one that does not was cut short.
+            if (!text_.ends_with("\n#endif\n") && !text_.ends_with("\r\n#endif\r\n"))
                 failWhole("ends before its #endif: not whole");
             readLines();
             GroupDescription description = described();
@@ -115,7 +118,10 @@ private:
         while (at < text_.size()) {
             const std::size_t end = std::min(text_.find('\n', at), text_.size());
             ++line_;
-            readLine(text_.substr(at, end - at));
+            std::string_view line = text_.substr(at, end - at);
+            if (line.ends_with('\r'))
+                line.remove_suffix(1);
+            readLine(line);
             at = end + 1;
         }
     }
@@ -272,7 +278,15 @@ private:
             bound(d.files[2].bytes <= largestTableBytes, m + "TABLE_BYTES " + std::to_string(d.files[2].bytes));
         }
         const std::size_t tilesAt = d.kind == DescribedKind::background ? 1 : 0;
-        bound(d.files[tilesAt + 1].bytes == std::uintmax_t{d.paletteCount} * paletteBytes,
+        // A background's last palette may be begun only, and one at 16 followed by colours past
+        // every palette (converted whole, as tileport converts them).
+        const std::uintmax_t paletteFileBytes = d.files[tilesAt + 1].bytes;
+        const std::uintmax_t counted = std::uintmax_t{d.paletteCount} * paletteBytes;
+        const bool begun = paletteFileBytes % bytesPerWord == 0 && paletteFileBytes + paletteBytes > counted &&
+                           (paletteFileBytes <= counted ||
+                            (d.paletteBase == 0 && d.paletteCount == backgroundPalettes &&
+                             paletteFileBytes <= largestPaletteFileBytes));
+        bound(d.kind == DescribedKind::background ? begun : paletteFileBytes == counted,
               m + "PALETTES_BYTES " + std::to_string(d.files[tilesAt + 1].bytes) + " for " +
                   std::to_string(d.paletteCount) + " palettes");
         bound(d.files[tilesAt].bytes == std::uintmax_t{d.tileCount} * tileBytes,
@@ -409,8 +423,16 @@ std::string describedMismatch(const GroupFiles& files, const GroupDescription& d
         const char* const why = " (a copy mixed with another's, or written halfway?)";
         if (file.size != said.bytes)
             return start + std::to_string(file.size) + " bytes, not " + std::to_string(said.bytes) + why;
-        const std::uint32_t crc = crc32(file.bytes);
-        if (file.bytes.size() != file.size || crc != said.crc32)
+        std::uint32_t crc = crc32(file.bytes);
+        // Of a file read only in part (colours past the 16 palettes), the whole is read again: its
+        // size is the description's, which is bounded.
+        if (file.bytes.size() != file.size) {
+            const ReadableFile whole(file.name);
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(whole.size(), said.bytes)));
+            whole.read(bytes);
+            crc = crc32(bytes);
+        }
+        if (crc != said.crc32)
             return start + "CRC-32 " + hexadecimalText(crc, 8) + ", not " + hexadecimalText(said.crc32, 8) + why;
     }
     return {};
@@ -481,20 +503,47 @@ void refuseDescribedAsGba(const std::string& group, const std::string& what)
         throw ToolError(what + " contradicts " + descriptionNameOf(group) + ", which says WonderSwan Color files");
 }
 
-void refuseTileconvOutput(const std::string& group)
+namespace {
+
+// A ToolError when the file is one tileconv wrote: itself marked, or, named as one of a group's
+// files (GROUP.map), beside the group's description.
+void refuseWrittenFile(const std::string& file)
 {
-    const std::optional<ArraySourceName> source = arraySourceName(group);
-    const std::string file = source ? source->file : group;
     if (const std::optional<std::string> start = startOf(file, markBytes))
         if (const std::optional<std::string> what = markedAs(*start))
             throw ToolError(file + " is " + *what + " that tileconv wrote, not a Game Boy Advance source");
-    if (source)
+    for (const std::string_view suffix : {".map", ".raw", ".pal", ".spr"})
+        if (file.size() > suffix.size() && file.ends_with(suffix)) {
+            const std::string description = descriptionNameOf(file.substr(0, file.size() - suffix.size()));
+            if (const std::optional<std::string> start = startOf(description, markBytes))
+                if (const std::optional<std::string> what = markedAs(*start))
+                    throw ToolError(file + " is a WonderSwan Color file that tileconv wrote (" + description +
+                                    " is " + *what + "), not a Game Boy Advance source");
+        }
+}
+
+} // namespace
+
+void refuseTileconvOutput(const std::string& group)
+{
+    if (const std::optional<ArraySourceName> source = arraySourceName(group))
+        return refuseWrittenFile(source->file);
+    if (const std::optional<std::array<std::string, 3>> files = namedFiles(group)) {
+        for (const std::string& named : *files)
+            refuseWrittenFile(named);
         return;
+    }
+    refuseWrittenFile(group);
     const std::string description = descriptionNameOf(group);
     if (const std::optional<std::string> start = startOf(description, markBytes))
         if (const std::optional<std::string> what = markedAs(*start))
             throw ToolError(group + " is a WonderSwan Color group that tileconv wrote (" + description +
                             " is " + *what + "), not a Game Boy Advance source");
+}
+
+void refuseTileconvPalette(const std::string& paletteFrom)
+{
+    refuseWrittenFile(paletteFileName(paletteFrom));
 }
 
 } // namespace tileport

@@ -144,7 +144,12 @@ void refuseDescribedAsGba(const std::string& group, const std::string& what);
 
 // A ToolError when the group is a file tileconv wrote (a description, or data as C or
 // assembler), or three files that a description beside them says tileconv wrote: they are
-// WonderSwan Color files, never a Game Boy Advance source.
+// WonderSwan Color files, never a Game Boy Advance source. A group named file by file
+// (MAP,TILES,PALETTES) is refused when any of its files is such.
 void refuseTileconvOutput(const std::string& group);
+
+// The same of a palette given apart (--palette): a file tileconv wrote, or GROUP.pal beside a
+// description tileconv wrote.
+void refuseTileconvPalette(const std::string& paletteFrom);
 
 } // namespace tileport

@@ -1,5 +1,6 @@
 #include "sources/groupFiles.hpp"
 
+#include "convert/background.hpp"
 #include "sources/biosCompression.hpp"
 #include "sources/groupNames.hpp"
 #include "rewrite/transfers.hpp"
@@ -10,14 +11,11 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <new>
 #include <string_view>
 
 namespace tileport {
 
 namespace {
-
-constexpr std::size_t wholeFiles = std::numeric_limits<std::size_t>::max();
 
 [[noreturn]] void cannotRead(const std::string& name, int error, const std::string& advice = {})
 {
@@ -43,11 +41,15 @@ LoadedFile usablePart(std::string name, std::vector<std::uint8_t> bytes, std::si
     return {std::move(name), std::move(bytes), size};
 }
 
+// A compressed file or array source is read whole: one past this is none a conversion takes.
+constexpr std::uintmax_t largestWholeFileBytes = std::uintmax_t{256} << 20;
+
 std::vector<std::uint8_t> wholeFile(const std::string& name, const std::string& whenMissing = {})
 {
     const ReadableFile file(name, whenMissing);
-    if (file.size() > std::numeric_limits<std::size_t>::max())
-        throw std::bad_alloc();
+    if (file.size() > largestWholeFileBytes)
+        throw ToolError("cannot read " + name + ": " + std::to_string(file.size()) + " bytes, more than the " +
+                        std::to_string(largestWholeFileBytes) + " a compressed file or array source is read to");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
     file.read(bytes);
     return bytes;
@@ -57,8 +59,6 @@ LoadedFile loadFile(const std::string& name, std::size_t usable, bool compressed
 {
     if (compressed)
         return usablePart(name, decoded(name, wholeFile(name, whenMissing)), usable);
-    if (usable == wholeFiles)
-        return usablePart(name, wholeFile(name, whenMissing), usable);
     const ReadableFile file(name, whenMissing);
     const auto read = static_cast<std::size_t>(std::min<std::uintmax_t>(file.size(), usable));
     LoadedFile loaded{name, std::vector<std::uint8_t>(read), file.size()};
@@ -215,7 +215,8 @@ GroupFiles loadGroup(const std::string& group, std::size_t tileBytes, const Comp
 GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed, std::size_t mostTileBytes,
                           std::size_t mostPaletteBytes, const std::string& paletteFrom)
 {
-    return loadGroupWithin(group, compressed, {wholeFiles, mostTileBytes, mostPaletteBytes}, paletteFrom);
+    static_assert(largestMapFileBytes == usableMapBytes);
+    return loadGroupWithin(group, compressed, {largestMapFileBytes, mostTileBytes, mostPaletteBytes}, paletteFrom);
 }
 
 GroupFiles loadWholeSheet(const std::string& group, const CompressedFiles& compressed, std::size_t mostTileBytes,

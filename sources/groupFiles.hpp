@@ -91,8 +91,8 @@ private:
 [[nodiscard]] GroupFiles loadGroup(const std::string& group, std::size_t tileBytes = tileport::tileBytes,
                                    const CompressedFiles& compressed = {}, const std::string& paletteFrom = {});
 
-// The same with every byte of the map, and of the tiles and palettes up to what a conversion
-// takes, for a conversion that needs them all; the files' sizes are kept for its messages.
+// The same with the map up to the most a conversion takes (largestMapFileBytes), and the tiles
+// and palettes up to what it takes; the files' sizes are kept for its messages and refusals.
 [[nodiscard]] GroupFiles loadWholeGroup(const std::string& group, const CompressedFiles& compressed = {},
                                         std::size_t mostTileBytes = std::numeric_limits<std::size_t>::max(),
                                         std::size_t mostPaletteBytes = std::numeric_limits<std::size_t>::max(),

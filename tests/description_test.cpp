@@ -340,6 +340,59 @@ TEST_F(Description, MixedOrHalfWrittenCopyIsToldByTheFile)
     EXPECT_EQ(view({"--rom", "--tiles", "planar", "good", "own.wsc"}).exitStatus, 0);
 }
 
+// A palette file of a palette begun, or of colours past the 16 palettes (converted whole, as
+// tileport converts them), is described so that tileview reads the copy back, its whole file
+// checked by the CRC-32.
+TEST_F(Description, CopyOfAPaletteBegunOrPastSixteenIsReadBack)
+{
+    copyExampleGroup(folder.path());
+    const Bytes palettes = folder.read("demo.pal");
+    const std::pair<std::size_t, const char*> cases[] = {{34, "2"}, {516, "16"}};
+    for (const auto& [bytes, count] : cases) {
+        SCOPED_TRACE(bytes);
+        Bytes palette(palettes.begin(), palettes.begin() + 34);
+        palette.resize(bytes, 0x11);
+        folder.write("demo.pal", palette);
+        ASSERT_EQ(conv({"demo", "copy"}).exitStatus, 0);
+        const std::string header = textOf(folder.read("copy.h"));
+        EXPECT_NE(header.find("#define COPY_PALETTE_COUNT " + std::string(count) + "\n"), std::string::npos) << header;
+        EXPECT_NE(header.find("#define COPY_PALETTES_BYTES " + std::to_string(bytes) + "\n"), std::string::npos);
+        const RunResult info = view({"--info", "copy"});
+        EXPECT_EQ(info.errors, "");
+        EXPECT_EQ(info.exitStatus, 0);
+        EXPECT_NE(info.output.find("description files: each of the size and CRC-32 it says\n"), std::string::npos)
+            << info.output;
+    }
+    // A colour past the 16 palettes changed is told by the CRC-32 of the whole file.
+    Bytes changed = folder.read("copy.pal");
+    changed.back() ^= 0x01;
+    const std::string crc = hex8(zlibCrc(changed));
+    const std::string said = hex8(zlibCrc(folder.read("copy.pal")));
+    folder.write("copy.pal", changed);
+    const RunResult mixed = view({"--rom", "copy", "copy.wsc"});
+    EXPECT_EQ(mixed.errors, "tileview: copy.pal is not the file its description copy.h says: CRC-32 " + crc +
+                                ", not " + said + " (a copy mixed with another's, or written halfway?)\n");
+    EXPECT_EQ(mixed.exitStatus, 1);
+}
+
+// A description whose line ends a checkout made CR LF is read as it was written.
+TEST_F(Description, DescriptionOfCrLfLinesIsRead)
+{
+    copyExampleGroup(folder.path());
+    ASSERT_EQ(conv({"--tiles", "planar", "--tile-base", "7", "demo", "copy"}).exitStatus, 0);
+    const RunResult before = view({"--info", "copy"});
+    std::string text;
+    for (const char c : textOf(folder.read("copy.h")))
+        text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    folder.write("copy.h", Bytes(text.begin(), text.end()));
+    const RunResult after = view({"--info", "copy"});
+    EXPECT_EQ(after.errors, "");
+    EXPECT_EQ(after.exitStatus, 0);
+    EXPECT_EQ(after.output, before.output);
+    EXPECT_NE(after.output.find("description files: each of the size and CRC-32 it says\n"), std::string::npos);
+    EXPECT_EQ(view({"--rom", "copy", "copy.wsc"}).exitStatus, 0);
+}
+
 // Nothing tileconv wrote is taken for a Game Boy Advance source: its description, its data and a
 // described copy are refused as such, nothing written.
 TEST_F(Description, TileconvRefusesWhatItWrote)
@@ -357,11 +410,30 @@ TEST_F(Description, TileconvRefusesWhatItWrote)
         {"copy.s", "copy.s is " + data + " that tileconv wrote, not a Game Boy Advance source"},
         {"copy", "copy is a WonderSwan Color group that tileconv wrote (copy.h is " + description +
                      "), not a Game Boy Advance source"},
+        // Named file by file, each file is a copy's when the copy's description lies beside it.
+        {"copy.map,copy.raw,copy.pal", "copy.map is a WonderSwan Color file that tileconv wrote (copy.h is " +
+                                           description + "), not a Game Boy Advance source"},
+        {"demo.map,copy.raw,demo.pal", "copy.raw is a WonderSwan Color file that tileconv wrote (copy.h is " +
+                                           description + "), not a Game Boy Advance source"},
     };
     const std::vector<std::string> before = folder.names();
     for (const auto& [source, message] : cases) {
         SCOPED_TRACE(source);
         const RunResult result = conv({source, "again"});
+        EXPECT_EQ(result.errors, "tileconv: " + message + "\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.names(), before);
+    }
+    // A palette given apart is refused alike: a copy's palette file, its description, its data.
+    const std::pair<std::string, std::string> palettes[] = {
+        {"copy.pal", "copy.pal is a WonderSwan Color file that tileconv wrote (copy.h is " + description +
+                         "), not a Game Boy Advance source"},
+        {"copy.inc", "copy.inc is " + description + " that tileconv wrote, not a Game Boy Advance source"},
+        {"copy.c:copy", "copy.c is " + data + " that tileconv wrote, not a Game Boy Advance source"},
+    };
+    for (const auto& [palette, message] : palettes) {
+        SCOPED_TRACE(palette);
+        const RunResult result = conv({"--palette", palette, "demo", "again"});
         EXPECT_EQ(result.errors, "tileconv: " + message + "\n");
         EXPECT_EQ(result.exitStatus, 1);
         EXPECT_EQ(folder.names(), before);

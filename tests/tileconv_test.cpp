@@ -662,6 +662,12 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     manyPalettes.tiles.assign(32, 0);
     manyPalettes.map = wordBytes({0x0000, 0x1000, 0x2000, 0x3000, 0x4000, 0x5000, 0x6000, 0x7000});
     manyPalettes.palettes.assign(512, 0);
+    // A map past the most converted (rows of 32 cells, each naming tile 0).
+    Group pastTheLargestMap = manyPalettes;
+    pastTheLargestMap.map.assign((std::size_t{8} << 20) + 64, 0);
+    // A palette file past what is converted whole.
+    Group pastSixteen = manyPalettes;
+    pastSixteen.palettes.assign(64 * 1024 + 2, 0);
     // Two screen blocks side by side, the second one's first entry naming a tile not there.
     Group blocks;
     blocks.tiles.assign(64, 0);
@@ -698,6 +704,10 @@ TEST_F(Tileconv, RefusalsWriteNothing)
          "the tiles' colours need 2 palettes by the best packing found, more than the 1 allowed: tile 2, shown at "
          "cell 2 (column 2, row 0), of 10 colours, has no room"},
         {manyPalettes, {"--width", "8", "--palette-base", "10"}, "the map uses 8 palettes, more than the 6 allowed"},
+        {pastTheLargestMap, {}, "gba.map: 8388672 bytes, more than the 8388608 of a map converted"},
+        {pastSixteen, {"--width", "8"},
+         "gba.pal: 65538 bytes, more than the 65536 of a palette file converted whole; --palettes 16 converts the "
+         "first 16 palettes"},
         {blocks, {"--bits", "8", "--width", "64", "--blocks"},
          "the cell at column 32, row 0 (map entry 1024) names tile 1, but gba.raw holds 1 tile"},
         // Read at the width given: rows of 32 cells, whether or not the size is a square's.
@@ -728,6 +738,32 @@ TEST_F(Tileconv, RefusalsWriteNothing)
     EXPECT_EQ(suffixed.errors, "tileconv: cannot read gba.map.map: No such file or directory; a group is named "
                                "without its suffix: gba\n");
     EXPECT_EQ(suffixed.exitStatus, 1);
+}
+
+// A compressed file or an array source, read whole, is refused past 256 MiB by its size, before
+// any of it is read (the files here are sparse).
+TEST_F(Tileconv, FileReadWholeIsRefusedPastItsLargest)
+{
+    copyExampleGroup(folder.path());
+    const std::uintmax_t past = (std::uintmax_t{256} << 20) + 1;
+    std::filesystem::resize_file(folder.path() / "demo.raw", past);
+    folder.write("big.c", {});
+    std::filesystem::resize_file(folder.path() / "big.c", past);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--compressed=tiles", "demo", "wsc"}, "demo.raw"},
+        {{"big.c", "wsc"}, "big.c"},
+        {{"--palette", "big.c:big", "demo", "wsc"}, "big.c"},
+    };
+    const std::vector<std::string> before = folder.names();
+    for (const auto& [arguments, file] : cases) {
+        SCOPED_TRACE(arguments.front());
+        const RunResult result = conv(arguments);
+        EXPECT_EQ(result.errors, "tileconv: cannot read " + file +
+                                     ": 268435457 bytes, more than the 268435456 a compressed file or array source "
+                                     "is read to\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(folder.names(), before);
+    }
 }
 
 TEST_F(Tileconv, TileBasePastTheLastTileIsRefusedNamingTheCell)
