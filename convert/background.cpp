@@ -214,11 +214,30 @@ std::vector<std::uint8_t> writeFourBitPalettes(const FourBitPalettes& chosen, co
     return out;
 }
 
+ConvertedBackground convertFourBitShown(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
+                                        const BackgroundOptions& options, const OutputRoom& room);
+
+// Whether every palette the map names has the colour 0 of palette 0 after the cut to 12 bits:
+// the palettes packed from its colours all start with that one, and a copy keeps each cell's.
+bool banksShareColourZero(const ReadMap& map, const BackgroundFile& palettes)
+{
+    const auto colourZero = [&](std::size_t palette) {
+        const std::size_t index = palette * coloursPerPalette;
+        return (index + 1) * bytesPerWord <= palettes.bytes.size()
+                   ? convertPaletteColour(readWord(palettes.bytes.data(), index))
+                   : std::uint16_t{0};
+    };
+    return std::all_of(map.cells.begin(), map.cells.end(),
+                       [&](const MapCell& cell) { return colourZero(cell.palette) == colourZero(0); });
+}
+
 ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
                                    const BackgroundOptions& options, const OutputRoom& room)
 {
     const std::uintmax_t held = tilesHeld(tiles, tileBytes);
     checkTiles(map, tiles, held, tiles.bytes.size() / tileBytes, false, options);
+    if (options.dedupe && banksShareColourZero(map, palettes))
+        return convertFourBitShown(map, tiles, palettes, options, room);
     const FourBitPalettes chosen = chooseFourBitPalettes(map, room);
     for (MapCell& cell : map.cells)
         cell.palette = chosen.renumbered[cell.palette];
@@ -356,9 +375,11 @@ struct PaletteChoice {
 
 // The banks as the palettes, at their numbers, when the banks from 0 to the highest used fit the
 // room and no more than mostUsed are used; nothing when they do not, when a tile crosses banks,
-// or when the room's palettes are not the size of a bank.
+// or when the room's palettes are not the size of a bank. oneSlotAColour gives the indices of a
+// bank that are one colour after the cut to 12 bits the first one's slot, so that tiles showing
+// the same picture become one tile when merged.
 std::optional<PaletteChoice> chooseByBank(const std::vector<TileColours>& tiles, const EightBitPalette& palette,
-                                          const OutputRoom& room, std::size_t mostUsed)
+                                          const OutputRoom& room, std::size_t mostUsed, bool oneSlotAColour)
 {
     if (room.colours != coloursPerPalette)
         return std::nullopt;
@@ -385,7 +406,15 @@ std::optional<PaletteChoice> chooseByBank(const std::vector<TileColours>& tiles,
         auto& colours = choice.colours.emplace_back(room.colours - 1);
         for (std::size_t c = 0; c + 1 < room.colours; ++c)
             colours[c] = palette.colour[bank * coloursPerPalette + c + 1];
-        choice.slots.push_back(lowBits);
+        auto& slots = choice.slots.emplace_back(lowBits);
+        for (std::size_t c = 2; oneSlotAColour && c < coloursPerPalette; ++c) {
+            const std::size_t index = bank * coloursPerPalette + c;
+            for (std::size_t first = 1; first < c; ++first)
+                if (palette.colour[bank * coloursPerPalette + first] == palette.colour[index]) {
+                    slots[index] = static_cast<std::uint8_t>(first);
+                    break;
+                }
+        }
     }
     choice.paletteOfTile.assign(tiles.size(), 0);
     for (std::size_t t = 0; t < tiles.size(); ++t)
@@ -648,7 +677,7 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
     // keepBanks wherever they fit; else the packing's.
     const PackedTiles packed = packTiles(tileColours, room);
     std::optional<PaletteChoice> choice = chooseByBank(
-        tileColours, palette, room, options.keepBanks ? paletteNumbers : packed.palettes.size());
+        tileColours, palette, room, options.keepBanks ? paletteNumbers : packed.palettes.size(), options.dedupe);
     if (!choice)
         choice = chooseByPacking(map, source, tileColours, packed, palette, room, options.dedupe);
     const std::vector<TileIndices> indices = eightBitTiles(source, tileColours, *choice);
@@ -662,6 +691,31 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
     }
     out.palettes = writeEightBitPalettes(*choice, palette);
     return out;
+}
+
+// Merged, a 4-bit background is converted as the 8-bit one it shows: each tile in each palette
+// the cells give it is an 8-bit tile of that bank's indices, so that colours equal after the cut
+// to 12 bits, and one picture drawn from different banks, take one tile and the palettes packed.
+ConvertedBackground convertFourBitShown(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
+                                        const BackgroundOptions& options, const OutputRoom& room)
+{
+    std::map<std::pair<std::uint16_t, std::uint8_t>, std::uint16_t> shown;
+    std::vector<std::uint8_t> eightBit;
+    for (MapCell& cell : map.cells) {
+        const auto [at, added] =
+            shown.try_emplace({cell.tile, cell.palette}, static_cast<std::uint16_t>(shown.size()));
+        if (added)
+            for (const auto& row : fourBitTile(tiles.bytes, cell.tile))
+                for (const std::uint8_t index : row)
+                    eightBit.push_back(index == 0 ? 0
+                                                  : static_cast<std::uint8_t>(cell.palette * coloursPerPalette + index));
+        cell.tile = at->second;
+    }
+    // Colours the file does not hold are black, as renumbered banks write them.
+    std::vector<std::uint8_t> colours(eightBitColours * bytesPerWord, 0);
+    std::copy_n(palettes.bytes.begin(), std::min(colours.size(), palettes.bytes.size()), colours.begin());
+    return convertEightBit(map, BackgroundFile{tiles.name, eightBit, 0}, BackgroundFile{palettes.name, colours, 0},
+                           options, room);
 }
 
 } // namespace

@@ -492,6 +492,73 @@ TEST_F(Tileconv, DedupeMergesMirroredTilesAndLeavesOutUnnamedOnes)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "past.map"));
 }
 
+// A colour and another that differs only in the lowest bit of each channel: one after the cut.
+constexpr std::uint16_t cutColour = 0x2108;
+constexpr std::uint16_t sameAfterTheCut = cutColour | 0x0421;
+
+void setColour(Bytes& palettes, std::size_t index, std::uint16_t colour)
+{
+    palettes[index * 2] = static_cast<std::uint8_t>(colour & 0xFF);
+    palettes[index * 2 + 1] = static_cast<std::uint8_t>(colour >> 8);
+}
+
+// With --dedupe, tiles that show one picture after the cut to 12 bits are one tile, whether
+// their indices differ within a bank kept as a palette (8-bit) or they are drawn from two 4-bit
+// palettes, which then pack into one. Without it, the indices stay as they are. 4-bit palettes
+// whose colour 0 differs keep their banks: a copy keeps each cell's colour 0.
+TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
+{
+    Group eightBit = eightBitGroup({{33}, {34}});
+    setColour(eightBit.palettes, 33, cutColour);
+    setColour(eightBit.palettes, 34, sameAfterTheCut);
+
+    Group fourBit;
+    for (const std::uint8_t index : {1, 2}) {
+        const Bytes tile = fourBitTile({{0, 0, index}}, false);
+        fourBit.tiles.insert(fourBit.tiles.end(), tile.begin(), tile.end());
+    }
+    // Tile 0 and tile 1 in palette 0, tile 0 in palette 1: one colour.
+    fourBit.map = wordBytes({0x0000, 0x0001, 0x1000});
+    fourBit.palettes = Bytes(64, 0);
+    setColour(fourBit.palettes, 1, cutColour);
+    setColour(fourBit.palettes, 2, sameAfterTheCut);
+    setColour(fourBit.palettes, 17, sameAfterTheCut);
+    Group fourBitApart = fourBit;
+    setColour(fourBitApart.palettes, 16, 0x7FFF);
+
+    const struct {
+        const char* name;
+        const Group& group;
+        bool eightBit;
+        bool dedupe;
+        std::size_t tiles;
+        std::size_t palettes;
+    } cases[] = {
+        {"8-bit, one bank", eightBit, true, true, 1, 3},
+        {"8-bit, one bank", eightBit, true, false, 2, 3},
+        {"4-bit, two banks", fourBit, false, true, 1, 1},
+        {"4-bit, two banks", fourBit, false, false, 2, 2},
+        {"4-bit, two banks of different colours 0", fourBitApart, false, true, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.dedupe ? ", merged" : ""));
+        std::vector<std::string> options;
+        if (c.eightBit)
+            options = {"--bits", "8"};
+        if (c.dedupe)
+            options.push_back("--dedupe");
+        const Group wsc = convertsShowingTheSame(c.group, options, {.eightBit = c.eightBit});
+        EXPECT_EQ(wsc.tiles.size(), c.tiles * 32);
+        EXPECT_EQ(wsc.palettes.size(), c.palettes * 32);
+        std::vector<std::string> compare{"--compare", "--width", std::to_string(c.group.map.size() / 2)};
+        if (c.eightBit)
+            compare.insert(compare.end(), {"--bits", "8"});
+        compare.insert(compare.end(), {"gba", "wsc"});
+        const RunResult compared = view(compare);
+        EXPECT_EQ(compared.exitStatus, 0) << compared.output << compared.errors;
+    }
+}
+
 // Three 8-bit tiles of one shape in three sets of 15 colours, each crossing banks so that they are
 // packed, one palette each; the third mirrored. Each palette's colours are ordered by the shape, so
 // the three are one tile, named in three palettes, the third with its flip. Without --dedupe the
