@@ -238,6 +238,9 @@ ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, co
     checkTiles(map, tiles, held, tiles.bytes.size() / tileBytes, false, options);
     if (options.dedupe && banksShareColourZero(map, palettes))
         return convertFourBitShown(map, tiles, palettes, options, room);
+    if (options.backdropTransparent)
+        throw Refusal("--backdrop-transparent takes 4-bit tiles only with --dedupe, and only where every "
+                      "palette the map names has the colour 0 of palette 0 (after the cut to 12 bits)");
     const FourBitPalettes chosen = chooseFourBitPalettes(map, room);
     for (MapCell& cell : map.cells)
         cell.palette = chosen.renumbered[cell.palette];
@@ -667,11 +670,16 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
     ConvertedBackground out;
     std::vector<std::uint8_t> merged;
     BackgroundFile source = tiles;
-    if (options.reduceColours) {
+    if (options.backdropTransparent || options.reduceColours) {
         merged.assign(tiles.bytes.begin(), tiles.bytes.end());
-        out.colourChange = reduceTileColours(map, merged, tileCount, palette, room);
         source.bytes = merged;
     }
+    if (options.backdropTransparent)
+        for (std::uint8_t& pixel : merged)
+            if (palette.colour[pixel] == palette.colour[0])
+                pixel = 0;
+    if (options.reduceColours)
+        out.colourChange = reduceTileColours(map, merged, tileCount, palette, room);
     const std::vector<TileColours> tileColours = readTileColours(map, source, tileCount, palette, room);
     // The artist's banks where they fit and the packing finds no fewer palettes, or with
     // keepBanks wherever they fit; else the packing's.

@@ -559,6 +559,48 @@ TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
     }
 }
 
+// --backdrop-transparent: a pixel of the backdrop's colour after the cut becomes colour 0, so
+// that a tile of it is the blank tile's copy; tileview sees the same screen, as the console shows
+// a bottom layer over the backdrop. 4-bit tiles take it only when merged.
+TEST_F(Tileconv, BackdropTransparentMakesPixelsOfTheBackdropsColourColourZero)
+{
+    Group eightBit = eightBitGroup({{}, {5}});
+    setColour(eightBit.palettes, 0, cutColour);
+    setColour(eightBit.palettes, 5, sameAfterTheCut);
+    Group fourBit;
+    fourBit.tiles = Bytes(32, 0);
+    const Bytes shown = fourBitTile({{3, 4, 3}}, false);
+    fourBit.tiles.insert(fourBit.tiles.end(), shown.begin(), shown.end());
+    fourBit.map = wordBytes({0x0000, 0x0001});
+    fourBit.palettes = Bytes(32, 0);
+    setColour(fourBit.palettes, 0, cutColour);
+    setColour(fourBit.palettes, 3, sameAfterTheCut);
+    for (const bool eight : {true, false}) {
+        SCOPED_TRACE(eight);
+        const Group& gba = eight ? eightBit : fourBit;
+        std::vector<std::string> options{"--dedupe"};
+        if (eight)
+            options.insert(options.begin(), {"--bits", "8"});
+        EXPECT_EQ(convertsShowingTheSame(gba, options, {.eightBit = eight}).tiles.size(), 2u * 32);
+        // Colour 0 where the source has a colour: the same screen only over the backdrop.
+        options.insert(options.end(), {"--backdrop-transparent", "--width", "2", "gba", "wsc"});
+        const RunResult converted = conv(options);
+        EXPECT_EQ(converted.exitStatus, 0) << converted.errors;
+        EXPECT_EQ(readGroup("wsc").tiles.size(), 32u);
+        std::vector<std::string> compare{"--compare", "--width", "2", "gba", "wsc"};
+        if (eight)
+            compare.insert(compare.begin(), {"--bits", "8"});
+        const RunResult compared = view(compare);
+        EXPECT_EQ(compared.exitStatus, 0) << compared.output << compared.errors;
+    }
+    writeGroup("gba", fourBit);
+    const RunResult refused = conv({"--backdrop-transparent", "--width", "2", "gba", "kept"});
+    EXPECT_EQ(refused.errors, "tileconv: --backdrop-transparent takes 4-bit tiles only with --dedupe, and only where "
+                              "every palette the map names has the colour 0 of palette 0 (after the cut to 12 bits)\n");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "kept.map"));
+}
+
 // Three 8-bit tiles of one shape in three sets of 15 colours, each crossing banks so that they are
 // packed, one palette each; the third mirrored. Each palette's colours are ordered by the shape, so
 // the three are one tile, named in three palettes, the third with its flip. Without --dedupe the
