@@ -166,6 +166,7 @@ struct FourBitPalettes {
     std::array<std::uint8_t, paletteNumbers> renumbered{};
     std::array<bool, paletteNumbers> used{};
     bool keepNumbers = false;
+    std::size_t taken = 0; // palettes 0 to the highest the map uses
 };
 
 // The numbers are kept when the palettes from 0 to the highest the map uses fit the room, else
@@ -179,6 +180,7 @@ FourBitPalettes chooseFourBitPalettes(const ReadMap& map, const OutputRoom& room
     const std::size_t taken =
         paletteNumbers - static_cast<std::size_t>(std::find(chosen.used.rbegin(), chosen.used.rend(), true) -
                                                   chosen.used.rbegin());
+    chosen.taken = taken;
     chosen.keepNumbers = taken <= room.palettes;
     if (!chosen.keepNumbers && usedCount > room.palettes)
         throw Refusal("the map uses " + plural(usedCount, "palette") + ", more than the " +
@@ -194,10 +196,12 @@ std::vector<std::uint8_t> writeFourBitPalettes(const FourBitPalettes& chosen, co
 {
     std::vector<std::uint8_t> out;
     if (chosen.keepNumbers) {
-        // With no base and no limit given, every colour is converted, as tileport converts them.
-        const bool whole = options.paletteBase == 0 && options.palettes == 0;
+        // With no base and no limit given, every colour is converted, as tileport converts them;
+        // merged, the numbering is the copy's own, and palettes past the map's are left out.
+        const bool whole = options.paletteBase == 0 && options.palettes == 0 && !options.dedupe;
+        const std::size_t kept = options.dedupe ? std::min<std::size_t>(chosen.taken, room.palettes) : room.palettes;
         const std::size_t bytes =
-            whole ? palettes.bytes.size() : std::min(palettes.bytes.size(), room.palettes * room.colours * bytesPerWord);
+            whole ? palettes.bytes.size() : std::min(palettes.bytes.size(), kept * room.colours * bytesPerWord);
         for (std::size_t i = 0; i < bytes / bytesPerWord; ++i)
             appendColour(out, convertPaletteColour(readWord(palettes.bytes.data(), i)));
         return out;

@@ -505,7 +505,8 @@ void setColour(Bytes& palettes, std::size_t index, std::uint16_t colour)
 // With --dedupe, tiles that show one picture after the cut to 12 bits are one tile, whether
 // their indices differ within a bank kept as a palette (8-bit) or they are drawn from two 4-bit
 // palettes, which then pack into one. Without it, the indices stay as they are. 4-bit palettes
-// whose colour 0 differs keep their banks: a copy keeps each cell's colour 0.
+// whose colour 0 differs keep their banks, a copy keeping each cell's colour 0, up to the
+// highest the map names.
 TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
 {
     Group eightBit = eightBitGroup({{33}, {34}});
@@ -523,8 +524,10 @@ TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
     setColour(fourBit.palettes, 1, cutColour);
     setColour(fourBit.palettes, 2, sameAfterTheCut);
     setColour(fourBit.palettes, 17, sameAfterTheCut);
+    // Colours 0 apart, and a palette file of 16 palettes, of which the map names two.
     Group fourBitApart = fourBit;
     setColour(fourBitApart.palettes, 16, 0x7FFF);
+    fourBitApart.palettes.resize(512);
 
     const struct {
         const char* name;
@@ -539,6 +542,7 @@ TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
         {"4-bit, two banks", fourBit, false, true, 1, 1},
         {"4-bit, two banks", fourBit, false, false, 2, 2},
         {"4-bit, two banks of different colours 0", fourBitApart, false, true, 2, 2},
+        {"4-bit, two banks of different colours 0", fourBitApart, false, false, 2, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.dedupe ? ", merged" : ""));
