@@ -604,7 +604,7 @@ PackedTiles packTiles(const std::vector<TileColours>& tiles, const OutputRoom& r
 // each palette's colours for the merging of tiles, else they keep the order of their numbers.
 PaletteChoice chooseByPacking(const ReadMap& map, const BackgroundFile& tileFile, const std::vector<TileColours>& tiles,
                               const PackedTiles& packed, const EightBitPalette& palette, const OutputRoom& room,
-                              bool byShape)
+                              bool byShape, std::span<const std::uint16_t> sourceTile)
 {
     const PalettePacking& packing = packed.palettes;
     PaletteChoice choice;
@@ -616,7 +616,7 @@ PaletteChoice chooseByPacking(const ReadMap& map, const BackgroundFile& tileFile
         if (packed.home[t] >= room.palettes)
             throw Refusal("the tiles' colours need " + plural(packing.size(), "palette") +
                           " by the best packing found, more than the " + std::to_string(room.palettes) +
-                          " allowed: tile " + std::to_string(t) + ", shown at " + cellOf(map, tile.firstEntry) +
+                          " allowed: tile " + std::to_string(sourceTile.empty() ? t : sourceTile[t]) + ", shown at " + cellOf(map, tile.firstEntry) +
                           ", of " + plural(tile.colours.count(), "colour") + ", has no room");
         choice.paletteOfTile[t] = static_cast<std::uint8_t>(packed.home[t]);
     }
@@ -665,7 +665,8 @@ std::vector<std::uint8_t> writeEightBitPalettes(const PaletteChoice& choice, con
 }
 
 ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
-                                    const BackgroundOptions& options, const OutputRoom& room)
+                                    const BackgroundOptions& options, const OutputRoom& room,
+                                    std::span<const std::uint16_t> sourceTile = {})
 {
     const std::uintmax_t held = tilesHeld(tiles, eightBitTileBytes);
     const EightBitPalette palette = readEightBitPalette(palettes);
@@ -691,7 +692,7 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
     std::optional<PaletteChoice> choice = chooseByBank(
         tileColours, palette, room, options.keepBanks ? paletteNumbers : packed.palettes.size(), options.dedupe);
     if (!choice)
-        choice = chooseByPacking(map, source, tileColours, packed, palette, room, options.dedupe);
+        choice = chooseByPacking(map, source, tileColours, packed, palette, room, options.dedupe, sourceTile);
     const std::vector<TileIndices> indices = eightBitTiles(source, tileColours, *choice);
     for (MapCell& cell : map.cells)
         cell.palette = choice->paletteOfTile[cell.tile];
@@ -713,21 +714,24 @@ ConvertedBackground convertFourBitShown(ReadMap& map, const BackgroundFile& tile
 {
     std::map<std::pair<std::uint16_t, std::uint8_t>, std::uint16_t> shown;
     std::vector<std::uint8_t> eightBit;
+    std::vector<std::uint16_t> sourceTile; // of each 8-bit tile, for messages
     for (MapCell& cell : map.cells) {
         const auto [at, added] =
             shown.try_emplace({cell.tile, cell.palette}, static_cast<std::uint16_t>(shown.size()));
-        if (added)
+        if (added) {
+            sourceTile.push_back(cell.tile);
             for (const auto& row : fourBitTile(tiles.bytes, cell.tile))
                 for (const std::uint8_t index : row)
                     eightBit.push_back(index == 0 ? 0
                                                   : static_cast<std::uint8_t>(cell.palette * coloursPerPalette + index));
+        }
         cell.tile = at->second;
     }
     // Colours the file does not hold are black, as renumbered banks write them.
     std::vector<std::uint8_t> colours(eightBitColours * bytesPerWord, 0);
     std::copy_n(palettes.bytes.begin(), std::min(colours.size(), palettes.bytes.size()), colours.begin());
     return convertEightBit(map, BackgroundFile{tiles.name, eightBit, 0}, BackgroundFile{palettes.name, colours, 0},
-                           options, room);
+                           options, room, sourceTile);
 }
 
 } // namespace

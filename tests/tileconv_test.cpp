@@ -563,6 +563,30 @@ TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
     }
 }
 
+// Merged 4-bit tiles whose palettes the limit cannot hold are refused naming the source's tile:
+// tile 0, drawn from palette 1 in the second cell.
+TEST_F(Tileconv, MergedFourBitTilesBeyondTheLimitAreRefusedByTheirOwnNumbers)
+{
+    std::vector<Pixel> fifteen;
+    for (std::uint8_t i = 1; i < 16; ++i)
+        fifteen.push_back({static_cast<std::size_t>(i % 8), static_cast<std::size_t>(i / 8), i});
+    Group gba;
+    for (int t = 0; t < 2; ++t) {
+        const Bytes tile = fourBitTile(fifteen, false);
+        gba.tiles.insert(gba.tiles.end(), tile.begin(), tile.end());
+    }
+    gba.map = wordBytes({0x0001, 0x1000});
+    gba.palettes = distinctPalette();
+    gba.palettes.resize(64);
+    setColour(gba.palettes, 16, wordAt(gba.palettes, 0));
+    writeGroup("gba", gba);
+    const RunResult refused = conv({"--dedupe", "--palettes", "1", "--width", "2", "gba", "out"});
+    EXPECT_EQ(refused.errors, "tileconv: the tiles' colours need 2 palettes by the best packing found, more than the 1 "
+                              "allowed: tile 0, shown at cell 1 (column 1, row 0), of 15 colours, has no room\n");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.map"));
+}
+
 // --backdrop-transparent: a pixel of the backdrop's colour after the cut becomes colour 0, so
 // that a tile of it is the blank tile's copy; tileview sees the same screen, as the console shows
 // a bottom layer over the backdrop. 4-bit tiles take it only when merged.
