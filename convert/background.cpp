@@ -169,6 +169,7 @@ struct FourBitPalettes {
     std::array<std::uint8_t, paletteNumbers> renumbered{};
     std::array<bool, paletteNumbers> used{};
     bool keepNumbers = false;
+    std::size_t taken = 0; // palettes 0 to the highest the map uses
 };
 
 // The numbers are kept when the palettes from 0 to the highest the map uses fit the room, else
@@ -182,6 +183,7 @@ FourBitPalettes chooseFourBitPalettes(const ReadMap& map, const OutputRoom& room
     const std::size_t taken =
         paletteNumbers - static_cast<std::size_t>(std::find(chosen.used.rbegin(), chosen.used.rend(), true) -
                                                   chosen.used.rbegin());
+    chosen.taken = taken;
     chosen.keepNumbers = taken <= room.palettes;
     if (!chosen.keepNumbers && usedCount > room.palettes)
         throw Refusal("the map uses " + plural(usedCount, "palette") + ", more than the " +
@@ -197,14 +199,16 @@ std::vector<std::uint8_t> writeFourBitPalettes(const FourBitPalettes& chosen, co
 {
     std::vector<std::uint8_t> out;
     if (chosen.keepNumbers) {
-        // With no base and no limit given, every colour is converted, as tileport converts them.
-        const bool whole = options.paletteBase == 0 && options.palettes == 0;
+        // With no base and no limit given, every colour is converted, as tileport converts them;
+        // merged, the numbering is the copy's own, and palettes past the map's are left out.
+        const bool whole = options.paletteBase == 0 && options.palettes == 0 && !options.dedupe;
         if (whole && sizeOf(palettes) > largestPaletteFileBytes)
             throw Refusal(palettes.name + ": " + plural(sizeOf(palettes), "byte") + ", more than the " +
                           std::to_string(largestPaletteFileBytes) + " of a palette file converted whole; " +
                           "--palettes 16 converts the first 16 palettes");
+        const std::size_t kept = options.dedupe ? std::min<std::size_t>(chosen.taken, room.palettes) : room.palettes;
         const std::size_t bytes =
-            whole ? palettes.bytes.size() : std::min(palettes.bytes.size(), room.palettes * room.colours * bytesPerWord);
+            whole ? palettes.bytes.size() : std::min(palettes.bytes.size(), kept * room.colours * bytesPerWord);
         for (std::size_t i = 0; i < bytes / bytesPerWord; ++i)
             appendColour(out, convertPaletteColour(readWord(palettes.bytes.data(), i)));
         return out;
@@ -221,11 +225,33 @@ std::vector<std::uint8_t> writeFourBitPalettes(const FourBitPalettes& chosen, co
     return out;
 }
 
+ConvertedBackground convertFourBitShown(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
+                                        const BackgroundOptions& options, const OutputRoom& room);
+
+// Whether every palette the map names has the colour 0 of palette 0 after the cut to 12 bits:
+// the palettes packed from its colours all start with that one, and a copy keeps each cell's.
+bool banksShareColourZero(const ReadMap& map, const BackgroundFile& palettes)
+{
+    const auto colourZero = [&](std::size_t palette) {
+        const std::size_t index = palette * coloursPerPalette;
+        return (index + 1) * bytesPerWord <= palettes.bytes.size()
+                   ? convertPaletteColour(readWord(palettes.bytes.data(), index))
+                   : std::uint16_t{0};
+    };
+    return std::all_of(map.cells.begin(), map.cells.end(),
+                       [&](const MapCell& cell) { return colourZero(cell.palette) == colourZero(0); });
+}
+
 ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
                                    const BackgroundOptions& options, const OutputRoom& room)
 {
     const std::uintmax_t held = tilesHeld(tiles, tileBytes);
     checkTiles(map, tiles, held, tiles.bytes.size() / tileBytes, false, options);
+    if (options.dedupe && banksShareColourZero(map, palettes))
+        return convertFourBitShown(map, tiles, palettes, options, room);
+    if (options.backdropTransparent)
+        throw Refusal("--backdrop-transparent takes 4-bit tiles only with --dedupe, and only where every "
+                      "palette the map names has the colour 0 of palette 0 (after the cut to 12 bits)");
     const FourBitPalettes chosen = chooseFourBitPalettes(map, room);
     for (MapCell& cell : map.cells)
         cell.palette = chosen.renumbered[cell.palette];
@@ -363,9 +389,11 @@ struct PaletteChoice {
 
 // The banks as the palettes, at their numbers, when the banks from 0 to the highest used fit the
 // room and no more than mostUsed are used; nothing when they do not, when a tile crosses banks,
-// or when the room's palettes are not the size of a bank.
+// or when the room's palettes are not the size of a bank. oneSlotAColour gives the indices of a
+// bank that are one colour after the cut to 12 bits the first one's slot, so that tiles showing
+// the same picture become one tile when merged.
 std::optional<PaletteChoice> chooseByBank(const std::vector<TileColours>& tiles, const EightBitPalette& palette,
-                                          const OutputRoom& room, std::size_t mostUsed)
+                                          const OutputRoom& room, std::size_t mostUsed, bool oneSlotAColour)
 {
     if (room.colours != coloursPerPalette)
         return std::nullopt;
@@ -392,7 +420,15 @@ std::optional<PaletteChoice> chooseByBank(const std::vector<TileColours>& tiles,
         auto& colours = choice.colours.emplace_back(room.colours - 1);
         for (std::size_t c = 0; c + 1 < room.colours; ++c)
             colours[c] = palette.colour[bank * coloursPerPalette + c + 1];
-        choice.slots.push_back(lowBits);
+        auto& slots = choice.slots.emplace_back(lowBits);
+        for (std::size_t c = 2; oneSlotAColour && c < coloursPerPalette; ++c) {
+            const std::size_t index = bank * coloursPerPalette + c;
+            for (std::size_t first = 1; first < c; ++first)
+                if (palette.colour[bank * coloursPerPalette + first] == palette.colour[index]) {
+                    slots[index] = static_cast<std::uint8_t>(first);
+                    break;
+                }
+        }
     }
     choice.paletteOfTile.assign(tiles.size(), 0);
     for (std::size_t t = 0; t < tiles.size(); ++t)
@@ -575,7 +611,7 @@ PackedTiles packTiles(const std::vector<TileColours>& tiles, const OutputRoom& r
 // each palette's colours for the merging of tiles, else they keep the order of their numbers.
 PaletteChoice chooseByPacking(const ReadMap& map, const BackgroundFile& tileFile, const std::vector<TileColours>& tiles,
                               const PackedTiles& packed, const EightBitPalette& palette, const OutputRoom& room,
-                              bool byShape)
+                              bool byShape, std::span<const std::uint16_t> sourceTile)
 {
     const PalettePacking& packing = packed.palettes;
     PaletteChoice choice;
@@ -587,7 +623,7 @@ PaletteChoice chooseByPacking(const ReadMap& map, const BackgroundFile& tileFile
         if (packed.home[t] >= room.palettes)
             throw Refusal("the tiles' colours need " + plural(packing.size(), "palette") +
                           " by the best packing found, more than the " + std::to_string(room.palettes) +
-                          " allowed: tile " + std::to_string(t) + ", shown at " + cellOf(map, tile.firstEntry) +
+                          " allowed: tile " + std::to_string(sourceTile.empty() ? t : sourceTile[t]) + ", shown at " + cellOf(map, tile.firstEntry) +
                           ", of " + plural(tile.colours.count(), "colour") + ", has no room");
         choice.paletteOfTile[t] = static_cast<std::uint8_t>(packed.home[t]);
     }
@@ -636,7 +672,8 @@ std::vector<std::uint8_t> writeEightBitPalettes(const PaletteChoice& choice, con
 }
 
 ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
-                                    const BackgroundOptions& options, const OutputRoom& room)
+                                    const BackgroundOptions& options, const OutputRoom& room,
+                                    std::span<const std::uint16_t> sourceTile = {})
 {
     const std::uintmax_t held = tilesHeld(tiles, eightBitTileBytes);
     const EightBitPalette palette = readEightBitPalette(palettes);
@@ -645,19 +682,24 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
     ConvertedBackground out;
     std::vector<std::uint8_t> merged;
     BackgroundFile source = tiles;
-    if (options.reduceColours) {
+    if (options.backdropTransparent || options.reduceColours) {
         merged.assign(tiles.bytes.begin(), tiles.bytes.end());
-        out.colourChange = reduceTileColours(map, merged, tileCount, palette, room);
         source.bytes = merged;
     }
+    if (options.backdropTransparent)
+        for (std::uint8_t& pixel : merged)
+            if (palette.colour[pixel] == palette.colour[0])
+                pixel = 0;
+    if (options.reduceColours)
+        out.colourChange = reduceTileColours(map, merged, tileCount, palette, room);
     const std::vector<TileColours> tileColours = readTileColours(map, source, tileCount, palette, room);
     // The artist's banks where they fit and the packing finds no fewer palettes, or with
     // keepBanks wherever they fit; else the packing's.
     const PackedTiles packed = packTiles(tileColours, room);
     std::optional<PaletteChoice> choice = chooseByBank(
-        tileColours, palette, room, options.keepBanks ? paletteNumbers : packed.palettes.size());
+        tileColours, palette, room, options.keepBanks ? paletteNumbers : packed.palettes.size(), options.dedupe);
     if (!choice)
-        choice = chooseByPacking(map, source, tileColours, packed, palette, room, options.dedupe);
+        choice = chooseByPacking(map, source, tileColours, packed, palette, room, options.dedupe, sourceTile);
     const std::vector<TileIndices> indices = eightBitTiles(source, tileColours, *choice);
     for (MapCell& cell : map.cells)
         cell.palette = choice->paletteOfTile[cell.tile];
@@ -669,6 +711,34 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
     }
     out.palettes = writeEightBitPalettes(*choice, palette);
     return out;
+}
+
+// Merged, a 4-bit background is converted as the 8-bit one it shows: each tile in each palette
+// the cells give it is an 8-bit tile of that bank's indices, so that colours equal after the cut
+// to 12 bits, and one picture drawn from different banks, take one tile and the palettes packed.
+ConvertedBackground convertFourBitShown(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
+                                        const BackgroundOptions& options, const OutputRoom& room)
+{
+    std::map<std::pair<std::uint16_t, std::uint8_t>, std::uint16_t> shown;
+    std::vector<std::uint8_t> eightBit;
+    std::vector<std::uint16_t> sourceTile; // of each 8-bit tile, for messages
+    for (MapCell& cell : map.cells) {
+        const auto [at, added] =
+            shown.try_emplace({cell.tile, cell.palette}, static_cast<std::uint16_t>(shown.size()));
+        if (added) {
+            sourceTile.push_back(cell.tile);
+            for (const auto& row : fourBitTile(tiles.bytes, cell.tile))
+                for (const std::uint8_t index : row)
+                    eightBit.push_back(index == 0 ? 0
+                                                  : static_cast<std::uint8_t>(cell.palette * coloursPerPalette + index));
+        }
+        cell.tile = at->second;
+    }
+    // Colours the file does not hold are black, as renumbered banks write them.
+    std::vector<std::uint8_t> colours(eightBitColours * bytesPerWord, 0);
+    std::copy_n(palettes.bytes.begin(), std::min(colours.size(), palettes.bytes.size()), colours.begin());
+    return convertEightBit(map, BackgroundFile{tiles.name, eightBit, 0}, BackgroundFile{palettes.name, colours, 0},
+                           options, room, sourceTile);
 }
 
 } // namespace

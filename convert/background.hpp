@@ -37,6 +37,10 @@ struct BackgroundOptions {
     // An 8-bit tile of more colours than a palette holds has them merged until they fit, the
     // merges that change the picture least first, rather than being refused.
     bool reduceColours = false;
+    // For a bottom layer, which only the backdrop shows through: opaque pixels of the backdrop's
+    // colour after the cut to 12 bits are made colour 0. Taken by 8-bit tiles, and by 4-bit ones
+    // merged (dedupe) whose palettes share palette 0's colour 0.
+    bool backdropTransparent = false;
 };
 
 // The most bytes of a 4-bit palette file converted whole: far past the 16 palettes a map names,

@@ -256,8 +256,9 @@ TEST_F(Arrays, InfoSaysWhatTheGroupIs)
                               "widths the map allows: 1, 2, 4\n"
                               "whole 32 x 32-cell screen blocks: no\n";
     // Tile 1, in three of its flips, and tile 512: two tiles once merged.
+    // Merged, the palette file ends with the highest palette the map names.
     const auto needs = [](const std::string& palettes) {
-        return "tileconv writes: " + palettes + ", 513 tiles\ntileconv --dedupe writes: " + palettes + ", 2 tiles\n"
+        return "tileconv writes: " + palettes + ", 513 tiles\ntileconv --dedupe writes: 2 palettes, 2 tiles\n"
                "tiles of more than 15 colours: none\n";
     };
     const RunResult plain = view({"--info", "--width", "2", "gba"});

@@ -492,6 +492,143 @@ TEST_F(Tileconv, DedupeMergesMirroredTilesAndLeavesOutUnnamedOnes)
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "past.map"));
 }
 
+// A colour and another that differs only in the lowest bit of each channel: one after the cut.
+constexpr std::uint16_t cutColour = 0x2108;
+constexpr std::uint16_t sameAfterTheCut = cutColour | 0x0421;
+
+void setColour(Bytes& palettes, std::size_t index, std::uint16_t colour)
+{
+    palettes[index * 2] = static_cast<std::uint8_t>(colour & 0xFF);
+    palettes[index * 2 + 1] = static_cast<std::uint8_t>(colour >> 8);
+}
+
+// With --dedupe, tiles that show one picture after the cut to 12 bits are one tile, whether
+// their indices differ within a bank kept as a palette (8-bit) or they are drawn from two 4-bit
+// palettes, which then pack into one. Without it, the indices stay as they are. 4-bit palettes
+// whose colour 0 differs keep their banks, a copy keeping each cell's colour 0, up to the
+// highest the map names.
+TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
+{
+    Group eightBit = eightBitGroup({{33}, {34}});
+    setColour(eightBit.palettes, 33, cutColour);
+    setColour(eightBit.palettes, 34, sameAfterTheCut);
+
+    Group fourBit;
+    for (const std::uint8_t index : {1, 2}) {
+        const Bytes tile = fourBitTile({{0, 0, index}}, false);
+        fourBit.tiles.insert(fourBit.tiles.end(), tile.begin(), tile.end());
+    }
+    // Tile 0 and tile 1 in palette 0, tile 0 in palette 1: one colour.
+    fourBit.map = wordBytes({0x0000, 0x0001, 0x1000});
+    fourBit.palettes = Bytes(64, 0);
+    setColour(fourBit.palettes, 1, cutColour);
+    setColour(fourBit.palettes, 2, sameAfterTheCut);
+    setColour(fourBit.palettes, 17, sameAfterTheCut);
+    // Colours 0 apart, and a palette file of 16 palettes, of which the map names two.
+    Group fourBitApart = fourBit;
+    setColour(fourBitApart.palettes, 16, 0x7FFF);
+    fourBitApart.palettes.resize(512);
+
+    const struct {
+        const char* name;
+        const Group& group;
+        bool eightBit;
+        bool dedupe;
+        std::size_t tiles;
+        std::size_t palettes;
+    } cases[] = {
+        {"8-bit, one bank", eightBit, true, true, 1, 3},
+        {"8-bit, one bank", eightBit, true, false, 2, 3},
+        {"4-bit, two banks", fourBit, false, true, 1, 1},
+        {"4-bit, two banks", fourBit, false, false, 2, 2},
+        {"4-bit, two banks of different colours 0", fourBitApart, false, true, 2, 2},
+        {"4-bit, two banks of different colours 0", fourBitApart, false, false, 2, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.dedupe ? ", merged" : ""));
+        std::vector<std::string> options;
+        if (c.eightBit)
+            options = {"--bits", "8"};
+        if (c.dedupe)
+            options.push_back("--dedupe");
+        const Group wsc = convertsShowingTheSame(c.group, options, {.eightBit = c.eightBit});
+        EXPECT_EQ(wsc.tiles.size(), c.tiles * 32);
+        EXPECT_EQ(wsc.palettes.size(), c.palettes * 32);
+        std::vector<std::string> compare{"--compare", "--width", std::to_string(c.group.map.size() / 2)};
+        if (c.eightBit)
+            compare.insert(compare.end(), {"--bits", "8"});
+        compare.insert(compare.end(), {"gba", "wsc"});
+        const RunResult compared = view(compare);
+        EXPECT_EQ(compared.exitStatus, 0) << compared.output << compared.errors;
+    }
+}
+
+// Merged 4-bit tiles whose palettes the limit cannot hold are refused naming the source's tile:
+// tile 0, drawn from palette 1 in the second cell.
+TEST_F(Tileconv, MergedFourBitTilesBeyondTheLimitAreRefusedByTheirOwnNumbers)
+{
+    std::vector<Pixel> fifteen;
+    for (std::uint8_t i = 1; i < 16; ++i)
+        fifteen.push_back({static_cast<std::size_t>(i % 8), static_cast<std::size_t>(i / 8), i});
+    Group gba;
+    for (int t = 0; t < 2; ++t) {
+        const Bytes tile = fourBitTile(fifteen, false);
+        gba.tiles.insert(gba.tiles.end(), tile.begin(), tile.end());
+    }
+    gba.map = wordBytes({0x0001, 0x1000});
+    gba.palettes = distinctPalette();
+    gba.palettes.resize(64);
+    setColour(gba.palettes, 16, wordAt(gba.palettes, 0));
+    writeGroup("gba", gba);
+    const RunResult refused = conv({"--dedupe", "--palettes", "1", "--width", "2", "gba", "out"});
+    EXPECT_EQ(refused.errors, "tileconv: the tiles' colours need 2 palettes by the best packing found, more than the 1 "
+                              "allowed: tile 0, shown at cell 1 (column 1, row 0), of 15 colours, has no room\n");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.map"));
+}
+
+// --backdrop-transparent: a pixel of the backdrop's colour after the cut becomes colour 0, so
+// that a tile of it is the blank tile's copy; tileview sees the same screen, as the console shows
+// a bottom layer over the backdrop. 4-bit tiles take it only when merged.
+TEST_F(Tileconv, BackdropTransparentMakesPixelsOfTheBackdropsColourColourZero)
+{
+    Group eightBit = eightBitGroup({{}, {5}});
+    setColour(eightBit.palettes, 0, cutColour);
+    setColour(eightBit.palettes, 5, sameAfterTheCut);
+    Group fourBit;
+    fourBit.tiles = Bytes(32, 0);
+    const Bytes shown = fourBitTile({{3, 4, 3}}, false);
+    fourBit.tiles.insert(fourBit.tiles.end(), shown.begin(), shown.end());
+    fourBit.map = wordBytes({0x0000, 0x0001});
+    fourBit.palettes = Bytes(32, 0);
+    setColour(fourBit.palettes, 0, cutColour);
+    setColour(fourBit.palettes, 3, sameAfterTheCut);
+    for (const bool eight : {true, false}) {
+        SCOPED_TRACE(eight);
+        const Group& gba = eight ? eightBit : fourBit;
+        std::vector<std::string> options{"--dedupe"};
+        if (eight)
+            options.insert(options.begin(), {"--bits", "8"});
+        EXPECT_EQ(convertsShowingTheSame(gba, options, {.eightBit = eight}).tiles.size(), 2u * 32);
+        // Colour 0 where the source has a colour: the same screen only over the backdrop.
+        options.insert(options.end(), {"--backdrop-transparent", "--width", "2", "gba", "wsc"});
+        const RunResult converted = conv(options);
+        EXPECT_EQ(converted.exitStatus, 0) << converted.errors;
+        EXPECT_EQ(readGroup("wsc").tiles.size(), 32u);
+        std::vector<std::string> compare{"--compare", "--width", "2", "gba", "wsc"};
+        if (eight)
+            compare.insert(compare.begin(), {"--bits", "8"});
+        const RunResult compared = view(compare);
+        EXPECT_EQ(compared.exitStatus, 0) << compared.output << compared.errors;
+    }
+    writeGroup("gba", fourBit);
+    const RunResult refused = conv({"--backdrop-transparent", "--width", "2", "gba", "kept"});
+    EXPECT_EQ(refused.errors, "tileconv: --backdrop-transparent takes 4-bit tiles only with --dedupe, and only where "
+                              "every palette the map names has the colour 0 of palette 0 (after the cut to 12 bits)\n");
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "kept.map"));
+}
+
 // Three 8-bit tiles of one shape in three sets of 15 colours, each crossing banks so that they are
 // packed, one palette each; the third mirrored. Each palette's colours are ordered by the shape, so
 // the three are one tile, named in three palettes, the third with its flip. Without --dedupe the

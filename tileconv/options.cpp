@@ -56,12 +56,14 @@ struct Parser {
             options.blocksGiven = options.blocksGiven || name == "--blocks";
             return std::nullopt;
         }
-        if (name == "--dedupe" || name == "--keep-banks" || name == "--reduce-colours") {
+        if (name == "--dedupe" || name == "--keep-banks" || name == "--reduce-colours" ||
+            name == "--backdrop-transparent") {
             if (name.size() != argument.size())
                 return ConvUsageError{"option '" + std::string(name) + "' takes no value"};
-            (name == "--dedupe"       ? background.dedupe
-             : name == "--keep-banks" ? background.keepBanks
-                                      : background.reduceColours) = true;
+            (name == "--dedupe"           ? background.dedupe
+             : name == "--keep-banks"     ? background.keepBanks
+             : name == "--reduce-colours" ? background.reduceColours
+                                          : background.backdropTransparent) = true;
             return std::nullopt;
         }
         if (name == "--compressed")
@@ -268,7 +270,7 @@ std::string convHelp(std::string_view invocationName)
     const std::string name(invocationName);
     return "Usage: " + name + " [--bits 4|8] [--affine] [--width CELLS] [--blocks] [--tiles packed|planar]\n"
            "       " + std::string(name.size(), ' ') + " [--tile-base N] [--palette-base N] [--palettes N]\n"
-           "       " + std::string(name.size(), ' ') + " [--dedupe] [--keep-banks] [--reduce-colours]\n"
+           "       " + std::string(name.size(), ' ') + " [--dedupe] [--keep-banks] [--reduce-colours] [--backdrop-transparent]\n"
            "       " + std::string(name.size(), ' ') + " [--palette SOURCE[:NAME]|FILE]\n"
            "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] [--format c|asm]\n"
            "       " + std::string(name.size(), ' ') + " GBA_GROUP WSC_GROUP\n"
@@ -315,6 +317,9 @@ std::string convHelp(std::string_view invocationName)
            "                      where packing the colours finds no fewer palettes)\n"
            "  --reduce-colours    merge the colours of an 8-bit tile of more than 15, changing\n"
            "                      the picture least, and say what changed\n"
+           "  --backdrop-transparent  for a bottom layer: opaque pixels of the backdrop's colour\n"
+           "                      (colour 0 of palette 0) become colour 0, which shows it (8-bit\n"
+           "                      tiles, or 4-bit ones with --dedupe)\n"
            "  --compressed[=map,tiles,palette]  the files named (all three when none is) are\n"
            "                      compressed as the GBA BIOS decompresses them\n"
            "  --format c|asm      also write the files' bytes as C arrays (WSC_GROUP.c) or as GNU\n"
