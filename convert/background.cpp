@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 namespace tileport {
@@ -242,16 +243,10 @@ bool banksShareColourZero(const ReadMap& map, const BackgroundFile& palettes)
                        [&](const MapCell& cell) { return colourZero(cell.palette) == colourZero(0); });
 }
 
-ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
-                                   const BackgroundOptions& options, const OutputRoom& room)
+// The map's palettes kept (or renumbered in order), each tile written once a palette where merged.
+ConvertedBackground convertFourBitByPalette(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
+                                            const BackgroundOptions& options, const OutputRoom& room)
 {
-    const std::uintmax_t held = tilesHeld(tiles, tileBytes);
-    checkTiles(map, tiles, held, tiles.bytes.size() / tileBytes, false, options);
-    if (options.dedupe && banksShareColourZero(map, palettes))
-        return convertFourBitShown(map, tiles, palettes, options, room);
-    if (options.backdropTransparent)
-        throw Refusal("--backdrop-transparent takes 4-bit tiles only with --dedupe, and only where every "
-                      "palette the map names has the colour 0 of palette 0 (after the cut to 12 bits)");
     const FourBitPalettes chosen = chooseFourBitPalettes(map, room);
     for (MapCell& cell : map.cells)
         cell.palette = chosen.renumbered[cell.palette];
@@ -267,6 +262,48 @@ ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, co
     }
     out.palettes = writeFourBitPalettes(chosen, palettes, options, room);
     return out;
+}
+
+ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
+                                   const BackgroundOptions& options, const OutputRoom& room)
+{
+    const std::uintmax_t held = tilesHeld(tiles, tileBytes);
+    checkTiles(map, tiles, held, tiles.bytes.size() / tileBytes, false, options);
+    if (options.dedupe && banksShareColourZero(map, palettes)) {
+        if (options.backdropTransparent)
+            return convertFourBitShown(map, tiles, palettes, options, room);
+        // Neither merge is always the smaller: one picture drawn from several banks merges only
+        // as shown, one shape in several palettes only palette by palette. The fewer tiles win,
+        // then the fewer palettes.
+        ReadMap shownMap = map;
+        std::optional<ConvertedBackground> shown;
+        try {
+            shown = convertFourBitShown(shownMap, tiles, palettes, options, room);
+        } catch (const Refusal& refusal) {
+            // Refused both ways, the reason is told as the merge that packs the palettes finds it.
+            try {
+                return convertFourBitByPalette(map, tiles, palettes, options, room);
+            } catch (const Refusal&) {
+                throw refusal;
+            }
+        }
+        ReadMap byPaletteMap = map;
+        try {
+            ConvertedBackground byPalette = convertFourBitByPalette(byPaletteMap, tiles, palettes, options, room);
+            if (std::pair(byPalette.tiles.size(), byPalette.palettes.size()) <
+                std::pair(shown->tiles.size(), shown->palettes.size())) {
+                map = std::move(byPaletteMap);
+                return byPalette;
+            }
+        } catch (const Refusal&) {
+        }
+        map = std::move(shownMap);
+        return std::move(*shown);
+    }
+    if (options.backdropTransparent)
+        throw Refusal("--backdrop-transparent takes 4-bit tiles only with --dedupe, and only where every "
+                      "palette the map names has the colour 0 of palette 0 (after the cut to 12 bits)");
+    return convertFourBitByPalette(map, tiles, palettes, options, room);
 }
 
 // What the 8-bit path knows of each tile the map uses.

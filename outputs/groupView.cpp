@@ -111,7 +111,14 @@ int describeGroup(const InfoOptions& options)
     const auto [format, shape] = formatWithHeader(GroupFormat{}, options.shape, options.source, files);
     const DescribedGroup described =
         readDescribed(options.group, files, {options.wscFormat, shape}, options.source);
-    say(stdout, groupInfo(files, format, described.read.shape, described.read.format) + descriptionInfo(described));
+    std::string notASource;
+    try {
+        refuseTileconvOutput(options.group);
+    } catch (const ToolError& refused) {
+        notASource = refused.what();
+    }
+    say(stdout, groupInfo(files, format, described.read.shape, described.read.format, notASource) +
+                    descriptionInfo(described));
     return 0;
 }
 

@@ -144,7 +144,7 @@ std::string needsLines(const GroupFiles& files, const GroupFormat& gbaFormat, co
 } // namespace
 
 std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, const MapShape& given,
-                      const GroupFormat& wscFormat)
+                      const GroupFormat& wscFormat, const std::string& notASource)
 {
     const std::size_t entryBytes = mapEntryBytesOf(gbaFormat);
     const std::uintmax_t entries = files.map.size / entryBytes;
@@ -197,7 +197,8 @@ std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, con
             fits + "\n";
     info += layoutLine(files, gbaFormat, wscFormat, shape.widthCells == 0 ? MapShape{1, false} : shape);
     if (entries != 0)
-        info += needsLines(files, gbaFormat, shape);
+        info += notASource.empty() ? needsLines(files, gbaFormat, shape)
+                                   : "tileconv writes: nothing: " + notASource + "\n";
     if (files.header) {
         const ArrayHeader& header = *files.header;
         if (header.bits)

@@ -238,6 +238,11 @@ TEST_F(Description, CopyIsReadAsItWasWrittenWithoutOptions)
         const std::string info = view({"--info", copy.name}).output;
         EXPECT_NE(info.find("layout: reads as wsc"), std::string::npos) << info;
         EXPECT_NE(info.find("description files: each of the size and CRC-32 it says\n"), std::string::npos) << info;
+        // What tileconv wrote is no source of its: --info says so rather than what it would write.
+        EXPECT_NE(info.find("tileconv writes: nothing: " + std::string(copy.name) +
+                            " is a WonderSwan Color group that tileconv wrote"),
+                  std::string::npos)
+            << info;
 
         // The description is what tells it; without it, --info takes the storage as options.
         fs::rename(folder.path() / (std::string(copy.name) + ".h"), folder.path() / "aside.h");

@@ -565,6 +565,20 @@ TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
 
 // Merged 4-bit tiles whose palettes the limit cannot hold are refused naming the source's tile:
 // tile 0, drawn from palette 1 in the second cell.
+// One glyph drawn in sixteen palettes, as the example's screen is, merges palette by palette into
+// its shapes, which merging the picture shown cannot: the fewer tiles are written.
+TEST_F(Tileconv, DedupeWritesTheFewerTilesOfTheTwoMerges)
+{
+    copyExampleGroup(folder.path());
+    const RunResult converted = conv({"--dedupe", "demo", "out"});
+    EXPECT_EQ(converted.exitStatus, 0) << converted.errors;
+    EXPECT_EQ(folder.read("out.raw").size(), 8u * 32);
+    EXPECT_EQ(folder.read("out.pal").size(), 16u * 32);
+    const RunResult compared = view({"--compare", "demo", "out"});
+    EXPECT_EQ(compared.output + compared.errors, "");
+    EXPECT_EQ(compared.exitStatus, 0);
+}
+
 TEST_F(Tileconv, MergedFourBitTilesBeyondTheLimitAreRefusedByTheirOwnNumbers)
 {
     std::vector<Pixel> fifteen;
