@@ -100,6 +100,13 @@ std::string dataAsAssembler(const GroupDescription& d, std::span<const std::span
     return text;
 }
 
+// A palette begun is counted; colours past the screen's 16 palettes, converted as tileport
+// converts them, are in none.
+std::size_t paletteCountOf(std::span<const std::uint8_t> palettes, std::size_t paletteBase)
+{
+    return std::min<std::size_t>((palettes.size() + paletteBytes - 1) / paletteBytes, 16 - paletteBase);
+}
+
 } // namespace
 
 GroupDescription describeBackground(const BackgroundFacts& facts, std::span<const std::uint8_t> map,
@@ -118,9 +125,7 @@ GroupDescription describeBackground(const BackgroundFacts& facts, std::span<cons
     d.tileBase = facts.tileBase;
     d.tileCount = tiles.size() / tileBytes;
     d.paletteBase = facts.paletteBase;
-    // A palette begun is counted; colours past the screen's 16 palettes, converted as tileport
-    // converts them, are in none.
-    d.paletteCount = std::min<std::size_t>((palettes.size() + paletteBytes - 1) / paletteBytes, 16 - facts.paletteBase);
+    d.paletteCount = paletteCountOf(palettes, facts.paletteBase);
     d.planar = facts.planar;
     d.files = {fileOf(map), fileOf(tiles), fileOf(palettes)};
     return d;
@@ -138,9 +143,7 @@ GroupDescription describeSheet(const SheetFacts& facts, std::span<const std::uin
     d.tileBase = facts.tileBase;
     d.tileCount = tiles.size() / tileBytes;
     d.paletteBase = facts.paletteBase;
-    // A palette begun is counted; colours past the screen's 16 palettes, converted as tileport
-    // converts them, are in none.
-    d.paletteCount = std::min<std::size_t>((palettes.size() + paletteBytes - 1) / paletteBytes, 16 - facts.paletteBase);
+    d.paletteCount = paletteCountOf(palettes, facts.paletteBase);
     d.planar = facts.planar;
     d.files = {fileOf(tiles), fileOf(palettes), fileOf(table)};
     return d;
