@@ -104,8 +104,9 @@ void checkConverted(const FuzzInput& in, const ConvertedBackground& out)
     check(out.palettes.size() % bytesPerWord == 0);
     const std::size_t palettesWritten = (out.palettes.size() + paletteBytes - 1) / paletteBytes;
     const std::size_t allowed = in.options.palettes == 0 ? 16 - in.options.paletteBase : in.options.palettes;
-    // 4-bit palettes with no base and no limit are converted whole, as tileport converts them.
-    if (!eightBit && in.options.paletteBase == 0 && in.options.palettes == 0)
+    // 4-bit palettes with no base and no limit are converted whole, as tileport converts them;
+    // merged, the file ends where the map's palettes do.
+    if (!eightBit && in.options.paletteBase == 0 && in.options.palettes == 0 && !in.options.dedupe)
         check(out.palettes.size() == in.palettes.size());
     else
         check(palettesWritten <= allowed);
