@@ -11,6 +11,13 @@ namespace tileport {
 inline constexpr std::size_t coloursPerPalette = 16;
 inline constexpr std::size_t paletteBytes = coloursPerPalette * bytesPerWord;
 
+// The palettes a palette file holds: a palette begun is one, its colours past the file's end
+// black, as a ROM image made by tileview holds them.
+constexpr std::uintmax_t palettesBegun(std::uintmax_t fileBytes)
+{
+    return (fileBytes + paletteBytes - 1) / paletteBytes;
+}
+
 // A colour's channels as stored: five bits each on the Game Boy Advance, four on the
 // WonderSwan Color.
 struct ColourChannels {

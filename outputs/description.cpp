@@ -104,7 +104,7 @@ std::string dataAsAssembler(const GroupDescription& d, std::span<const std::span
 // converts them, are in none.
 std::size_t paletteCountOf(std::span<const std::uint8_t> palettes, std::size_t paletteBase)
 {
-    return std::min<std::size_t>((palettes.size() + paletteBytes - 1) / paletteBytes, 16 - paletteBase);
+    return static_cast<std::size_t>(std::min<std::uintmax_t>(palettesBegun(palettes.size()), 16 - paletteBase));
 }
 
 } // namespace

@@ -156,7 +156,8 @@ ScreenGroup screenGroup(GroupFiles files, const GroupFormat& format, const MapSh
     group.tilesName = files.tiles.name;
     group.palettesName = files.palettes.name;
     group.tilesHeld = {group.format.tileBase, heldTiles(files, group.format.tileBase)};
-    group.palettesHeld = std::min(files.palettes.bytes.size() / paletteBytes, romPalettes - group.format.paletteBase);
+    group.palettesHeld = static_cast<std::size_t>(
+        std::min<std::uintmax_t>(palettesBegun(files.palettes.bytes.size()), romPalettes - group.format.paletteBase));
 
     group.tiles.assign(tileArea, 0);
     std::copy_n(files.tiles.bytes.begin(), group.tilesHeld.count * tileBytes,
@@ -170,7 +171,7 @@ ScreenGroup screenGroup(GroupFiles files, const GroupFormat& format, const MapSh
         group.blank = wscEntryOfTile(*tile);
     }
     group.palettes.assign(paletteArea, 0);
-    std::copy_n(files.palettes.bytes.begin(), group.palettesHeld * paletteBytes,
+    std::copy_n(files.palettes.bytes.begin(), std::min(files.palettes.bytes.size(), group.palettesHeld * paletteBytes),
                 group.palettes.begin() + static_cast<std::ptrdiff_t>(group.format.paletteBase * paletteBytes));
     // Row by row across the whole map, screen blocks or not.
     group.map.resize(cells * bytesPerWord);

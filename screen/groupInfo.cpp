@@ -158,7 +158,7 @@ std::string groupInfo(const GroupFiles& files, const GroupFormat& gbaFormat, con
             plural(files.tiles.size / eightBitTileBytes, "tile", "tiles") + " read as 8-bit\n";
     info += "palette file: " + files.palettes.name + ", " + plural(files.palettes.size, "byte", "bytes") + ", " +
             plural(colours, "colour", "colours") + ", " +
-            plural(files.palettes.size / paletteBytes, "palette", "palettes") + " of 16\n";
+            plural(palettesBegun(files.palettes.size), "palette", "palettes") + " of 16\n";
     if (entries != 0 && gbaFormat.affine)
         info += affineLines(files);
     if (entries != 0 && !gbaFormat.affine) {

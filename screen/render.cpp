@@ -110,7 +110,7 @@ MapCell readScreenCell(const GroupFiles& files, const GroupFormat& format, std::
         checkEightBitColours(files, cell, cellName(shape, index));
         return cell;
     }
-    const std::uintmax_t palettes = files.palettes.size / paletteBytes;
+    const std::uintmax_t palettes = palettesBegun(files.palettes.size);
     if (cell.palette < format.paletteBase)
         throw ToolError(files.map.name + ": " + cellName(shape, index) + " uses palette " +
                         std::to_string(cell.palette) + ", below the palette base of " +
@@ -131,7 +131,10 @@ std::uint8_t tilePixelAt(const GroupFiles& files, const GroupFormat& format, std
 ColourChannels screenColourAt(const GroupFiles& files, const GroupFormat& format, std::size_t palette,
                               std::size_t colour)
 {
-    return widenColour(format.layout, readWord(files.palettes.bytes.data(), palette * coloursPerPalette + colour));
+    const std::size_t index = palette * coloursPerPalette + colour;
+    if ((index + 1) * bytesPerWord > files.palettes.bytes.size())
+        return {};
+    return widenColour(format.layout, readWord(files.palettes.bytes.data(), index));
 }
 
 void checkCells(const GroupFiles& files, const GroupFormat& format, const MapShape& shape)

@@ -264,7 +264,7 @@ TEST_F(Arrays, InfoSaysWhatTheGroupIs)
     const RunResult plain = view({"--info", "--width", "2", "gba"});
     EXPECT_EQ(plain.output, "map file: gba.map, 8 bytes, 4 entries\n"
                             "tile file: gba.raw, 16416 bytes, 513 tiles read as 4-bit, 256 tiles read as 8-bit\n"
-                            "palette file: gba.pal, 66 bytes, 33 colours, 2 palettes of 16\n" +
+                            "palette file: gba.pal, 66 bytes, 33 colours, 3 palettes of 16\n" +
                                 facts + "shape read: 2 cells wide, in rows\nlayout: reads as gba, not as wsc\n" +
                                 needs("3 palettes"));
     EXPECT_EQ(plain.errors, "");

@@ -199,6 +199,35 @@ TEST_F(Tileconv, FourBitGroupIsWhatTileportWrites)
     EXPECT_EQ(folder.read("demo.map"), readFile(std::filesystem::path(TILEPORT_SOURCE_DIR) / "examples/demo.map"));
 }
 
+// A palette file of two colours is one palette begun: the copy holds the same two colours, its
+// description counts one palette, and tileview draws, compares and makes a ROM image of it, the
+// colours past the file's end black.
+TEST_F(Tileconv, PaletteFileOfTwoColoursIsOnePaletteBegun)
+{
+    Group gba;
+    gba.tiles.assign(32, 0x10);
+    gba.map = wordBytes({0x0000, 0x0000});
+    gba.palettes = wordBytes({0x0000, 0x7FFF});
+    writeGroup("gba", gba);
+    const RunResult converted = conv({"--width", "2", "gba", "wsc"});
+    ASSERT_EQ(converted.exitStatus, 0) << converted.errors;
+    EXPECT_EQ(folder.read("wsc.pal"), wordBytes({0x0000, 0x0FFF}));
+    const std::string description(reinterpret_cast<const char*>(folder.read("wsc.h").data()), folder.read("wsc.h").size());
+    EXPECT_NE(description.find("#define WSC_PALETTE_COUNT 1\n"), std::string::npos) << description;
+    const RunResult compared = view({"--compare", "-v", "gba", "wsc"});
+    EXPECT_EQ(compared.output, "gba and wsc show the same screen (2 cells)\n");
+    EXPECT_EQ(compared.exitStatus, 0) << compared.errors;
+    for (const std::vector<std::string>& drawn :
+         {std::vector<std::string>{"--layout", "gba", "--width", "2", "gba", "gba.png"},
+          std::vector<std::string>{"--layout", "wsc", "wsc", "wsc.png"}, std::vector<std::string>{"--rom", "wsc", "wsc.wsc"}}) {
+        const RunResult result = view(drawn);
+        EXPECT_EQ(result.exitStatus, 0) << ::testing::PrintToString(drawn) << result.errors;
+    }
+    const RunResult info = view({"--info", "wsc"});
+    EXPECT_NE(info.output.find("palette file: wsc.pal, 4 bytes, 2 colours, 1 palette of 16\n"), std::string::npos)
+        << info.output;
+}
+
 // A tile of pixels 1-8 in row 0 and 15 at the far corner, in both layouts of 4-bit tiles.
 TEST_F(Tileconv, PlanarTilesAtBasesAtTheirLimits)
 {
