@@ -17,12 +17,14 @@ struct Pair {
     const GroupFormat& wscFormat;
 };
 
-// Cell index of each group drawn into a picture of one cell, and the two compared.
+// Cell index of each group drawn into a picture of one cell, and the two compared. Index 0 is
+// transparent on both consoles: it shows the backdrop, colour 0 of palette 0, whatever the
+// cell's palette holds there.
 bool sameCell(const Pair& groups, std::size_t index, const MapShape& shape, Picture& gbaCell, Picture& wscCell)
 {
-    drawCell(groups.gba, groups.gbaFormat, IndexZero::cellPalette,
+    drawCell(groups.gba, groups.gbaFormat, IndexZero::backdrop,
              readScreenCell(groups.gba, groups.gbaFormat, index, shape), 0, 0, gbaCell);
-    drawCell(groups.wsc, groups.wscFormat, IndexZero::cellPalette,
+    drawCell(groups.wsc, groups.wscFormat, IndexZero::backdrop,
              readScreenCell(groups.wsc, groups.wscFormat, index, shape), 0, 0, wscCell);
     for (std::size_t i = 0; i < gbaCell.rgb.size(); ++i)
         if (reduceToWscBits(gbaCell.rgb[i]) != reduceToWscBits(wscCell.rgb[i]))
@@ -58,11 +60,18 @@ bool sameTilePixels(const Pair& groups, const MapCell& a, const MapCell& b)
     return true;
 }
 
+// The colour index of the palette shows on the screen: index 0 the backdrop.
+ColourChannels shownColour(const GroupFiles& files, const GroupFormat& format, std::size_t palette,
+                           std::size_t index)
+{
+    return screenColourAt(files, format, index == 0 ? 0 : palette, index);
+}
+
 bool samePaletteColours(const Pair& groups, const MapCell& a, const MapCell& b)
 {
     for (std::size_t i = 0; i < coloursPerPalette; ++i)
-        if (!sameColour(screenColourAt(groups.gba, groups.gbaFormat, a.palette, i),
-                        screenColourAt(groups.wsc, groups.wscFormat, b.palette, i)))
+        if (!sameColour(shownColour(groups.gba, groups.gbaFormat, a.palette, i),
+                        shownColour(groups.wsc, groups.wscFormat, b.palette, i)))
             return false;
     return true;
 }
@@ -73,10 +82,10 @@ bool sameTileColours(const Pair& groups, const MapCell& a, const MapCell& b)
 {
     for (int y = 0; y < tileSide; ++y)
         for (int x = 0; x < tileSide; ++x)
-            if (!sameColour(screenColourAt(groups.gba, groups.gbaFormat, a.palette,
-                                           tilePixelAt(groups.gba, groups.gbaFormat, a.tile, x, y)),
-                            screenColourAt(groups.wsc, groups.wscFormat, b.palette,
-                                           tilePixelAt(groups.wsc, groups.wscFormat, b.tile, x, y))))
+            if (!sameColour(shownColour(groups.gba, groups.gbaFormat, a.palette,
+                                        tilePixelAt(groups.gba, groups.gbaFormat, a.tile, x, y)),
+                            shownColour(groups.wsc, groups.wscFormat, b.palette,
+                                        tilePixelAt(groups.wsc, groups.wscFormat, b.tile, x, y))))
                 return false;
     return true;
 }

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // The example group is 32 x 20 cells: cell 188 (column 28, row 5) is the first of the 40 in
-// palette 15 (32 of them draw colour 0), cell 14 the first of the 80 that draw tile 515,
+// palette 15 (32 of them draw colour 0, 14 colour 1), cell 14 the first of the 80 that draw tile 515,
 // cell 639 the last.
 constexpr std::size_t exampleCells = 640;
 
@@ -141,6 +141,13 @@ TEST_F(Compare, ConvertedOnceShowsTheSameScreen)
              t.flipBits("gba/demo.pal", 15 * 32, 0x01);
          },
          {}},
+        // Index 0 is transparent: colour 0 of a palette other than 0 is never shown.
+        {"colour 0 of palette 15 changed",
+         [](const Compare& t) {
+             t.convert({"-x", "wsc/demo"});
+             t.flipBits("wsc/demo.pal", 15 * 32 + 1, 0x0F);
+         },
+         {}},
     };
     for (const auto& [what, prepare, options] : cases) {
         SCOPED_TRACE(what);
@@ -215,13 +222,20 @@ TEST_F(Compare, EachWayOfGoingWrongIsFoundAtItsFirstCell)
          [](const Compare& t) { t.convert({"-m", "gba/demo.map", "-t", "gba/demo.raw"}); }, {},
          differ(640, "0 (column 0, row 0)", "palette colours",
                 {".map is its source converted 6 times", palettesUnconverted})},
-        // Colour 0 of palette 15, blue 2 -> 3.
+        // Colour 1 of palette 15, its lowest bit.
         {"one colour one step off",
          [&](const Compare& t) {
              convertAll(t);
-             t.flipBits("wsc/demo.pal", 15 * 32, 0x01);
+             t.flipBits("wsc/demo.pal", 15 * 32 + 2, 0x01);
          },
-         {}, differ(32, "188 (column 28, row 5)", "palette colours", {neither(".pal")})},
+         {}, differ(14, "188 (column 28, row 5)", "palette colours", {neither(".pal")})},
+        // Colour 0 of palette 0 is the backdrop, which index 0 shows in every palette.
+        {"the backdrop one step off",
+         [&](const Compare& t) {
+             convertAll(t);
+             t.flipBits("wsc/demo.pal", 0, 0x01);
+         },
+         {}, differ(560, "0 (column 0, row 0)", "palette colours", {neither(".pal")})},
         // Two backdrop pixels of tile 515's top row become colour 15.
         {"one tile byte",
          [&](const Compare& t) {
@@ -286,7 +300,7 @@ TEST_F(Compare, EachFileThatIsNotItsSourceConvertedOnceIsNamed)
          {".pal is its source converted 7 or more times (every colour black)"}},
         {"palettes converted 9 times", source(".pal", 9),
          {".pal is its source converted 7 or more times (every colour black)"}},
-        {"palettes, one colour", [](const Compare& t) { t.flipBits("wsc/demo.pal", 15 * 32, 0x01); },
+        {"palettes, one colour", [](const Compare& t) { t.flipBits("wsc/demo.pal", 15 * 32 + 2, 0x01); },
          {neither(".pal")}},
         // Tiles the conversion leaves as they are are both unconverted and converted once.
         {"tiles that conversion keeps",
