@@ -229,20 +229,6 @@ std::vector<std::uint8_t> writeFourBitPalettes(const FourBitPalettes& chosen, co
 ConvertedBackground convertFourBitShown(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
                                         const BackgroundOptions& options, const OutputRoom& room);
 
-// Whether every palette the map names has the colour 0 of palette 0 after the cut to 12 bits:
-// the palettes packed from its colours all start with that one, and a copy keeps each cell's.
-bool banksShareColourZero(const ReadMap& map, const BackgroundFile& palettes)
-{
-    const auto colourZero = [&](std::size_t palette) {
-        const std::size_t index = palette * coloursPerPalette;
-        return (index + 1) * bytesPerWord <= palettes.bytes.size()
-                   ? convertPaletteColour(readWord(palettes.bytes.data(), index))
-                   : std::uint16_t{0};
-    };
-    return std::all_of(map.cells.begin(), map.cells.end(),
-                       [&](const MapCell& cell) { return colourZero(cell.palette) == colourZero(0); });
-}
-
 // The map's palettes kept (or renumbered in order), each tile written once a palette where merged.
 ConvertedBackground convertFourBitByPalette(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
                                             const BackgroundOptions& options, const OutputRoom& room)
@@ -269,7 +255,9 @@ ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, co
 {
     const std::uintmax_t held = tilesHeld(tiles, tileBytes);
     checkTiles(map, tiles, held, tiles.bytes.size() / tileBytes, false, options);
-    if (options.dedupe && banksShareColourZero(map, palettes)) {
+    // Index 0 is transparent, so a bank's own colour 0 is never shown: merged as shown, every
+    // palette starts with the backdrop, colour 0 of palette 0.
+    if (options.dedupe) {
         if (options.backdropTransparent)
             return convertFourBitShown(map, tiles, palettes, options, room);
         // Neither merge is always the smaller: one picture drawn from several banks merges only
@@ -301,8 +289,7 @@ ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, co
         return std::move(*shown);
     }
     if (options.backdropTransparent)
-        throw Refusal("--backdrop-transparent takes 4-bit tiles only with --dedupe, and only where every "
-                      "palette the map names has the colour 0 of palette 0 (after the cut to 12 bits)");
+        throw Refusal("--backdrop-transparent takes 4-bit tiles only with --dedupe");
     return convertFourBitByPalette(map, tiles, palettes, options, room);
 }
 

@@ -483,7 +483,8 @@ std::vector<Pixel> mirroredPixels(std::vector<Pixel> pixels, bool horizontal, bo
 // Tiles 1-4 are one tile and its three mirrors, tile 6 another; tiles 0 and 5 no cell names. The
 // copy holds the two once, in the order the map names them, the first as tile 2 is: its mirrors
 // are named with the flips that show them (a cell's own flips turned with them), and a cell that
-// names a tile past the file is refused once the tiles' pixels are read.
+// names a tile past the file is refused once the tiles' pixels are read. Their three colours, of
+// palettes 0 and 1, are packed into one palette in the order of the source's indices.
 TEST_F(Tileconv, DedupeMergesMirroredTilesAndLeavesOutUnnamedOnes)
 {
     const std::vector<Pixel> shape{{1, 0, 9}, {0, 2, 3}};
@@ -499,9 +500,9 @@ TEST_F(Tileconv, DedupeMergesMirroredTilesAndLeavesOutUnnamedOnes)
     gba.map = wordBytes({0x0002, 0x0401, 0x0003, 0x0804, 0x1006, 0x0001});
     gba.palettes = distinctPalette();
     const Group wsc = convertsShowingTheSame(gba, {"--dedupe"}, {});
-    EXPECT_EQ(wsc.map, wordBytes({0x0000, 0x0000, 0xC000, 0x0000, 0x0201, 0x4000}));
-    Bytes tiles = fourBitTile(mirroredPixels(shape, true, false), true);
-    const Bytes second = fourBitTile(other, true);
+    EXPECT_EQ(wsc.map, wordBytes({0x0000, 0x0000, 0xC000, 0x0000, 0x0001, 0x4000}));
+    Bytes tiles = fourBitTile(mirroredPixels({{1, 0, 2}, {0, 2, 1}}, true, false), true);
+    const Bytes second = fourBitTile({{2, 3, 3}}, true);
     tiles.insert(tiles.end(), second.begin(), second.end());
     EXPECT_EQ(wsc.tiles, tiles);
     const RunResult compared = view({"--compare", "-v", "--width", "6", "gba", "wsc"});
@@ -534,8 +535,8 @@ void setColour(Bytes& palettes, std::size_t index, std::uint16_t colour)
 // With --dedupe, tiles that show one picture after the cut to 12 bits are one tile, whether
 // their indices differ within a bank kept as a palette (8-bit) or they are drawn from two 4-bit
 // palettes, which then pack into one. Without it, the indices stay as they are. 4-bit palettes
-// whose colour 0 differs keep their banks, a copy keeping each cell's colour 0, up to the
-// highest the map names.
+// whose colour 0 differs merge alike: index 0 is transparent, and shows the backdrop, colour 0 of
+// palette 0, in every palette; unmerged, the palette file is converted whole.
 TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
 {
     Group eightBit = eightBitGroup({{33}, {34}});
@@ -570,7 +571,7 @@ TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
         {"8-bit, one bank", eightBit, true, false, 2, 3},
         {"4-bit, two banks", fourBit, false, true, 1, 1},
         {"4-bit, two banks", fourBit, false, false, 2, 2},
-        {"4-bit, two banks of different colours 0", fourBitApart, false, true, 2, 2},
+        {"4-bit, two banks of different colours 0", fourBitApart, false, true, 1, 1},
         {"4-bit, two banks of different colours 0", fourBitApart, false, false, 2, 16},
     };
     for (const auto& c : cases) {
@@ -590,6 +591,21 @@ TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
         const RunResult compared = view(compare);
         EXPECT_EQ(compared.exitStatus, 0) << compared.output << compared.errors;
     }
+    // The merged copy of the banks apart, its colour 0 the backdrop, with the pixel's colour made
+    // one step off: no longer the same screen.
+    const Group apart = convertsShowingTheSame(fourBitApart, {"--dedupe", "--backdrop-transparent"}, {});
+    EXPECT_EQ(apart.palettes, wordBytes({0x0000, 0x0444, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Bytes offColour = apart.palettes;
+    offColour[2] ^= 0x01;
+    folder.write("wsc.pal", offColour);
+    std::filesystem::remove(folder.path() / "wsc.h");
+    const RunResult differing = view({"--compare", "--width", "3", "gba", "wsc"});
+    EXPECT_EQ(differing.errors, "tileview: wsc: 3 of 3 cells differ; first at cell 0 (column 0, row 0)\n"
+                                "tileview: cell 0 differs in palette colours\n"
+                                "tileview: wsc.map is not its source, unconverted or converted any number of times\n"
+                                "tileview: wsc.raw is not its source, unconverted or converted any number of times\n"
+                                "tileview: wsc.pal is not its source, unconverted or converted any number of times\n");
+    EXPECT_EQ(differing.exitStatus, 1);
 }
 
 // Merged 4-bit tiles whose palettes the limit cannot hold are refused naming the source's tile:
@@ -666,8 +682,7 @@ TEST_F(Tileconv, BackdropTransparentMakesPixelsOfTheBackdropsColourColourZero)
     }
     writeGroup("gba", fourBit);
     const RunResult refused = conv({"--backdrop-transparent", "--width", "2", "gba", "kept"});
-    EXPECT_EQ(refused.errors, "tileconv: --backdrop-transparent takes 4-bit tiles only with --dedupe, and only where "
-                              "every palette the map names has the colour 0 of palette 0 (after the cut to 12 bits)\n");
+    EXPECT_EQ(refused.errors, "tileconv: --backdrop-transparent takes 4-bit tiles only with --dedupe\n");
     EXPECT_EQ(refused.exitStatus, 1);
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "kept.map"));
 }
