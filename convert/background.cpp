@@ -173,9 +173,10 @@ struct FourBitPalettes {
     std::size_t taken = 0; // palettes 0 to the highest the map uses
 };
 
-// The numbers are kept when the palettes from 0 to the highest the map uses fit the room, else
-// the ones used are renumbered in order when there are few enough of them.
-FourBitPalettes chooseFourBitPalettes(const ReadMap& map, const OutputRoom& room)
+// The numbers are kept when the palettes from 0 to the highest the map uses fit the room (merged,
+// and the banks not kept wherever they fit, only when that writes no palette the map does not
+// use), else the ones used are renumbered in order when there are few enough of them.
+FourBitPalettes chooseFourBitPalettes(const ReadMap& map, const BackgroundOptions& options, const OutputRoom& room)
 {
     FourBitPalettes chosen;
     for (const MapCell& cell : map.cells)
@@ -185,7 +186,7 @@ FourBitPalettes chooseFourBitPalettes(const ReadMap& map, const OutputRoom& room
         paletteNumbers - static_cast<std::size_t>(std::find(chosen.used.rbegin(), chosen.used.rend(), true) -
                                                   chosen.used.rbegin());
     chosen.taken = taken;
-    chosen.keepNumbers = taken <= room.palettes;
+    chosen.keepNumbers = taken <= room.palettes && (!options.dedupe || options.keepBanks || taken == usedCount);
     if (!chosen.keepNumbers && usedCount > room.palettes)
         throw Refusal("the map uses " + plural(usedCount, "palette") + ", more than the " +
                       std::to_string(room.palettes) + " allowed");
@@ -214,11 +215,13 @@ std::vector<std::uint8_t> writeFourBitPalettes(const FourBitPalettes& chosen, co
             appendColour(out, convertPaletteColour(readWord(palettes.bytes.data(), i)));
         return out;
     }
+    // Renumbered, palette 0 may be another: each starts with the backdrop, colour 0 of palette 0,
+    // which index 0 shows whatever colour 0 of a cell's palette is.
     for (std::size_t p = 0; p < paletteNumbers; ++p) {
         if (!chosen.used[p])
             continue;
         for (std::size_t c = 0; c < room.colours; ++c) {
-            const std::size_t index = p * coloursPerPalette + c;
+            const std::size_t index = c == 0 ? 0 : p * coloursPerPalette + c;
             const bool held = (index + 1) * bytesPerWord <= palettes.bytes.size();
             appendColour(out, held ? convertPaletteColour(readWord(palettes.bytes.data(), index)) : 0);
         }
@@ -233,7 +236,7 @@ ConvertedBackground convertFourBitShown(ReadMap& map, const BackgroundFile& tile
 ConvertedBackground convertFourBitByPalette(ReadMap& map, const BackgroundFile& tiles, const BackgroundFile& palettes,
                                             const BackgroundOptions& options, const OutputRoom& room)
 {
-    const FourBitPalettes chosen = chooseFourBitPalettes(map, room);
+    const FourBitPalettes chosen = chooseFourBitPalettes(map, options, room);
     for (MapCell& cell : map.cells)
         cell.palette = chosen.renumbered[cell.palette];
     ConvertedBackground out;
@@ -411,13 +414,13 @@ struct PaletteChoice {
     std::vector<std::uint8_t> paletteOfTile;
 };
 
-// The banks as the palettes, at their numbers, when the banks from 0 to the highest used fit the
-// room and no more than mostUsed are used; nothing when they do not, when a tile crosses banks,
-// or when the room's palettes are not the size of a bank. oneSlotAColour gives the indices of a
+// The banks as the palettes, at their numbers, when the palettes that takes, from 0 to the highest
+// bank used, fit the room and are no more than mostPalettes; nothing when they are not, when a
+// tile crosses banks, or when the room's palettes are not the size of a bank. oneSlotAColour gives the indices of a
 // bank that are one colour after the cut to 12 bits the first one's slot, so that tiles showing
 // the same picture become one tile when merged.
 std::optional<PaletteChoice> chooseByBank(const std::vector<TileColours>& tiles, const EightBitPalette& palette,
-                                          const OutputRoom& room, std::size_t mostUsed, bool oneSlotAColour)
+                                          const OutputRoom& room, std::size_t mostPalettes, bool oneSlotAColour)
 {
     if (room.colours != coloursPerPalette)
         return std::nullopt;
@@ -431,7 +434,7 @@ std::optional<PaletteChoice> chooseByBank(const std::vector<TileColours>& tiles,
     }
     const std::size_t taken =
         paletteNumbers - static_cast<std::size_t>(std::find(used.rbegin(), used.rend(), true) - used.rbegin());
-    if (taken > room.palettes || static_cast<std::size_t>(std::count(used.begin(), used.end(), true)) > mostUsed)
+    if (taken > std::min(room.palettes, mostPalettes))
         return std::nullopt;
     std::vector<std::size_t> banks;
     for (std::size_t b = 0; b < std::max<std::size_t>(taken, 1); ++b)
@@ -717,8 +720,8 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
     if (options.reduceColours)
         out.colourChange = reduceTileColours(map, merged, tileCount, palette, room);
     const std::vector<TileColours> tileColours = readTileColours(map, source, tileCount, palette, room);
-    // The artist's banks where they fit and the packing finds no fewer palettes, or with
-    // keepBanks wherever they fit; else the packing's.
+    // The artist's banks where they fit and the packing finds no fewer palettes than the file
+    // then holds, or with keepBanks wherever they fit; else the packing's.
     const PackedTiles packed = packTiles(tileColours, room);
     std::optional<PaletteChoice> choice = chooseByBank(
         tileColours, palette, room, options.keepBanks ? paletteNumbers : packed.palettes.size(), options.dedupe);

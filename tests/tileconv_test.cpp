@@ -256,11 +256,11 @@ TEST_F(Tileconv, PlanarTilesAtBasesAtTheirLimits)
 
 TEST_F(Tileconv, EightBitTilesInOneBankKeepTheBanksAsPalettes)
 {
-    const Group gba = eightBitGroup({indicesFrom(33, 15), indicesFrom(81, 3), indicesFrom(34, 2)});
+    const Group gba = eightBitGroup({indicesFrom(1, 15), indicesFrom(17, 3), indicesFrom(2, 2)});
     const Group wsc = convertsShowingTheSame(gba, {"--bits", "8"}, {.eightBit = true});
-    // Banks 2 and 5 are palettes 2 and 5; the pixels keep their low four bits.
-    EXPECT_EQ(wsc.palettes.size(), 6u * 32);
-    EXPECT_EQ(readWscMapEntry(wordAt(wsc.map, 1)).palette, 5);
+    // Banks 0 and 1 are palettes 0 and 1; the pixels keep their low four bits.
+    EXPECT_EQ(wsc.palettes.size(), 2u * 32);
+    EXPECT_EQ(readWscMapEntry(wordAt(wsc.map, 1)).palette, 1);
     EXPECT_EQ(wsc.tiles[32 + 0], 0x12);
 }
 
@@ -283,8 +283,9 @@ TEST_F(Tileconv, BankColourZeroIsNotInItsBank)
     }
 }
 
-// Banks 2 and 5 keep their numbers while the limit reaches bank 5, six palettes from the base;
-// one palette fewer and the two are renumbered 0 and 1. 4-bit palette numbers alike.
+// Banks 2 and 5 kept (--keep-banks) keep their numbers while the limit reaches bank 5, six
+// palettes from the base; one palette fewer and the two are renumbered 0 and 1. 4-bit palette
+// numbers alike, unmerged.
 TEST_F(Tileconv, BanksKeepTheirNumbersUpToTheLimit)
 {
     const Group eightBit = eightBitGroup({indicesFrom(33, 15), indicesFrom(81, 3)});
@@ -311,7 +312,7 @@ TEST_F(Tileconv, BanksKeepTheirNumbersUpToTheLimit)
         for (const bool eight : {true, false}) {
             std::vector<std::string> options = c.options;
             if (eight)
-                options.insert(options.begin(), {"--bits", "8"});
+                options.insert(options.begin(), {"--bits", "8", "--keep-banks"});
             const Group wsc = convertsShowingTheSame(eight ? eightBit : fourBit, options, {.eightBit = eight}, {}, 0,
                                                      c.paletteBase);
             EXPECT_EQ(wsc.palettes.size(), c.palettes * 32) << eight;
@@ -321,17 +322,22 @@ TEST_F(Tileconv, BanksKeepTheirNumbersUpToTheLimit)
 }
 
 // 8-bit tiles each in one bank keep the banks as palettes, at their numbers, where they fit the
-// limit and use no more palettes than the packing finds; else the packing's palettes, from the
-// base. --keep-banks keeps them wherever they fit. The palette file ends with the highest the map
-// names.
+// limit and the palettes the file then holds, from 0 to the highest bank used, are no more than
+// the packing finds; else the packing's palettes, from the base. --keep-banks keeps them wherever
+// they fit. The palette file ends with the highest the map names.
 TEST_F(Tileconv, BanksAreKeptOnlyWhereThePackingFindsNoFewerPalettes)
 {
     // Index 241 shows index 1's colour: one colour in banks 0 and 15.
     Group oneColour = eightBitGroup({{1}, {241}});
     std::copy(oneColour.palettes.begin() + 2, oneColour.palettes.begin() + 4, oneColour.palettes.begin() + 482);
-    // Banks 2 and 5: 15 and 3 colours, two palettes packed too; 3 and 3, which one palette holds.
+    // 15 and 3 colours, which the packing puts in two palettes: in banks 0 and 1, two palettes
+    // kept; in banks 0 and 2, or 2 and 5, more than two.
+    const Group firstTwo = eightBitGroup({indicesFrom(1, 15), indicesFrom(17, 3)});
+    const Group gapped = eightBitGroup({indicesFrom(1, 15), indicesFrom(33, 3)});
     const Group twoPalettes = eightBitGroup({indicesFrom(33, 15), indicesFrom(81, 3)});
+    // 3 and 3 colours, which one palette holds, in banks 2 and 5; a tile of bank 1 alone.
     const Group onePalette = eightBitGroup({indicesFrom(33, 3), indicesFrom(81, 3)});
+    const Group secondBank = eightBitGroup({indicesFrom(17, 3), indicesFrom(18, 2)});
     const struct {
         const char* name;
         const Group& group;
@@ -339,12 +345,19 @@ TEST_F(Tileconv, BanksAreKeptOnlyWhereThePackingFindsNoFewerPalettes)
         std::size_t palettes;   // written
         unsigned secondPalette; // of the second cell
     } cases[] = {
+        {"bank 1 alone", secondBank, {}, 1, 0},
+        {"bank 1 alone", secondBank, {"--keep-banks"}, 2, 1},
+        {"banks 0 and 1, as many as the packing's", firstTwo, {}, 2, 1},
+        {"banks 0 and 1, beyond the limit", firstTwo, {"--palettes", "1"}, 0, 0},
+        {"banks 0 and 2, one more than the packing's", gapped, {}, 2, 1},
+        {"banks 0 and 2, one more than the packing's", gapped, {"--keep-banks"}, 3, 2},
+        {"banks 0 and 2, one more than the packing's", gapped, {"--keep-banks", "--palettes", "2"}, 2, 1},
         {"one colour in banks 0 and 15", oneColour, {}, 1, 0},
         {"one colour in banks 0 and 15", oneColour, {"--keep-banks"}, 16, 15},
         {"one colour in banks 0 and 15, beyond the limit", oneColour, {"--keep-banks", "--palettes", "15"}, 1, 0},
-        {"banks as few as the packing's", twoPalettes, {}, 6, 5},
-        {"banks as few as the packing's, beyond the limit", twoPalettes, {"--palettes", "5"}, 2, 1},
-        {"banks as few as the packing's, beyond the limit", twoPalettes, {"--keep-banks", "--palettes", "5"}, 2, 1},
+        {"banks 2 and 5, more than the packing's", twoPalettes, {}, 2, 1},
+        {"banks 2 and 5, more than the packing's", twoPalettes, {"--keep-banks"}, 6, 5},
+        {"banks 2 and 5, beyond the limit", twoPalettes, {"--keep-banks", "--palettes", "5"}, 2, 1},
         {"banks more than the packing's", onePalette, {}, 1, 0},
         {"banks more than the packing's", onePalette, {"--keep-banks"}, 6, 5},
         {"banks more than the packing's", onePalette, {"--keep-banks", "--palettes", "6"}, 6, 5},
@@ -354,6 +367,12 @@ TEST_F(Tileconv, BanksAreKeptOnlyWhereThePackingFindsNoFewerPalettes)
         SCOPED_TRACE(std::string(c.name) + " " + ::testing::PrintToString(c.options));
         std::vector<std::string> options{"--bits", "8"};
         options.insert(options.end(), c.options.begin(), c.options.end());
+        if (c.palettes == 0) {
+            writeGroup("gba", c.group);
+            options.insert(options.end(), {"--width", "2", "gba", "refused"});
+            EXPECT_EQ(conv(options).exitStatus, 1);
+            continue;
+        }
         const Group wsc = convertsShowingTheSame(c.group, options, {.eightBit = true});
         EXPECT_EQ(wsc.palettes.size(), c.palettes * 32);
         EXPECT_EQ(readWscMapEntry(wordAt(wsc.map, 1)).palette, c.secondPalette);
@@ -539,9 +558,9 @@ void setColour(Bytes& palettes, std::size_t index, std::uint16_t colour)
 // palette 0, in every palette; unmerged, the palette file is converted whole.
 TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
 {
-    Group eightBit = eightBitGroup({{33}, {34}});
-    setColour(eightBit.palettes, 33, cutColour);
-    setColour(eightBit.palettes, 34, sameAfterTheCut);
+    Group eightBit = eightBitGroup({{1}, {2}});
+    setColour(eightBit.palettes, 1, cutColour);
+    setColour(eightBit.palettes, 2, sameAfterTheCut);
 
     Group fourBit;
     for (const std::uint8_t index : {1, 2}) {
@@ -567,8 +586,8 @@ TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
         std::size_t tiles;
         std::size_t palettes;
     } cases[] = {
-        {"8-bit, one bank", eightBit, true, true, 1, 3},
-        {"8-bit, one bank", eightBit, true, false, 2, 3},
+        {"8-bit, one bank", eightBit, true, true, 1, 1},
+        {"8-bit, one bank", eightBit, true, false, 2, 1},
         {"4-bit, two banks", fourBit, false, true, 1, 1},
         {"4-bit, two banks", fourBit, false, false, 2, 2},
         {"4-bit, two banks of different colours 0", fourBitApart, false, true, 1, 1},
@@ -606,6 +625,46 @@ TEST_F(Tileconv, DedupeMergesTilesThatShowOnePictureAfterTheCut)
                                 "tileview: wsc.raw is not its source, unconverted or converted any number of times\n"
                                 "tileview: wsc.pal is not its source, unconverted or converted any number of times\n");
     EXPECT_EQ(differing.exitStatus, 1);
+}
+
+// Merged, 4-bit palettes keep their numbers only where that writes no palette the map does not
+// name (--keep-banks: wherever they fit); else the ones named are renumbered in order, each
+// starting with the backdrop, colour 0 of palette 0, which index 0 shows. One glyph, of indices
+// 1 and 2, in each palette the cells name; every colour, colour 0 of each palette among them,
+// distinct.
+TEST_F(Tileconv, MergedFourBitPalettesKeepTheirNumbersOnlyWhereTheyWriteNoMore)
+{
+    const struct {
+        const char* name;
+        std::uint16_t secondCell; // the first names palette 1, but where said
+        std::vector<std::string> options;
+        std::size_t palettes;   // written
+        unsigned secondPalette; // of the second cell
+    } cases[] = {
+        {"palettes 1 and 3", 0x3000, {}, 2, 1},
+        {"palettes 1 and 3", 0x3000, {"--keep-banks"}, 4, 3},
+        {"palette 1 alone", 0x1000, {}, 1, 0},
+        {"palette 1 alone", 0x1000, {"--keep-banks"}, 2, 1},
+        {"palettes 1 and 0", 0x0000, {}, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + ::testing::PrintToString(c.options));
+        Group gba;
+        gba.tiles = fourBitTile({{0, 0, 1}, {1, 0, 2}}, false);
+        gba.map = wordBytes({0x1000, c.secondCell});
+        gba.palettes = distinctPalette();
+        gba.palettes.resize(4 * 32);
+        std::vector<std::string> options{"--dedupe"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const Group wsc = convertsShowingTheSame(gba, options, {});
+        EXPECT_EQ(wsc.tiles.size(), 32u);
+        EXPECT_EQ(wsc.palettes.size(), c.palettes * 32);
+        EXPECT_EQ(readWscMapEntry(wordAt(wsc.map, 1)).palette, c.secondPalette);
+        EXPECT_EQ(wordAt(wsc.palettes, 0), convertPaletteColour(wordAt(gba.palettes, 0)));
+        const RunResult compared = view({"--compare", "--width", "2", "gba", "wsc"});
+        EXPECT_EQ(compared.output + compared.errors, "");
+        EXPECT_EQ(compared.exitStatus, 0);
+    }
 }
 
 // Merged 4-bit tiles whose palettes the limit cannot hold are refused naming the source's tile:
