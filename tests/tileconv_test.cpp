@@ -317,6 +317,12 @@ TEST_F(Tileconv, BanksKeepTheirNumbersUpToTheLimit)
                                                      c.paletteBase);
             EXPECT_EQ(wsc.palettes.size(), c.palettes * 32) << eight;
             EXPECT_EQ(readWscMapEntry(wordAt(wsc.map, 1)).palette, c.secondPalette) << eight;
+            // Renumbered, the first palette still holds the backdrop that index 0 shows.
+            std::vector<std::string> compare{"--compare", "--width", "2", "gba", "wsc"};
+            if (eight)
+                compare.insert(compare.begin() + 1, {"--bits", "8"});
+            const RunResult compared = view(compare);
+            EXPECT_EQ(compared.output + compared.errors, "") << eight;
         }
     }
 }
