@@ -1,7 +1,8 @@
 // Arbitrary map, tile and palette files, and options, through tileconv's conversion: it either
 // refuses with a reason or writes files of the sizes the inputs give (fewer tiles when they are
-// merged), whose entries name only the tiles and palettes written, at their bases, and whose
-// screen shows the same colours.
+// merged), whose entries name only the tiles and palettes written, at their bases, whose first
+// palette starts with the backdrop, and whose screen shows the same colours (a pixel of the
+// backdrop's colour may become clear with backdropTransparent).
 #include "convert/background.hpp"
 #include "convert/littleEndian.hpp"
 #include "convert/mapEntry.hpp"
@@ -42,6 +43,7 @@ FuzzInput readInput(const std::uint8_t* data, std::size_t size)
     options.widthGiven = (data[0] & 16) != 0;
     options.dedupe = (data[0] & 32) != 0;
     options.keepBanks = (data[0] & 64) != 0;
+    options.backdropTransparent = (data[0] & 128) != 0;
     options.tileBase = static_cast<unsigned>(data[1] | (data[2] & 3) << 8);
     options.paletteBase = data[3] & 15u;
     options.palettes = std::min(data[3] >> 4, 16 - static_cast<int>(options.paletteBase));
@@ -110,6 +112,9 @@ void checkConverted(const FuzzInput& in, const ConvertedBackground& out)
         check(out.palettes.size() == in.palettes.size());
     else
         check(palettesWritten <= allowed);
+    // Index 0 shows colour 0 of the first palette, the backdrop, in every palette.
+    if (!out.palettes.empty())
+        check(wordAt(out.palettes, 0) == colourAt(in, 0));
     for (std::size_t e = 0; e < entries; ++e) {
         const MapCell wsc = readWscMapEntry(wordAt(out.map, e));
         const MapCell gba = in.options.affine ? readAffineMapEntry(in.map[e]) : readGbaMapEntry(wordAt(in.map, e));
@@ -139,8 +144,9 @@ void checkConverted(const FuzzInput& in, const ConvertedBackground& out)
                 const std::size_t index =
                     in.options.tiles == TileLayout::planar ? planarTilePixel(row, wscX) : wscTilePixel(row, wscX);
                 const int shown = index == 0 ? -1 : wordAt(out.palettes, palette * coloursPerPalette + index);
-                check(shown == gbaPixel(in, gba, gba.flipHorizontal ? tileSide - 1 - x : x,
-                                        gba.flipVertical ? tileSide - 1 - y : y));
+                const int source = gbaPixel(in, gba, gba.flipHorizontal ? tileSide - 1 - x : x,
+                                            gba.flipVertical ? tileSide - 1 - y : y);
+                check(shown == source || (in.options.backdropTransparent && shown == -1 && source == colourAt(in, 0)));
             }
     }
 }
