@@ -132,11 +132,13 @@ SheetVerdict compareSheetFiles(const SheetCompareRequest& request)
         checkTableShape(wsc, sprite);
         result = compareSheets(composeGbaSheet(gba), composeWscSheet(wsc, request.wscFormat));
     } catch (const ToolError& error) {
-        return {0, "tileview: " + std::string(error.what()) + "\n" + sheetFilesReport(gba, wsc, request.wscFormat)};
+        return {0, "tileview: " + std::string(error.what()) + "\n" + sheetFilesReport(gba, wsc, request.wscFormat), {}};
     }
+    if (!result.same() && request.colourChangeAsked && result.shapes.empty() && result.onlyColoursDiffer)
+        return {result.frames, {}, result.colourChange};
     if (!result.same())
-        return {result.frames, sheetDifference(request, result) + sheetFilesReport(gba, wsc, request.wscFormat)};
-    return {result.frames, {}};
+        return {result.frames, sheetDifference(request, result) + sheetFilesReport(gba, wsc, request.wscFormat), {}};
+    return {result.frames, {}, {}};
 }
 
 } // namespace tileport

@@ -167,6 +167,7 @@ struct Parser {
         sheet.palettes = background.palettes;
         sheet.frameByFrame = frameByFrame;
         sheet.inFront = !behind;
+        sheet.reduceColours = background.reduceColours;
         return std::nullopt;
     }
 
