@@ -105,6 +105,18 @@ std::uint16_t gbaColour(unsigned n)
     return static_cast<std::uint16_t>((n & 0xF) << 1 | ((n >> 4) & 0xF) << 6 | ((n >> 8) & 0xF) << 11);
 }
 
+// The GBA colour whose cut to 12 bits has these channels of 0-15.
+std::uint16_t colourOf(unsigned red, unsigned green, unsigned blue)
+{
+    return gbaColour(red | green << 4 | blue << 8);
+}
+
+void setWord(Bytes& bytes, std::size_t index, std::uint16_t word)
+{
+    bytes.at(2 * index) = static_cast<std::uint8_t>(word & 0xFF);
+    bytes.at(2 * index + 1) = static_cast<std::uint8_t>(word >> 8);
+}
+
 // An 8-bit tile showing the indices given, one after another, the rest of it index 0.
 void appendEightBitTile(Bytes& tiles, const std::vector<std::uint8_t>& indices)
 {
@@ -748,13 +760,9 @@ TEST_F(Tileconv, DedupeTakesATileFileOfMoreThan1024WhoseMapNames1024)
 // Y's two pixels by 1 into Z. tileconv and tileview --compare give the same figures.
 TEST_F(Tileconv, ReduceColoursMergesWhatChangesThePictureLeast)
 {
-    const auto colourOf = [](unsigned red, unsigned green, unsigned blue) { return gbaColour(red | green << 4 | blue << 8); };
     Group gba;
     gba.palettes.assign(512, 0);
-    const auto setColour = [&](std::size_t index, std::uint16_t colour) {
-        gba.palettes[2 * index] = static_cast<std::uint8_t>(colour & 0xFF);
-        gba.palettes[2 * index + 1] = static_cast<std::uint8_t>(colour >> 8);
-    };
+    const auto setColour = [&](std::size_t index, std::uint16_t colour) { setWord(gba.palettes, index, colour); };
     std::vector<std::uint8_t> pixels;
     for (unsigned i = 0; i < 13; ++i) {
         setColour(1 + i, colourOf(i % 4 * 5, i / 4 * 5, 15));
@@ -800,13 +808,9 @@ TEST_F(Tileconv, ReduceColoursMergesWhatChangesThePictureLeast)
 // change gives B A's colours, and its 45 pixels move by 1.
 TEST_F(Tileconv, ReduceColoursFitsTheTilesToThePalettesAllowed)
 {
-    const auto colourOf = [](unsigned red, unsigned green, unsigned blue) { return gbaColour(red | green << 4 | blue << 8); };
     Group gba;
     gba.palettes.assign(512, 0);
-    const auto setColour = [&](std::size_t index, std::uint16_t colour) {
-        gba.palettes[2 * index] = static_cast<std::uint8_t>(colour & 0xFF);
-        gba.palettes[2 * index + 1] = static_cast<std::uint8_t>(colour >> 8);
-    };
+    const auto setColour = [&](std::size_t index, std::uint16_t colour) { setWord(gba.palettes, index, colour); };
     std::vector<std::uint8_t> a;
     std::vector<std::uint8_t> b;
     std::vector<std::uint8_t> c;
