@@ -735,8 +735,12 @@ ConvertedBackground convertFourBitShown(ReadMap& map, const BackgroundFile& tile
     // Colours the file does not hold are black, as renumbered banks write them.
     std::vector<std::uint8_t> colours(eightBitColours * bytesPerWord, 0);
     std::copy_n(palettes.bytes.begin(), std::min(colours.size(), palettes.bytes.size()), colours.begin());
+    // A 4-bit tile fits a palette as it is, and the merge palette by palette stays exact: the
+    // colours are not changed to take this one.
+    BackgroundOptions exact = options;
+    exact.reduceColours = false;
     return convertEightBit(map, BackgroundFile{tiles.name, eightBit, 0}, BackgroundFile{palettes.name, colours, 0},
-                           options, room, sourceTile);
+                           exact, room, sourceTile);
 }
 
 } // namespace

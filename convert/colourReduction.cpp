@@ -33,20 +33,22 @@ private:
 // Colour numbers and the pixels that show each, in the order first met.
 using Weights = std::vector<std::pair<std::size_t, std::size_t>>;
 
+void addPixels(Weights& weights, std::size_t number, std::size_t pixels)
+{
+    const auto at = std::find_if(weights.begin(), weights.end(), [number](const auto& w) { return w.first == number; });
+    if (at == weights.end())
+        weights.emplace_back(number, pixels);
+    else
+        at->second += pixels;
+}
+
 Weights weightsOf(const TileIndices& tile, const EightBitPalette& palette)
 {
     Weights weights;
     for (const auto& row : tile)
-        for (const std::uint8_t index : row) {
-            if (index == 0)
-                continue;
-            const std::size_t number = palette.number[index];
-            const auto at = std::find_if(weights.begin(), weights.end(), [&](const auto& w) { return w.first == number; });
-            if (at == weights.end())
-                weights.emplace_back(number, 1);
-            else
-                ++at->second;
-        }
+        for (const std::uint8_t index : row)
+            if (index != 0)
+                addPixels(weights, palette.number[index], 1);
     return weights;
 }
 
@@ -206,14 +208,8 @@ std::vector<std::vector<std::size_t>> choosePalettes(const std::vector<Weights>&
         for (const Weights& tile : tiles) {
             const std::size_t home = cheapestPalette(tile, palettes, distance);
             cost += costIn(tile, palettes[home], distance);
-            for (const auto& [number, pixels] : tile) {
-                Weights& pool = pooled[home];
-                const auto at = std::find_if(pool.begin(), pool.end(), [&](const auto& w) { return w.first == number; });
-                if (at == pool.end())
-                    pool.emplace_back(number, pixels);
-                else
-                    at->second += pixels;
-            }
+            for (const auto& [number, pixels] : tile)
+                addPixels(pooled[home], number, pixels);
         }
         if (cost >= leastCost)
             break;
