@@ -40,8 +40,14 @@ struct Parser {
     {
         BackgroundOptions& background = options.background;
         const std::string_view name = argument.substr(0, argument.find('='));
-        if (name != "--tiles" && name != "--format" && notForBuild.empty())
+        if (name != "--tiles" && name != "--format" && name != "--together" && notForBuild.empty())
             notForBuild = name;
+        if (name == "--together") {
+            if (name.size() != argument.size())
+                return ConvUsageError{"option '--together' takes no value"};
+            options.together = true;
+            return std::nullopt;
+        }
         if (name == "--frame-by-frame" || name == "--behind") {
             if (name.size() != argument.size())
                 return ConvUsageError{"option '" + std::string(name) + "' takes no value"};
@@ -184,8 +190,8 @@ struct Parser {
     {
         if (!notForBuild.empty())
             return ConvUsageError{notForBuild + " does not go with a folder or a list of sources: each item is "
-                                  "converted as its headers say, and --tiles and --format alone are taken for them "
-                                  "all"};
+                                  "converted as its headers say, and --tiles, --format and --together alone are "
+                                  "taken for them all"};
         options.build = true;
         options.sources.assign(operands.begin(), operands.end() - 1);
         options.wscGroup = operands.back();
@@ -203,6 +209,9 @@ struct Parser {
         BackgroundOptions& background = options.background;
         if (operands.size() > 2 || (operands.size() == 2 && namesAFolder(operands[0])))
             return buildCommand();
+        if (options.together)
+            return ConvUsageError{"--together places the sprite sheets of a folder or a list of sources in one "
+                                  "sprite space: give a folder, or more than one source"};
         if (!options.sprite && (frameByFrame || behind))
             return ConvUsageError{std::string(frameByFrame ? "--frame-by-frame" : "--behind") +
                                   " is for sprite sheets: give --sprite"};
