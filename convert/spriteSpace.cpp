@@ -12,9 +12,9 @@ namespace {
 
 constexpr std::size_t spritePalettes = 16 - firstSpritePalette;
 
-std::string left(std::size_t count, const std::string& noun)
+std::string left(std::size_t count)
 {
-    return plural(count, noun) + (count == 1 ? " is" : " are") + " left";
+    return count == 0 ? "none is left" : std::to_string(count) + (count == 1 ? " is" : " are") + " left";
 }
 
 // Colour 0 of a sprite palette is transparent and never shown: palettes alike in colours 1-15
@@ -44,7 +44,7 @@ SheetPlacement placeSheet(const SpriteSpace& space, std::size_t tiles, std::span
     if (space.nextTile + tiles > spriteTiles) {
         placement.refusal = start + plural(tiles, "tile") + " from tile " + std::to_string(space.nextTile) +
                             ", past the " + std::to_string(spriteTiles) + " of the sprites: " +
-                            left(spriteTiles - space.nextTile, "tile");
+                            left(spriteTiles - space.nextTile);
         return placement;
     }
     placement.after.nextTile += tiles;
@@ -61,9 +61,8 @@ SheetPlacement placeSheet(const SpriteSpace& space, std::size_t tiles, std::span
         }
     }
     if (placed.size() > spritePalettes)
-        placement.refusal = start + plural(added, "new palette") + " from palette " +
-                            std::to_string(firstSpritePalette + space.palettes.size()) + ", past palette 15: " +
-                            left(spritePalettes - space.palettes.size(), "palette");
+        placement.refusal = start + plural(added, "new palette") + ", past the " + std::to_string(spritePalettes) +
+                            " of the sprites (palettes 8-15): " + left(spritePalettes - space.palettes.size());
     return placement;
 }
 
