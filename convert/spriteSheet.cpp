@@ -342,8 +342,8 @@ void checkOptions(const SpriteSheetOptions& options)
 void checkPaletteNumbers(const SpriteSheetOptions& options, std::size_t palettes)
 {
     if (!options.paletteNumbers.empty() && options.paletteNumbers.size() < palettes)
-        throw Refusal("the sheet has " + plural(palettes, "palette") + " and only " +
-                      std::to_string(options.paletteNumbers.size()) + " are given numbers");
+        throw Refusal("the sheet has " + plural(palettes, "palette") + ", and palette numbers for only " +
+                      std::to_string(options.paletteNumbers.size()));
 }
 
 } // namespace
