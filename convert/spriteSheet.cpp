@@ -1,5 +1,7 @@
 #include "convert/spriteSheet.hpp"
 
+#include "convert/colourReduction.hpp"
+
 #include "convert/conversionSteps.hpp"
 #include "convert/littleEndian.hpp"
 
@@ -109,16 +111,30 @@ CutSheet cutSheet(const BackgroundFile& tiles, const SpriteSheetOptions& options
     return cut;
 }
 
-// 8-bit pieces take palettes packed from their colours and slots of them for their indices.
-std::vector<std::uint8_t> remapEightBit(std::vector<Piece>& pieces, const BackgroundFile& palettes,
-                                        const SpriteSheetOptions& options, std::size_t allowed)
+// 8-bit pieces' colours merged, as reduceColours merges a background's tiles, in the sheet's order.
+ColourReduction reducePieceColours(std::vector<Piece>& pieces, const EightBitPalette& palette, std::size_t allowed)
 {
-    const EightBitPalette palette = readEightBitPalette(palettes);
+    std::vector<TileIndices> tiles;
+    tiles.reserve(pieces.size());
+    for (const Piece& piece : pieces)
+        tiles.push_back(piece.indices);
+    ColourReduction reduced = reduceColours(tiles, palette, coloursBesideZero, allowed);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        pieces[i].indices = tiles[i];
+    return reduced;
+}
+
+// 8-bit pieces take palettes packed from their colours and slots of them for their indices; the
+// palettes the colours were fitted to, if any, hold every piece's set and are packed first.
+std::vector<std::uint8_t> remapEightBit(std::vector<Piece>& pieces, const EightBitPalette& palette,
+                                        const SpriteSheetOptions& options, std::size_t allowed,
+                                        const PalettePacking& fitted)
+{
     std::vector<ColourSet> colours;
     colours.reserve(pieces.size());
     // Each set once, in the order first met, so that the same sheet packs the same way.
-    std::vector<ColourSet> sets;
-    std::unordered_set<ColourSet> distinct;
+    std::vector<ColourSet> sets(fitted.begin(), fitted.end());
+    std::unordered_set<ColourSet> distinct(fitted.begin(), fitted.end());
     for (const Piece& piece : pieces) {
         ColourSet set;
         for (const auto& row : piece.indices)
@@ -359,7 +375,14 @@ ConvertedSpriteSheet convertSpriteSheet(const BackgroundFile& tiles, const Backg
             const std::size_t allowed = !options.paletteNumbers.empty() ? options.paletteNumbers.size()
                                         : options.palettes == 0         ? 16 - options.paletteBase
                                                                         : options.palettes;
-            out.palettes = remapEightBit(cut.pieces, palettes, options, allowed);
+            const EightBitPalette palette = readEightBitPalette(palettes);
+            PalettePacking fitted;
+            if (options.reduceColours) {
+                ColourReduction reduced = reducePieceColours(cut.pieces, palette, allowed);
+                out.colourChange = reduced.change;
+                fitted = std::move(reduced.palettes);
+            }
+            out.palettes = remapEightBit(cut.pieces, palette, options, allowed, fitted);
         } else {
             out.palettes = fourBitPalettes(palettes, options.palettes == 0 ? 1 : options.palettes);
         }

@@ -40,6 +40,9 @@ struct SpriteSheetOptions {
     // copies one frame's tiles there at a time.
     bool frameByFrame = false;
     bool inFront = true;
+    // An 8-bit sheet: pieces of more than 15 colours, and pieces needing more palettes than
+    // allowed, have their colours merged as a background's are.
+    bool reduceColours = false;
 };
 
 // What one frame takes of the console's sprites.
@@ -57,6 +60,7 @@ struct ConvertedSpriteSheet {
     std::vector<FramePieces> frames; // none for a whole-image sheet
     std::size_t tileCount = 0;
     std::size_t paletteCount = 0;
+    ColourChange colourChange; // what reduceColours changed, counted in the sheet's pieces
 
     [[nodiscard]] bool ok() const { return error.empty(); }
 };

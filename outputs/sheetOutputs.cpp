@@ -40,6 +40,8 @@ std::string report(const ConvOutputs& outputs, const ConvertedSpriteSheet& sheet
     if (options.frame)
         text += "the most in one frame: " + plural(mostPieces, "sprite") + " of the 128, " + std::to_string(mostOnLine) +
                 " on one line of the 32\n";
+    if (sheet.colourChange.pixels != 0)
+        text += "tileconv: " + colourChangeText(sheet.colourChange) + "\n";
     return text;
 }
 

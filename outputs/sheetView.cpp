@@ -167,11 +167,13 @@ SheetVerdict compareSheetFiles(const SheetCompareRequest& request)
         checkTableShape(wsc, sprite);
         result = compareSheets(composeGbaSheet(gba), composeWscSheet(wsc, wscFormat));
     } catch (const ToolError& error) {
-        return {0, "tileview: " + std::string(error.what()) + "\n" + sheetFilesReport(gba, wsc, wscFormat)};
+        return {0, "tileview: " + std::string(error.what()) + "\n" + sheetFilesReport(gba, wsc, wscFormat), {}};
     }
+    if (!result.same() && request.colourChangeAsked && result.shapes.empty() && result.onlyColoursDiffer)
+        return {result.frames, {}, result.colourChange};
     if (!result.same())
-        return {result.frames, sheetDifference(request, result) + sheetFilesReport(gba, wsc, wscFormat)};
-    return {result.frames, {}};
+        return {result.frames, sheetDifference(request, result) + sheetFilesReport(gba, wsc, wscFormat), {}};
+    return {result.frames, {}, {}};
 }
 
 } // namespace tileport

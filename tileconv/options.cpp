@@ -173,6 +173,7 @@ struct Parser {
         sheet.palettes = background.palettes;
         sheet.frameByFrame = frameByFrame;
         sheet.inFront = !behind;
+        sheet.reduceColours = background.reduceColours;
         return std::nullopt;
     }
 
@@ -327,8 +328,9 @@ std::string convHelp(std::string_view invocationName)
            "  --keep-banks        8-bit tiles each in one bank of 16 colours keep the banks as\n"
            "                      palettes at their numbers wherever they fit (by default, only\n"
            "                      where packing the colours finds no fewer palettes)\n"
-           "  --reduce-colours    merge the colours of an 8-bit tile of more than 15, changing\n"
-           "                      the picture least, and say what changed\n"
+           "  --reduce-colours    merge the colours of an 8-bit tile of more than 15, and of\n"
+           "                      tiles that need more palettes than allowed, changing the\n"
+           "                      picture least, and say what changed\n"
            "  --backdrop-transparent  for a bottom layer: opaque pixels of the backdrop's colour\n"
            "                      (colour 0 of palette 0) become colour 0, which shows it (8-bit\n"
            "                      tiles, or 4-bit ones with --dedupe)\n"
