@@ -241,9 +241,11 @@ std::vector<TileIndices> mergeTiles(std::vector<Piece>& pieces, const SpriteShee
 
 std::uint16_t wordOf(const Piece& piece, const SpriteSheetOptions& options)
 {
+    const unsigned palette =
+        options.paletteNumbers.empty() ? options.paletteBase + piece.palette : options.paletteNumbers[piece.palette];
     return writeSpriteWord({static_cast<std::uint16_t>(options.tileBase + piece.tile),
-                            static_cast<std::uint8_t>(options.paletteBase + piece.palette), false, options.inFront,
-                            piece.flipHorizontal, piece.flipVertical});
+                            static_cast<std::uint8_t>(palette), false, options.inFront, piece.flipHorizontal,
+                            piece.flipVertical});
 }
 
 void appendWord(std::vector<std::uint8_t>& out, std::uint16_t word)
@@ -347,6 +349,17 @@ void checkOptions(const SpriteSheetOptions& options)
                       " is not a sprite size the Game Boy Advance has");
     if (options.frameByFrame && !options.frame)
         throw Refusal("a sheet in the whole image's order has no frames to convert one by one");
+    for (const unsigned number : options.paletteNumbers)
+        if (number < firstSpritePalette || number > 15)
+            throw Refusal("sprites use palettes 8-15: palette " + std::to_string(number) + " is not one of them");
+}
+
+// Every palette a piece names must have its number.
+void checkPaletteNumbers(const SpriteSheetOptions& options, std::size_t palettes)
+{
+    if (!options.paletteNumbers.empty() && options.paletteNumbers.size() < palettes)
+        throw Refusal("the sheet has " + plural(palettes, "palette") + ", and palette numbers for only " +
+                      std::to_string(options.paletteNumbers.size()));
 }
 
 } // namespace
@@ -359,7 +372,9 @@ ConvertedSpriteSheet convertSpriteSheet(const BackgroundFile& tiles, const Backg
         CutSheet cut = cutSheet(tiles, options);
         ConvertedSpriteSheet out;
         if (options.bits == 8) {
-            const std::size_t allowed = options.palettes == 0 ? 16 - options.paletteBase : options.palettes;
+            const std::size_t allowed = !options.paletteNumbers.empty() ? options.paletteNumbers.size()
+                                        : options.palettes == 0         ? 16 - options.paletteBase
+                                                                        : options.palettes;
             const EightBitPalette palette = readEightBitPalette(palettes);
             PalettePacking fitted;
             if (options.reduceColours) {
@@ -372,6 +387,7 @@ ConvertedSpriteSheet convertSpriteSheet(const BackgroundFile& tiles, const Backg
             out.palettes = fourBitPalettes(palettes, options.palettes == 0 ? 1 : options.palettes);
         }
         out.paletteCount = (out.palettes.size() + paletteBytes - 1) / paletteBytes;
+        checkPaletteNumbers(options, out.paletteCount);
         std::vector<std::pair<std::uint16_t, std::uint16_t>> runs;
         const std::vector<TileIndices> kept = mergeTiles(cut.pieces, options, spriteTiles - options.tileBase, runs,
                                                          cut.frames);

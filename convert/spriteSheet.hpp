@@ -33,6 +33,9 @@ struct SpriteSheetOptions {
     // A 4-bit sheet: how many of the palette file's palettes are written (0 for its first alone);
     // an 8-bit one: the most palettes its colours may take (0 for 16 less the base).
     unsigned palettes = 0;
+    // The WonderSwan Color palette (8-15) each of the sheet's own palettes is shown with, in their
+    // order, for sheets placed together in one sprite space; empty: from the palette base on.
+    std::vector<unsigned> paletteNumbers;
     // Each frame's tiles a run of their own, named from the tile base, for a program that
     // copies one frame's tiles there at a time.
     bool frameByFrame = false;
@@ -63,7 +66,7 @@ struct ConvertedSpriteSheet {
 };
 
 // Converts a Game Boy Advance sprite sheet (tiles and palette) to WonderSwan Color sprite tiles,
-// palettes from the palette base on and the table of its frames (see docs/formats.md). Pure: no
+// its own palettes (named from the palette base on, or as paletteNumbers says) and the table of its frames (see docs/formats.md). Pure: no
 // file is touched; only std::bad_alloc is thrown.
 [[nodiscard]] ConvertedSpriteSheet convertSpriteSheet(const BackgroundFile& tiles, const BackgroundFile& palettes,
                                                       const SpriteSheetOptions& options);

@@ -125,6 +125,20 @@ std::string againstSpace(std::size_t tiles, std::size_t palettes, const Space& s
            std::to_string(space.tiles) + " tiles and " + std::to_string(space.palettes) + " palettes";
 }
 
+// Where a sheet placed with the others went: its tiles from their tile, its palettes by number.
+std::string placementText(const SheetPlacement& placement)
+{
+    std::string text = placement.tileCount == 0 ? "no tiles"
+                                                : counted(placement.tileCount, "tile") + " from tile " +
+                                                      std::to_string(placement.tileBase);
+    const std::size_t count = placement.paletteNumbers.size();
+    text += count == 1 ? ", palette " : ", palettes ";
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i == 0 ? "" : i + 1 == count ? " and " : ", ") + std::to_string(placement.paletteNumbers[i]) +
+                (placement.newPalette[i] ? " (new)" : "");
+    return text;
+}
+
 // The size of the group's file of that suffix, in units.
 std::size_t unitsIn(const std::vector<ItemFile>& files, const std::string& name, std::size_t unit)
 {
@@ -148,7 +162,7 @@ std::vector<std::string> inputsOf(const std::vector<BuildItem>& items)
 } // namespace
 
 BuildSummary convertBuild(std::span<const std::string> sources, const std::string& outputFolder,
-                          const ItemConversion& convert)
+                          const ItemConversion& convert, bool together)
 {
     const BuildItems listed = buildItemsOf(sources);
     if (listed.items.empty()) {
@@ -170,13 +184,19 @@ BuildSummary convertBuild(std::span<const std::string> sources, const std::strin
     const std::vector<std::string> inputs = inputsOf(listed.items);
     BuildSummary summary;
     std::vector<std::string> written;
+    std::optional<SpriteSpace> space;
+    if (together)
+        space = SpriteSpace{};
     for (const BuildItem& item : listed.items) {
         const std::string group = joined(output, item.name);
         std::string refusal = item.refusal;
         std::vector<ItemFile> files;
+        std::optional<SheetPlacement> placement;
         if (refusal.empty()) {
             try {
-                files = convert(item, group);
+                ConvertedItem converted = convert(item, group, space);
+                files = std::move(converted.files);
+                placement = std::move(converted.placement);
                 // Another item's group, under another spelling of its name, would be written over.
                 std::vector<std::string> names = written;
                 for (const ItemFile& file : files)
@@ -209,11 +229,20 @@ BuildSummary convertBuild(std::span<const std::string> sources, const std::strin
         const std::size_t palettes = unitsIn(files, group + ".pal", paletteBytes);
         Totals& total = totals[sheet ? 1 : 0];
         ++total.items;
+        summary.text += group + ": " + (sheet ? "sprite sheet" : "background") + " from " + item.source + ", " +
+                        (placement ? placementText(*placement)
+                                   : againstSpace(tiles, palettes, spaces[sheet ? 1 : 0], "fits", "does not fit")) +
+                        "\n";
+        ++summary.converted;
+        // Sheets placed together share their palettes: the space counts each once.
+        if (placement) {
+            space = placement->after;
+            total.tiles = space->nextTile;
+            total.palettes = space->palettes.size();
+            continue;
+        }
         total.tiles += tiles;
         total.palettes += palettes;
-        summary.text += group + ": " + (sheet ? "sprite sheet" : "background") + " from " + item.source + ", " +
-                        againstSpace(tiles, palettes, spaces[sheet ? 1 : 0], "fits", "does not fit") + "\n";
-        ++summary.converted;
     }
     for (std::size_t kind = 0; kind < 2; ++kind)
         if (totals[kind].items > 0)

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tileport {
@@ -30,10 +31,15 @@ int convert(const ConversionRequest& request)
 // Status 3 when an item was refused, the others written.
 int convertFolder(const ConvOptions& options)
 {
-    const BuildSummary summary =
-        convertBuild(options.sources, options.wscGroup, [&](const BuildItem& item, const std::string& group) {
-            return convertGroup(itemConvOptions(options, item, group)).files;
-        });
+    const auto convertItem = [&](const BuildItem& item, const std::string& group,
+                                 const std::optional<SpriteSpace>& together) {
+        ConvOptions request = itemConvOptions(options, item, group);
+        if (request.sprite)
+            request.sprite->together = together;
+        ConvertedGroup converted = convertGroup(request);
+        return ConvertedItem{std::move(converted.files), std::move(converted.placement)};
+    };
+    const BuildSummary summary = convertBuild(options.sources, options.wscGroup, convertItem, options.together);
     say(stdout, summary.text);
     if (summary.refused == 0)
         return flushed("tileconv", 0);
