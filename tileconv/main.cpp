@@ -3,12 +3,10 @@
 #include "outputs/outputFile.hpp"
 #include "run/programOutput.hpp"
 #include "run/programRun.hpp"
-#include "startup/startup.hpp"
 #include "tileconv/options.hpp"
 
 #include <cstdio>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,14 +53,11 @@ int convertFolder(const ConvOptions& options)
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    const Utf8Arguments arguments = startProgram(argc, argv);
-    const std::span<const char* const> all = arguments.all();
-    const ProgramText text{"tileconv", all.empty() ? "tileconv" : all.front(), convHelp, TILECONV_VERSION};
-    const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));
-    if (const std::optional<int> answered = answerWithoutWork<ConvHelp, ConvVersion, ConvUsageError>(command, text))
-        return *answered;
-    const ConvOptions& options = std::get<ConvOptions>(command);
-    return flushed(text.program, reportingErrors(text.program, "the conversion", [&] {
-                       return options.build ? convertFolder(options) : convert(options);
-                   }));
+    return runProgram<ConvHelp, ConvVersion, ConvUsageError>(
+        argc, argv, "tileconv", convHelp, TILECONV_VERSION, readConvOptions, [](const ConvCommand& command) {
+            const ConvOptions& options = std::get<ConvOptions>(command);
+            return flushed("tileconv", reportingErrors("tileconv", "the conversion", [&] {
+                               return options.build ? convertFolder(options) : convert(options);
+                           }));
+        });
 }
