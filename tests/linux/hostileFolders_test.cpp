@@ -306,10 +306,10 @@ TEST_F(BindMountedFile, IsConvertedInPlace)
 }
 
 // A build folder of one background.
-void writeOneItemBuild(const ScratchFolder& folder)
+void writeOneItemBuild(const ScratchFolder& folder, const std::string& build = "build")
 {
-    fs::create_directory(folder.path() / "build");
-    folder.write("build/a.c", textBytes(arraySource(SourceSyntax::c, "a", {},
+    fs::create_directory(folder.path() / build);
+    folder.write(build + "/a.c", textBytes(arraySource(SourceSyntax::c, "a", {},
                                                     {{"aTiles", Bytes(32, 0x12), 4},
                                                      {"aMap", Bytes(32 * 32 * 2, 0), 2},
                                                      {"aPal", Bytes(32, 0x21), 2}})));
@@ -443,6 +443,34 @@ TEST_F(HostileFolders, BuildOutputFolderTooDeepToNameItsParentIsRefused)
     expectConvFailed(result, "cannot write into " + output + ": it is inside build, whose items are read");
     EXPECT_EQ(namesIn(folder.path() / "build"), sources);
     EXPECT_TRUE(deep.namesInside().empty());
+}
+
+// The run starts in a folder below one it may not search: the walk up from the output folder
+// cannot pass that one, so the run cannot tell whether the build folder lies above it, and
+// refuses rather than guess.
+TEST_F(HostileFolders, BuildOutputFolderBelowAFolderThatCannotBeSearchedIsRefused)
+{
+    const fs::path start = folder.path() / "closed/start";
+    fs::create_directories(start / "wsc");
+    writeOneItemBuild(folder, "closed/start/build");
+    // Reached through the descriptor, not through the folder closed.
+    const int held = ::open(start.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    fs::permissions(folder.path() / "closed", fs::perms::none);
+    RunOptions options;
+    options.folder = "/proc/self/fd/" + std::to_string(held);
+    options.program = Program::tileconv;
+    options.invocationName = "tileconv";
+    options.unprivileged = true;
+
+    const RunResult result = runTool({"build", "wsc"}, options);
+
+    fs::permissions(folder.path() / "closed", fs::perms::owner_all);
+    ::close(held);
+    expectConvFailed(result, "cannot write into wsc: cannot tell whether it is inside build: " +
+                                 std::string(std::strerror(EACCES)));
+    EXPECT_TRUE(namesIn(start / "wsc").empty());
+    EXPECT_EQ(namesIn(start / "build"), std::vector<std::string>{"a.c"});
 }
 
 class FolderReplacedInABatch : public PausingToolTest, public ::testing::WithParamInterface<bool> {};
