@@ -55,9 +55,10 @@ std::string counted(std::size_t count, const std::string& noun)
 }
 
 // Before anything is made: the output folder, or where it is to be made, and each folder above
-// it, compared with each source folder by name, a folder spelled otherwise on a file system that
-// numbers each spelling apart among them. It only refuses: names may lead elsewhere by the time
-// the folder is opened, and the open folder is what refuseOpenedWithin asks.
+// it by "..", compared with each source folder as namesOneFile compares names (which also tells a
+// folder spelled otherwise where the file system numbers each spelling apart). It only refuses:
+// names may lead elsewhere by the time the folder is opened, and what lets a run write is
+// refuseOpenedWithin, which asks the open folders.
 void refuseOutputWithin(const std::string& output, const std::vector<SourceFolder>& folders)
 {
     platform::FileStatus status;

@@ -44,7 +44,9 @@ namespace tileport::platform {
 // Where the open folder lies against the open folder outer: outer itself, inside it at any
 // depth, or apart. Told from the two open folders alone, never by a name: a name may lead
 // elsewhere by now. POSIX: up from folder by its "..", a folder at a time, to the root (where
-// ".." is the folder itself), each compared with outer by device and number.
+// ".." is the folder itself), each compared with outer by device and number. Windows, which opens
+// no folder above a handle: whether outer's path begins folder's, each as the system says its
+// handle is now.
 enum class Nesting : unsigned char { apart, same, inside };
 [[nodiscard]] Answer nestingOf(Native folder, Native outer, Nesting& nesting);
 // The names in folder, as the folder spells them.
