@@ -47,9 +47,12 @@ inline constexpr std::size_t spritePaletteSpace = 8;
 // an item refused leaves nothing and the others are converted still. The output folder is made
 // (one level) where it does not exist. A ToolError, before anything is written, when the sources
 // hold no item, when the output folder is one of the source folders or inside one however named
-// (a link, another spelling, "..": told by the folders' identity, as namesOneFile tells files), or
-// when it cannot be made. together: the sprite sheets are placed in one sprite space in the
-// summary's order (convert/spriteSpace.hpp), a sheet that does not fit refused as an item.
+// (a link, another spelling, "..": told by the folders' identity, by their names first as
+// namesOneFile tells files, then from the output folder once open and the source folders as they
+// were listed, whatever the names lead to by then), when that cannot be told (a folder above it
+// that cannot be searched), or when it cannot be made. together: the sprite sheets are placed in
+// one sprite space in the summary's order (convert/spriteSpace.hpp), a sheet that does not fit
+// refused as an item.
 [[nodiscard]] BuildSummary convertBuild(std::span<const std::string> sources, const std::string& outputFolder,
                                         const ItemConversion& convert, bool together);
 
