@@ -1,5 +1,6 @@
 #include "convert/background.hpp"
 
+#include "convert/colourReduction.hpp"
 #include "convert/conversionSteps.hpp"
 #include "convert/littleEndian.hpp"
 #include "convert/mapEntry.hpp"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <map>
 #include <optional>
 #include <utility>
@@ -336,74 +336,30 @@ std::vector<TileColours> readTileColours(const ReadMap& map, const BackgroundFil
     return found;
 }
 
-// The colours of each tile the map names merged, in the tile file's pixels, until no more are
-// left than a palette holds: each time the merge of one colour's pixels into another colour of
-// the tile that costs least, the pixels it moves times the distance they move in 12-bit colour;
-// the ties go to the colours the tile shows first. A merged colour is one the tile had, so no
-// colour is made that the palette file does not hold.
-ColourChange reduceTileColours(const ReadMap& map, std::span<std::uint8_t> pixels, std::size_t tileCount,
-                               const EightBitPalette& palette, const OutputRoom& room)
+// The colours of the tiles the map names merged, in the tile file's pixels, as reduceColours
+// merges them, in the order the map first names the tiles.
+ColourReduction reduceTileColours(const ReadMap& map, std::span<std::uint8_t> pixels, std::size_t tileCount,
+                                  const EightBitPalette& palette, const OutputRoom& room)
 {
-    ColourChange change;
-    std::vector<bool> done(tileCount, false);
-    const auto channels = [&](std::size_t number) { return readWscColour(palette.colourOfNumber[number]); };
+    std::vector<bool> named(tileCount, false);
+    std::vector<std::size_t> order;
+    std::vector<TileIndices> tiles;
     for (const MapCell& cell : map.cells) {
-        if (done[cell.tile])
+        if (named[cell.tile])
             continue;
-        done[cell.tile] = true;
-        const std::span<std::uint8_t> tile = pixels.subspan(cell.tile * eightBitTileBytes, eightBitTileBytes);
-        std::array<std::size_t, eightBitColours> count{};
-        std::array<std::uint8_t, eightBitColours> indexOf{};
-        std::vector<std::size_t> live;
-        for (const std::uint8_t index : tile)
-            if (index != 0 && count[palette.number[index]]++ == 0) {
-                live.push_back(palette.number[index]);
-                indexOf[palette.number[index]] = index;
-            }
-        if (live.size() <= room.colours - 1)
-            continue;
-        std::array<std::size_t, eightBitColours> into{};
-        for (const std::size_t n : live)
-            into[n] = n;
-        while (live.size() > room.colours - 1) {
-            std::size_t from = 0;
-            std::size_t to = 0;
-            double least = -1;
-            for (std::size_t a = 0; a < live.size(); ++a)
-                for (std::size_t b = 0; b < live.size(); ++b) {
-                    if (a == b)
-                        continue;
-                    const double cost = static_cast<double>(count[live[a]]) *
-                                        std::sqrt(static_cast<double>(squaredDistance(channels(live[a]), channels(live[b]))));
-                    if (least < 0 || cost < least) {
-                        least = cost;
-                        from = a;
-                        to = b;
-                    }
-                }
-            const std::size_t gone = live[from];
-            for (std::size_t& target : into)
-                if (target == gone)
-                    target = live[to];
-            count[live[to]] += count[gone];
-            live.erase(live.begin() + static_cast<std::ptrdiff_t>(from));
-        }
-        bool touched = false;
-        for (std::uint8_t& index : tile) {
-            if (index == 0)
-                continue;
-            const std::size_t was = palette.number[index];
-            if (into[was] == was)
-                continue;
-            index = indexOf[into[was]];
-            touched = true;
-            ++change.pixels;
-            change.largestSquaredDistance =
-                std::max(change.largestSquaredDistance, squaredDistance(channels(was), channels(into[was])));
-        }
-        change.tiles += touched ? 1 : 0;
+        named[cell.tile] = true;
+        order.push_back(cell.tile);
+        TileIndices& tile = tiles.emplace_back();
+        for (std::size_t y = 0; y < tileSide; ++y)
+            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(cell.tile * eightBitTileBytes + y * eightBitTileRowBytes),
+                        tileSide, tile[y].begin());
     }
-    return change;
+    ColourReduction reduced = reduceColours(tiles, palette, room.colours - 1, room.palettes);
+    for (std::size_t t = 0; t < order.size(); ++t)
+        for (std::size_t y = 0; y < tileSide; ++y)
+            std::copy(tiles[t][y].begin(), tiles[t][y].end(),
+                      pixels.begin() + static_cast<std::ptrdiff_t>(order[t] * eightBitTileBytes + y * eightBitTileRowBytes));
+    return reduced;
 }
 
 // The palettes chosen for 8-bit tiles: each palette's colours after colour 0 and the slot each
@@ -602,9 +558,10 @@ struct PackedTiles {
     std::vector<std::size_t> home;
 };
 
-PackedTiles packTiles(const std::vector<TileColours>& tiles, const OutputRoom& room)
+PackedTiles packTiles(const std::vector<TileColours>& tiles, const OutputRoom& room, const PalettePacking& fitted)
 {
-    std::vector<ColourSet> sets;
+    // Palettes the colours were fitted to hold every tile's set, which the packing then drops.
+    std::vector<ColourSet> sets(fitted.begin(), fitted.end());
     for (const TileColours& tile : tiles)
         if (tile.used)
             sets.push_back(tile.colours);
@@ -717,12 +674,16 @@ ConvertedBackground convertEightBit(ReadMap& map, const BackgroundFile& tiles, c
         for (std::uint8_t& pixel : merged)
             if (palette.colour[pixel] == palette.colour[0])
                 pixel = 0;
-    if (options.reduceColours)
-        out.colourChange = reduceTileColours(map, merged, tileCount, palette, room);
+    PalettePacking fitted;
+    if (options.reduceColours) {
+        ColourReduction reduced = reduceTileColours(map, merged, tileCount, palette, room);
+        out.colourChange = reduced.change;
+        fitted = std::move(reduced.palettes);
+    }
     const std::vector<TileColours> tileColours = readTileColours(map, source, tileCount, palette, room);
     // The artist's banks where they fit and the packing finds no fewer palettes than the file
     // then holds, or with keepBanks wherever they fit; else the packing's.
-    const PackedTiles packed = packTiles(tileColours, room);
+    const PackedTiles packed = packTiles(tileColours, room, fitted);
     std::optional<PaletteChoice> choice = chooseByBank(
         tileColours, palette, room, options.keepBanks ? paletteNumbers : packed.palettes.size(), options.dedupe);
     if (!choice)
@@ -764,8 +725,12 @@ ConvertedBackground convertFourBitShown(ReadMap& map, const BackgroundFile& tile
     // Colours the file does not hold are black, as renumbered banks write them.
     std::vector<std::uint8_t> colours(eightBitColours * bytesPerWord, 0);
     std::copy_n(palettes.bytes.begin(), std::min(colours.size(), palettes.bytes.size()), colours.begin());
+    // A 4-bit tile fits a palette as it is, and the merge palette by palette stays exact: the
+    // colours are not changed to take this one.
+    BackgroundOptions exact = options;
+    exact.reduceColours = false;
     return convertEightBit(map, BackgroundFile{tiles.name, eightBit, 0}, BackgroundFile{palettes.name, colours, 0},
-                           options, room, sourceTile);
+                           exact, room, sourceTile);
 }
 
 } // namespace

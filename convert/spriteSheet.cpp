@@ -1,5 +1,7 @@
 #include "convert/spriteSheet.hpp"
 
+#include "convert/colourReduction.hpp"
+
 #include "convert/conversionSteps.hpp"
 #include "convert/littleEndian.hpp"
 
@@ -109,16 +111,30 @@ CutSheet cutSheet(const BackgroundFile& tiles, const SpriteSheetOptions& options
     return cut;
 }
 
-// 8-bit pieces take palettes packed from their colours and slots of them for their indices.
-std::vector<std::uint8_t> remapEightBit(std::vector<Piece>& pieces, const BackgroundFile& palettes,
-                                        const SpriteSheetOptions& options, std::size_t allowed)
+// 8-bit pieces' colours merged, as reduceColours merges a background's tiles, in the sheet's order.
+ColourReduction reducePieceColours(std::vector<Piece>& pieces, const EightBitPalette& palette, std::size_t allowed)
 {
-    const EightBitPalette palette = readEightBitPalette(palettes);
+    std::vector<TileIndices> tiles;
+    tiles.reserve(pieces.size());
+    for (const Piece& piece : pieces)
+        tiles.push_back(piece.indices);
+    ColourReduction reduced = reduceColours(tiles, palette, coloursBesideZero, allowed);
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        pieces[i].indices = tiles[i];
+    return reduced;
+}
+
+// 8-bit pieces take palettes packed from their colours and slots of them for their indices; the
+// palettes the colours were fitted to, if any, hold every piece's set and are packed first.
+std::vector<std::uint8_t> remapEightBit(std::vector<Piece>& pieces, const EightBitPalette& palette,
+                                        const SpriteSheetOptions& options, std::size_t allowed,
+                                        const PalettePacking& fitted)
+{
     std::vector<ColourSet> colours;
     colours.reserve(pieces.size());
     // Each set once, in the order first met, so that the same sheet packs the same way.
-    std::vector<ColourSet> sets;
-    std::unordered_set<ColourSet> distinct;
+    std::vector<ColourSet> sets(fitted.begin(), fitted.end());
+    std::unordered_set<ColourSet> distinct(fitted.begin(), fitted.end());
     for (const Piece& piece : pieces) {
         ColourSet set;
         for (const auto& row : piece.indices)
@@ -225,9 +241,11 @@ std::vector<TileIndices> mergeTiles(std::vector<Piece>& pieces, const SpriteShee
 
 std::uint16_t wordOf(const Piece& piece, const SpriteSheetOptions& options)
 {
+    const unsigned palette =
+        options.paletteNumbers.empty() ? options.paletteBase + piece.palette : options.paletteNumbers[piece.palette];
     return writeSpriteWord({static_cast<std::uint16_t>(options.tileBase + piece.tile),
-                            static_cast<std::uint8_t>(options.paletteBase + piece.palette), false, options.inFront,
-                            piece.flipHorizontal, piece.flipVertical});
+                            static_cast<std::uint8_t>(palette), false, options.inFront, piece.flipHorizontal,
+                            piece.flipVertical});
 }
 
 void appendWord(std::vector<std::uint8_t>& out, std::uint16_t word)
@@ -331,6 +349,17 @@ void checkOptions(const SpriteSheetOptions& options)
                       " is not a sprite size the Game Boy Advance has");
     if (options.frameByFrame && !options.frame)
         throw Refusal("a sheet in the whole image's order has no frames to convert one by one");
+    for (const unsigned number : options.paletteNumbers)
+        if (number < firstSpritePalette || number > 15)
+            throw Refusal("sprites use palettes 8-15: palette " + std::to_string(number) + " is not one of them");
+}
+
+// Every palette a piece names must have its number.
+void checkPaletteNumbers(const SpriteSheetOptions& options, std::size_t palettes)
+{
+    if (!options.paletteNumbers.empty() && options.paletteNumbers.size() < palettes)
+        throw Refusal("the sheet has " + plural(palettes, "palette") + ", and palette numbers for only " +
+                      std::to_string(options.paletteNumbers.size()));
 }
 
 } // namespace
@@ -343,12 +372,22 @@ ConvertedSpriteSheet convertSpriteSheet(const BackgroundFile& tiles, const Backg
         CutSheet cut = cutSheet(tiles, options);
         ConvertedSpriteSheet out;
         if (options.bits == 8) {
-            const std::size_t allowed = options.palettes == 0 ? 16 - options.paletteBase : options.palettes;
-            out.palettes = remapEightBit(cut.pieces, palettes, options, allowed);
+            const std::size_t allowed = !options.paletteNumbers.empty() ? options.paletteNumbers.size()
+                                        : options.palettes == 0         ? 16 - options.paletteBase
+                                                                        : options.palettes;
+            const EightBitPalette palette = readEightBitPalette(palettes);
+            PalettePacking fitted;
+            if (options.reduceColours) {
+                ColourReduction reduced = reducePieceColours(cut.pieces, palette, allowed);
+                out.colourChange = reduced.change;
+                fitted = std::move(reduced.palettes);
+            }
+            out.palettes = remapEightBit(cut.pieces, palette, options, allowed, fitted);
         } else {
             out.palettes = fourBitPalettes(palettes, options.palettes == 0 ? 1 : options.palettes);
         }
         out.paletteCount = (out.palettes.size() + paletteBytes - 1) / paletteBytes;
+        checkPaletteNumbers(options, out.paletteCount);
         std::vector<std::pair<std::uint16_t, std::uint16_t>> runs;
         const std::vector<TileIndices> kept = mergeTiles(cut.pieces, options, spriteTiles - options.tileBase, runs,
                                                          cut.frames);

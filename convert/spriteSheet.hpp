@@ -33,10 +33,16 @@ struct SpriteSheetOptions {
     // A 4-bit sheet: how many of the palette file's palettes are written (0 for its first alone);
     // an 8-bit one: the most palettes its colours may take (0 for 16 less the base).
     unsigned palettes = 0;
+    // The WonderSwan Color palette (8-15) each of the sheet's own palettes is shown with, in their
+    // order, for sheets placed together in one sprite space; empty: from the palette base on.
+    std::vector<unsigned> paletteNumbers;
     // Each frame's tiles a run of their own, named from the tile base, for a program that
     // copies one frame's tiles there at a time.
     bool frameByFrame = false;
     bool inFront = true;
+    // An 8-bit sheet: pieces of more than 15 colours, and pieces needing more palettes than
+    // allowed, have their colours merged as a background's are.
+    bool reduceColours = false;
 };
 
 // What one frame takes of the console's sprites.
@@ -54,12 +60,13 @@ struct ConvertedSpriteSheet {
     std::vector<FramePieces> frames; // none for a whole-image sheet
     std::size_t tileCount = 0;
     std::size_t paletteCount = 0;
+    ColourChange colourChange; // what reduceColours changed, counted in the sheet's pieces
 
     [[nodiscard]] bool ok() const { return error.empty(); }
 };
 
 // Converts a Game Boy Advance sprite sheet (tiles and palette) to WonderSwan Color sprite tiles,
-// palettes from the palette base on and the table of its frames (see docs/formats.md). Pure: no
+// its own palettes (named from the palette base on, or as paletteNumbers says) and the table of its frames (see docs/formats.md). Pure: no
 // file is touched; only std::bad_alloc is thrown.
 [[nodiscard]] ConvertedSpriteSheet convertSpriteSheet(const BackgroundFile& tiles, const BackgroundFile& palettes,
                                                       const SpriteSheetOptions& options);

@@ -43,7 +43,8 @@ FuzzInput readInput(const std::uint8_t* data, std::size_t size)
     options.widthGiven = (data[0] & 16) != 0;
     options.dedupe = (data[0] & 32) != 0;
     options.keepBanks = (data[0] & 64) != 0;
-    options.backdropTransparent = (data[0] & 128) != 0;
+    options.reduceColours = (data[0] & 128) != 0;
+    options.backdropTransparent = (data[2] & 4) != 0;
     options.tileBase = static_cast<unsigned>(data[1] | (data[2] & 3) << 8);
     options.paletteBase = data[3] & 15u;
     options.palettes = std::min(data[3] >> 4, 16 - static_cast<int>(options.paletteBase));
@@ -91,9 +92,23 @@ int gbaPixel(const FuzzInput& in, const MapCell& cell, int x, int y)
     return index == 0 ? -1 : colourAt(in, index);
 }
 
+// Whether the colour, as the conversion writes it, is one of the palette file's.
+bool paletteHolds(const FuzzInput& in, int colour)
+{
+    constexpr std::size_t colours = 256;
+    for (std::size_t i = 0; i < colours; ++i)
+        if (colourAt(in, i) == colour)
+            return true;
+    return false;
+}
+
 void checkConverted(const FuzzInput& in, const ConvertedBackground& out)
 {
     const bool eightBit = in.options.bits == 8 || in.options.affine;
+    // Colours merged as asked leave every pixel clear or not as it was, in a colour the palette
+    // file holds; where none was merged, the screen is the same.
+    const bool merged = out.colourChange.pixels != 0;
+    check(!merged || (eightBit && in.options.reduceColours));
     const std::size_t entries = in.options.affine ? in.map.size() : in.map.size() / bytesPerWord;
     const std::size_t tileCount = in.tiles.size() / (eightBit ? eightBitTileBytes : tileBytes);
     check(out.map.size() == entries * bytesPerWord);
@@ -144,9 +159,15 @@ void checkConverted(const FuzzInput& in, const ConvertedBackground& out)
                 const std::size_t index =
                     in.options.tiles == TileLayout::planar ? planarTilePixel(row, wscX) : wscTilePixel(row, wscX);
                 const int shown = index == 0 ? -1 : wordAt(out.palettes, palette * coloursPerPalette + index);
-                const int source = gbaPixel(in, gba, gba.flipHorizontal ? tileSide - 1 - x : x,
-                                            gba.flipVertical ? tileSide - 1 - y : y);
-                check(shown == source || (in.options.backdropTransparent && shown == -1 && source == colourAt(in, 0)));
+                const int source =
+                    gbaPixel(in, gba, gba.flipHorizontal ? tileSide - 1 - x : x, gba.flipVertical ? tileSide - 1 - y : y);
+                // A pixel of the backdrop's colour may be made clear, which shows the backdrop.
+                if (in.options.backdropTransparent && shown == -1 && source == colourAt(in, 0))
+                    continue;
+                if (merged)
+                    check((shown < 0) == (source < 0) && (shown < 0 || paletteHolds(in, shown)));
+                else
+                    check(shown == source);
             }
     }
 }
@@ -167,5 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkConverted(in, out);
     else
         check(out.map.empty() && out.tiles.empty() && out.palettes.empty());
+    // Merging colours takes any 8-bit tiles into the palettes allowed.
+    const bool eightBit = in.options.bits == 8 || in.options.affine;
+    if (!out.ok() && in.options.reduceColours && eightBit)
+        check(out.error.find("colours need") == std::string::npos &&
+              out.error.find("besides colour 0") == std::string::npos);
     return 0;
 }

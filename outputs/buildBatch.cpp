@@ -48,24 +48,46 @@ std::string counted(std::size_t count, const std::string& noun)
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
-// The output folder, or where it is to be made, and each folder above it, compared with each
-// source folder by identity: the walk goes up by "..", which leads where the system says.
-void refuseOutputWithin(const std::string& output, const std::vector<std::string>& folders)
+[[noreturn]] void refuseWithin(const std::string& output, const std::string& folder, bool itself)
+{
+    throw ToolError("cannot write into " + output + ": it is " + (itself ? "" : "inside ") + folder +
+                    ", whose items are read");
+}
+
+// Before anything is made: the output folder, or where it is to be made, and each folder above
+// it by "..", compared with each source folder as namesOneFile compares names (which also tells a
+// folder spelled otherwise where the file system numbers each spelling apart). It only refuses:
+// names may lead elsewhere by the time the folder is opened, and what lets a run write is
+// refuseOpenedWithin, which asks the open folders.
+void refuseOutputWithin(const std::string& output, const std::vector<SourceFolder>& folders)
 {
     platform::FileStatus status;
     const bool exists = platform::statusOfName(output, status).ok();
     std::string at = exists ? output : folderOf(output);
     for (std::size_t level = 0; level < mostLevels; ++level) {
-        for (const std::string& folder : folders)
-            if (namesOneFile(at, folder))
-                throw ToolError("cannot write into " + output + ": it is " + (exists && level == 0 ? "" : "inside ") +
-                                folder + ", whose items are read");
+        for (const SourceFolder& folder : folders)
+            if (namesOneFile(at, folder.name))
+                refuseWithin(output, folder.name, exists && level == 0);
         const std::string up = joined(at, "..");
         platform::FileStatus here;
         platform::FileStatus above;
         if (!platform::statusOfName(at, here).ok() || !platform::statusOfName(up, above).ok() || sameFile(here, above))
             return;
         at = up;
+    }
+}
+
+// The output folder as opened, and each source folder as it was listed: told by the system from
+// the open folders alone, whatever their names lead to now.
+void refuseOpenedWithin(const Folder& opened, const std::vector<SourceFolder>& folders)
+{
+    for (const SourceFolder& folder : folders) {
+        platform::Nesting nesting = platform::Nesting::apart;
+        if (const platform::Answer told = platform::nestingOf(opened.fd.get(), folder.fd.get(), nesting); !told.ok())
+            throw ToolError("cannot write into " + opened.path + ": cannot tell whether it is inside " + folder.name +
+                            ": " + platform::errorText(told.error));
+        if (nesting != platform::Nesting::apart)
+            refuseWithin(opened.path, folder.name, nesting == platform::Nesting::same);
     }
 }
 
@@ -87,16 +109,17 @@ void makeOutputFolder(const std::string& output)
 }
 
 // The output folder, made where need be, opened once: every group is written in the folder
-// opened, which is checked again once open, since another program may have made the name
-// meanwhile (a link to a source folder, say) or swapped it since the first check.
-std::shared_ptr<const Folder> openOutputFolder(const std::string& output, const std::vector<std::string>& sources)
+// opened, which is checked again once open, from the open folder, since another program may have
+// made the name meanwhile (a link to a source folder, say) or swapped it since the first check,
+// or swap it between the open and any later look by name.
+std::shared_ptr<const Folder> openOutputFolder(const std::string& output, const std::vector<SourceFolder>& sources)
 {
     makeOutputFolder(output);
     platform::Native fd = platform::noHandle;
     if (const platform::Answer opened = platform::openFolder(output, fd); !opened.ok())
         throw ToolError("cannot write into " + output + ": " + platform::errorText(opened.error));
     auto folder = std::make_shared<const Folder>(Folder{FileDescriptor(fd), output});
-    refuseOutputWithin(output, sources);
+    refuseOpenedWithin(*folder, sources);
     platform::FileStatus held;
     platform::FileStatus named;
     if (!platform::statusOf(folder->fd.get(), held).ok() || !platform::statusOfName(output, named).ok() ||
@@ -125,6 +148,20 @@ std::string againstSpace(std::size_t tiles, std::size_t palettes, const Space& s
            std::to_string(space.tiles) + " tiles and " + std::to_string(space.palettes) + " palettes";
 }
 
+// Where a sheet placed with the others went: its tiles from their tile, its palettes by number.
+std::string placementText(const SheetPlacement& placement)
+{
+    std::string text = placement.tileCount == 0 ? "no tiles"
+                                                : counted(placement.tileCount, "tile") + " from tile " +
+                                                      std::to_string(placement.tileBase);
+    const std::size_t count = placement.paletteNumbers.size();
+    text += count == 1 ? ", palette " : ", palettes ";
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i == 0 ? "" : i + 1 == count ? " and " : ", ") + std::to_string(placement.paletteNumbers[i]) +
+                (placement.newPalette[i] ? " (new)" : "");
+    return text;
+}
+
 // The size of the group's file of that suffix, in units.
 std::size_t unitsIn(const std::vector<ItemFile>& files, const std::string& name, std::size_t unit)
 {
@@ -148,7 +185,7 @@ std::vector<std::string> inputsOf(const std::vector<BuildItem>& items)
 } // namespace
 
 BuildSummary convertBuild(std::span<const std::string> sources, const std::string& outputFolder,
-                          const ItemConversion& convert)
+                          const ItemConversion& convert, bool together)
 {
     const BuildItems listed = buildItemsOf(sources);
     if (listed.items.empty()) {
@@ -170,13 +207,19 @@ BuildSummary convertBuild(std::span<const std::string> sources, const std::strin
     const std::vector<std::string> inputs = inputsOf(listed.items);
     BuildSummary summary;
     std::vector<std::string> written;
+    std::optional<SpriteSpace> space;
+    if (together)
+        space = SpriteSpace{};
     for (const BuildItem& item : listed.items) {
         const std::string group = joined(output, item.name);
         std::string refusal = item.refusal;
         std::vector<ItemFile> files;
+        std::optional<SheetPlacement> placement;
         if (refusal.empty()) {
             try {
-                files = convert(item, group);
+                ConvertedItem converted = convert(item, group, space);
+                files = std::move(converted.files);
+                placement = std::move(converted.placement);
                 // Another item's group, under another spelling of its name, would be written over.
                 std::vector<std::string> names = written;
                 for (const ItemFile& file : files)
@@ -209,11 +252,20 @@ BuildSummary convertBuild(std::span<const std::string> sources, const std::strin
         const std::size_t palettes = unitsIn(files, group + ".pal", paletteBytes);
         Totals& total = totals[sheet ? 1 : 0];
         ++total.items;
+        summary.text += group + ": " + (sheet ? "sprite sheet" : "background") + " from " + item.source + ", " +
+                        (placement ? placementText(*placement)
+                                   : againstSpace(tiles, palettes, spaces[sheet ? 1 : 0], "fits", "does not fit")) +
+                        "\n";
+        ++summary.converted;
+        // Sheets placed together share their palettes: the space counts each once.
+        if (placement) {
+            space = placement->after;
+            total.tiles = space->nextTile;
+            total.palettes = space->palettes.size();
+            continue;
+        }
         total.tiles += tiles;
         total.palettes += palettes;
-        summary.text += group + ": " + (sheet ? "sprite sheet" : "background") + " from " + item.source + ", " +
-                        againstSpace(tiles, palettes, spaces[sheet ? 1 : 0], "fits", "does not fit") + "\n";
-        ++summary.converted;
     }
     for (std::size_t kind = 0; kind < 2; ++kind)
         if (totals[kind].items > 0)

@@ -51,7 +51,8 @@ ConvOutputs backgroundOutputs(const ConversionRequest& request, const std::vecto
     return {{{names[0], std::move(converted.map)}, {names[1], std::move(converted.tiles)},
              {names[2], std::move(converted.palettes)}},
             std::move(report),
-            description};
+            description,
+            std::nullopt};
 }
 
 ConvOutputs checkedOutputs(const ConversionRequest& request)
@@ -116,7 +117,8 @@ ConvertedGroup convertGroup(const ConversionRequest& request)
 {
     ConvOutputs outputs = checkedOutputs(request);
     std::string report = std::move(outputs.report);
-    return {groupFilesOf(request, std::move(outputs)), std::move(report)};
+    std::optional<SheetPlacement> placement = std::move(outputs.placement);
+    return {groupFilesOf(request, std::move(outputs)), std::move(report), std::move(placement)};
 }
 
 } // namespace tileport

@@ -3,6 +3,7 @@
 #include "outputs/buildBatch.hpp"
 #include "outputs/conversionRequest.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace tileport {
 struct ConvertedGroup {
     std::vector<ItemFile> files;
     std::string report;
+    std::optional<SheetPlacement> placement; // a sheet placed with others
 };
 
 // Everything is read and converted, and every output name checked, before the first write. A

@@ -2,6 +2,7 @@
 
 #include "convert/background.hpp"
 #include "convert/spriteSheet.hpp"
+#include "convert/spriteSpace.hpp"
 #include "outputs/buildBatch.hpp"
 #include "outputs/description.hpp"
 #include "sources/groupFiles.hpp"
@@ -18,6 +19,9 @@ struct SheetRequest {
     using Frame = SheetFrame;
     Frame frame = Frame::given;
     SpriteSheetOptions sheet;
+    // Given, the sheet is placed in this space after the sheets converted with it before, in
+    // place of its own tile and palette bases.
+    std::optional<SpriteSpace> together;
 };
 
 // One conversion of a group (or a sheet, or maps of one tile set) into new files, as tileconv's
@@ -44,6 +48,8 @@ struct ConvOutputs {
     std::vector<ItemFile> files;
     std::string report;
     GroupDescription description;
+    // A sheet placed with others: where it went.
+    std::optional<SheetPlacement> placement;
 };
 
 } // namespace tileport

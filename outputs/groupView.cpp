@@ -153,10 +153,15 @@ std::string conversionReportOf(const CompareOptions& options)
 int compareSprites(const CompareOptions& options)
 {
     const SheetVerdict verdict = compareSheetFiles(
-        {options.gbaGroup, options.wscGroup, options.gbaFormat, options.wscFormat, options.source, *options.sprite});
+        {options.gbaGroup, options.wscGroup, options.gbaFormat, options.wscFormat, options.source, *options.sprite,
+         options.colourChangeAsked});
     if (!verdict.difference.empty()) {
         say(stderr, verdict.difference);
         return 1;
+    }
+    if (verdict.colourChange.pixels != 0) {
+        say(stdout, "tileview: " + options.wscGroup + ": " + colourChangeText(verdict.colourChange) + "\n");
+        return 0;
     }
     if (options.verbose)
         say(stdout, options.gbaGroup + " and " + options.wscGroup + " show the same frames (" +

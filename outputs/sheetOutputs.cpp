@@ -40,6 +40,8 @@ std::string report(const ConvOutputs& outputs, const ConvertedSpriteSheet& sheet
     if (options.frame)
         text += "the most in one frame: " + plural(mostPieces, "sprite") + " of the 128, " + std::to_string(mostOnLine) +
                 " on one line of the 32\n";
+    if (sheet.colourChange.pixels != 0)
+        text += "tileconv: " + colourChangeText(sheet.colourChange) + "\n";
     return text;
 }
 
@@ -62,12 +64,27 @@ ConvOutputs sheetOutputs(const ConversionRequest& request)
     sheet.frame = read.frame;
     sheet.frames = read.frames;
     sheet.bits = read.bits;
-    const ConvertedSpriteSheet converted =
-        convertSpriteSheet({files.tiles.name, files.tiles.bytes, files.tiles.size},
-                           {files.palettes.name, files.palettes.bytes, files.palettes.size}, sheet);
+    const BackgroundFile tiles{files.tiles.name, files.tiles.bytes, files.tiles.size};
+    const BackgroundFile palettes{files.palettes.name, files.palettes.bytes, files.palettes.size};
+    ConvertedSpriteSheet converted = convertSpriteSheet(tiles, palettes, sheet);
     if (!converted.ok())
         throw ToolError(converted.error);
     ConvOutputs outputs;
+    // Placed with other sheets: converted again at the place its tiles and palettes take.
+    if (sprite.together) {
+        SheetPlacement placement = placeSheet(*sprite.together, converted.tileCount, converted.palettes);
+        if (!placement.refusal.empty())
+            throw ToolError(placement.refusal);
+        sheet.tileBase = placement.tileBase;
+        sheet.paletteBase = firstSpritePalette;
+        sheet.paletteNumbers = placement.paletteNumbers;
+        converted = convertSpriteSheet(tiles, palettes, sheet);
+        if (!converted.ok())
+            throw ToolError(converted.error);
+        converted.palettes = placedPaletteFile(placement);
+        converted.paletteCount = converted.palettes.size() / paletteBytes;
+        outputs.placement = std::move(placement);
+    }
     const std::vector<std::string> names = sheetOutputNames(request.wscGroup);
     outputs.files = {{names[0], converted.tiles}, {names[1], converted.palettes}, {names[2], converted.table}};
     outputs.report = report(outputs, converted, sheet);

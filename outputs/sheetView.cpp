@@ -75,6 +75,34 @@ WscSheetFiles convertedSheet(const GbaSheet& gba, const std::string& group)
             LoadedFile(group + spriteTableSuffix, std::move(converted.table)), std::move(table.table)};
 }
 
+// A converted sheet is read in the tiles and bases its description says, where it has one; an
+// option given must be what it says. mismatch tells a file that is not what it says.
+struct DescribedSheet {
+    GroupFormat format;
+    std::string mismatch;
+};
+
+DescribedSheet describedSheet(const std::string& group, const WscSheetFiles& wsc, const GroupFormat& given,
+                              const SourceOptions& source)
+{
+    const std::optional<GroupDescription> description = findDescription(group);
+    if (!description)
+        return {given, {}};
+    const std::string name = descriptionNameOf(group);
+    return {sheetFormatWithDescription(given, source, *description, name),
+            describedSheetMismatch(wsc.tiles, wsc.palettes, wsc.tableFile, *description, name)};
+}
+
+// The same for a sheet shown: its files must be what the description says.
+GroupFormat shownSheetFormat(const std::string& group, const WscSheetFiles& wsc, const GroupFormat& given,
+                             const SourceOptions& source)
+{
+    DescribedSheet described = describedSheet(group, wsc, given, source);
+    if (!described.mismatch.empty())
+        throw ToolError(described.mismatch);
+    return described.format;
+}
+
 // The converted group the sprites are shown over, read as its description says where it has one;
 // its blank tile none of the sprites'.
 std::optional<ScreenGroup> backgroundGroup(const SheetPictureRequest& request, std::size_t tileBase)
@@ -95,6 +123,8 @@ void writeSheetPicture(const SheetPictureRequest& request)
     refuseOutputAmongInputs(request.output, request.group);
     if (request.sprite.frame == SheetFrame::itemHeader)
         refuseOutputAmongFiles(request.output, std::vector<std::string>{spriteItemHeaderOf(request.group)});
+    if (request.format.layout == Layout::gba)
+        refuseDescribedAsGba(request.group, "--layout gba");
     if (request.rom) {
         if (request.format.layout == Layout::gba) {
             const GbaSheet gba = loadGba(request.group, request.sprite, request.format, request.source);
@@ -105,9 +135,10 @@ void writeSheetPicture(const SheetPictureRequest& request)
             return;
         }
         const WscSheetFiles wsc = loadWscSheet(request.group);
+        const GroupFormat format = shownSheetFormat(request.group, wsc, request.format, request.source);
         checkTableShape(wsc, request.sprite);
-        const std::optional<ScreenGroup> background = backgroundGroup(request, request.format.tileBase);
-        writeOutputFile(request.output, buildSpriteRomImage(wsc, request.format, background ? &*background : nullptr));
+        const std::optional<ScreenGroup> background = backgroundGroup(request, format.tileBase);
+        writeOutputFile(request.output, buildSpriteRomImage(wsc, format, background ? &*background : nullptr));
         return;
     }
     ComposedSheet sheet;
@@ -116,8 +147,9 @@ void writeSheetPicture(const SheetPictureRequest& request)
                                 request.mirror);
     } else {
         const WscSheetFiles wsc = loadWscSheet(request.group);
+        const GroupFormat format = shownSheetFormat(request.group, wsc, request.format, request.source);
         checkTableShape(wsc, request.sprite);
-        sheet = composeWscSheet(wsc, request.format, request.mirror);
+        sheet = composeWscSheet(wsc, format, request.mirror);
     }
     writePng(request.output, enlarge(drawSheet(sheet), request.scale));
 }
@@ -125,18 +157,23 @@ void writeSheetPicture(const SheetPictureRequest& request)
 SheetVerdict compareSheetFiles(const SheetCompareRequest& request)
 {
     const SpriteOption& sprite = request.sprite;
+    refuseDescribedAsGba(request.gbaGroup, "--compare, which reads its first group as gba,");
     const GbaSheet gba = loadGba(request.gbaGroup, sprite, request.gbaFormat, request.source);
     const WscSheetFiles wsc = loadWscSheet(request.wscGroup);
+    // Files that are not what the description says are told by the comparison, with what each is.
+    const GroupFormat wscFormat = describedSheet(request.wscGroup, wsc, request.wscFormat, request.source).format;
     SheetComparison result;
     try {
         checkTableShape(wsc, sprite);
-        result = compareSheets(composeGbaSheet(gba), composeWscSheet(wsc, request.wscFormat));
+        result = compareSheets(composeGbaSheet(gba), composeWscSheet(wsc, wscFormat));
     } catch (const ToolError& error) {
-        return {0, "tileview: " + std::string(error.what()) + "\n" + sheetFilesReport(gba, wsc, request.wscFormat)};
+        return {0, "tileview: " + std::string(error.what()) + "\n" + sheetFilesReport(gba, wsc, wscFormat), {}};
     }
+    if (!result.same() && request.colourChangeAsked && result.shapes.empty() && result.onlyColoursDiffer)
+        return {result.frames, {}, result.colourChange};
     if (!result.same())
-        return {result.frames, sheetDifference(request, result) + sheetFilesReport(gba, wsc, request.wscFormat)};
-    return {result.frames, {}};
+        return {result.frames, sheetDifference(request, result) + sheetFilesReport(gba, wsc, wscFormat), {}};
+    return {result.frames, {}, {}};
 }
 
 } // namespace tileport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/colourChange.hpp"
 #include "screen/spriteRender.hpp"
 #include "sources/groupFormat.hpp"
 #include "sources/headerDefaults.hpp"
@@ -36,6 +37,7 @@ struct SheetCompareRequest {
     GroupFormat wscFormat{Layout::wsc};
     SourceOptions source;
     SpriteOption sprite;
+    bool colourChangeAsked = false; // --reduce-colours: colours merged are told, not a difference
 };
 
 // The frames compared, and when any differs or either sheet cannot be drawn, what to tell: the
@@ -43,6 +45,7 @@ struct SheetCompareRequest {
 struct SheetVerdict {
     std::size_t frames = 0;
     std::string difference;
+    ColourChange colourChange; // where the colours merged, as asked, are all that differs
 };
 
 // A ToolError when either sheet cannot be read.

@@ -38,11 +38,7 @@ repeatWait  equ 0x0406      ; frames until a held key moves again
 firstRepeat equ 19          ; frames (75.47 a second) before a held key repeats: 1/4 s
 nextRepeat  equ 4           ; frames between repeats after that
 
-; X pad bits as port 0xB5 reports them, held horizontally.
-keyUp       equ 1
-keyRight    equ 2
-keyDown     equ 4
-keyLeft     equ 8
+%include "frameLoop.inc"
 
 start:
     cli
@@ -98,26 +94,10 @@ start:
     mov al, 1
     out 0x00, al            ; screen 1 on
 
-frame:
-    call waitForBlank
-    call readPad            ; al: keys held now
-    mov ah, al
-    mov bl, [heldKeys]
-    mov [heldKeys], al
-    not bl
-    and bl, al              ; keys pressed since the last frame
-    jz .noNewKey
-    mov byte [repeatWait], firstRepeat
-    mov al, bl
-    jmp .move
-.noNewKey:
-    test ah, ah
-    jz frame
-    dec byte [repeatWait]
-    jnz frame
-    mov byte [repeatWait], nextRepeat
-    mov al, ah
-.move:
+    frameLoop moveAndScroll
+
+; Moves the view for the keys in al and scrolls the screen to it.
+moveAndScroll:
     call moveView
     mov ax, [viewX]
     shl ax, 3
@@ -125,17 +105,6 @@ frame:
     mov ax, [viewY]
     shl ax, 3
     out 0x11, al
-    jmp frame
-
-; Waits for the start of the next vertical blank (lines 144-158).
-waitForBlank:
-    in al, 0x02
-    cmp al, 144
-    jae waitForBlank
-.drawing:
-    in al, 0x02
-    cmp al, 144
-    jb .drawing
     ret
 
 ; al: the X pad keys held (1 = held).

@@ -42,12 +42,9 @@ repeatWait  equ 0x0406      ; frames until a held key moves again
 firstRepeat equ 19          ; frames (75.47 a second) before a held key repeats: 1/4 s
 nextRepeat  equ 1           ; then every frame
 
-; Keys as readPad gives them: the X pad held horizontally (port 0xB5, row 0x20), then A and B
-; (row 0x40, bits 2 and 3) moved up to bits 4 and 5.
-keyUp       equ 1
-keyRight    equ 2
-keyDown     equ 4
-keyLeft     equ 8
+; Keys as readPad gives them: the X pad held horizontally (port 0xB5, row 0x20, keyUp to
+; keyLeft), then A and B (row 0x40, bits 2 and 3) moved up to bits 4 and 5.
+%include "frameLoop.inc"
 keyA        equ 16
 keyB        equ 32
 
@@ -106,39 +103,12 @@ start:
     mov al, [cs:screens]
     out 0x00, al            ; sprites on, and screen 1 when the image holds a background
 
-frame:
-    call waitForBlank
-    call readPad            ; al: keys held now
-    mov ah, al
-    mov bl, [heldKeys]
-    mov [heldKeys], al
-    not bl
-    and bl, al              ; keys pressed since the last frame
-    jz .noNewKey
-    mov byte [repeatWait], firstRepeat
-    mov al, bl
-    jmp .move
-.noNewKey:
-    test ah, ah
-    jz frame
-    dec byte [repeatWait]
-    jnz frame
-    mov byte [repeatWait], nextRepeat
-    mov al, ah
-.move:
+    frameLoop moveAndShow
+
+; Moves the sprite or steps the frame for the keys in al, and shows it so.
+moveAndShow:
     call moveSprite
     call showFrame
-    jmp frame
-
-; Waits for the start of the next vertical blank (lines 144-158).
-waitForBlank:
-    in al, 0x02
-    cmp al, 144
-    jae waitForBlank
-.drawing:
-    in al, 0x02
-    cmp al, 144
-    jb .drawing
     ret
 
 ; al: the keys held (1 = held).

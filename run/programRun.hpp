@@ -2,9 +2,11 @@
 
 #include "run/programOutput.hpp"
 #include "error/toolError.hpp"
+#include "startup/startup.hpp"
 
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -53,6 +55,21 @@ template <typename Work>
         say(stderr, program + ": not enough memory for " + std::string(task) + "\n");
     }
     return 1;
+}
+
+// A program's run from main: started (startProgram), its command read from the arguments after
+// its name, help, version and usage errors answered, and any other command given to work.
+template <typename Help, typename Version, typename UsageError, typename Read, typename Work>
+[[nodiscard]] int runProgram(int argc, char* argv[], const std::string& program,
+                             std::string (*help)(std::string_view), const std::string& version, Read read, Work work)
+{
+    const Utf8Arguments arguments = startProgram(argc, argv);
+    const std::span<const char* const> all = arguments.all();
+    const ProgramText text{program, all.empty() ? program : all.front(), help, version};
+    const auto command = read(all.empty() ? all : all.subspan(1));
+    if (const std::optional<int> answered = answerWithoutWork<Help, Version, UsageError>(command, text))
+        return *answered;
+    return work(command);
 }
 
 } // namespace tileport

@@ -4,6 +4,7 @@
 #include "convert/tilePixels.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace tileport {
 
@@ -125,6 +126,33 @@ std::string tableLine(const WscSheetFiles& wsc, const std::vector<std::uint8_t>&
     return name + " is the table of another sheet, or of other options: its entries are not the conversion's";
 }
 
+ColourChannels wscChannels(const ColourChannels& colour)
+{
+    return {reduceToWscBits(colour.red), reduceToWscBits(colour.green), reduceToWscBits(colour.blue)};
+}
+
+// Each piece of a frame is one tile of the sheet, so the pixels count as the sheet's.
+void countChangedColours(const std::vector<SheetPixel>& a, const std::vector<SheetPixel>& b, std::size_t width,
+                         SheetComparison& result)
+{
+    constexpr std::size_t mostPieces = 64 / tileSide;
+    std::array<std::array<bool, mostPieces>, mostPieces> pieceTouched{};
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (samePixel(a[i], b[i]))
+            continue;
+        if (a[i].shown != b[i].shown) {
+            result.onlyColoursDiffer = false;
+            continue;
+        }
+        ++result.colourChange.pixels;
+        result.colourChange.largestSquaredDistance = std::max(
+            result.colourChange.largestSquaredDistance, squaredDistance(wscChannels(a[i].colour), wscChannels(b[i].colour)));
+        bool& touched = pieceTouched[i / width / tileSide][i % width / tileSide];
+        result.colourChange.tiles += touched ? 0 : 1;
+        touched = true;
+    }
+}
+
 } // namespace
 
 SheetComparison compareSheets(const ComposedSheet& gba, const ComposedSheet& wsc)
@@ -142,6 +170,7 @@ SheetComparison compareSheets(const ComposedSheet& gba, const ComposedSheet& wsc
         const auto differs = std::mismatch(a.begin(), a.end(), b.begin(), samePixel);
         if (differs.first == a.end())
             continue;
+        countChangedColours(a, b, width, result);
         if (result.differingFrames++ != 0)
             continue;
         result.firstFrame = f;

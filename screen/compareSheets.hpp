@@ -1,5 +1,6 @@
 #pragma once
 
+#include "convert/colourChange.hpp"
 #include "screen/spriteRender.hpp"
 #include "sources/groupFormat.hpp"
 #include "sources/sheetFiles.hpp"
@@ -17,6 +18,10 @@ struct SheetComparison {
     std::size_t firstFrame = 0; // when any differ
     std::size_t pieceX = 0;     // the first 8 x 8 piece of it that differs, in pixels
     std::size_t pieceY = 0;
+    // Where every pixel that differs is shown by both in another colour: the pixels, the pieces
+    // they lie in and the farthest a colour moved, as tileconv --reduce-colours counts them.
+    bool onlyColoursDiffer = true;
+    ColourChange colourChange;
 
     [[nodiscard]] bool same() const { return shapes.empty() && differingFrames == 0; }
 };

@@ -72,15 +72,19 @@ std::string readText(const std::string& path)
     return text;
 }
 
-std::vector<std::string> namesOfFolder(const std::string& folder)
+FileDescriptor openedFolder(const std::string& folder)
 {
     platform::Native fd = platform::noHandle;
     if (const platform::Answer opened = platform::openFolder(folder, fd); !opened.ok())
         throw ToolError("cannot read " + folder + ": " + platform::errorText(opened.error));
-    const FileDescriptor held(fd);
+    return FileDescriptor(fd);
+}
+
+std::vector<std::string> namesOfFolder(const SourceFolder& folder)
+{
     std::vector<std::string> names;
-    if (const platform::Answer listed = platform::namesIn(held.get(), names); !listed.ok())
-        throw ToolError("cannot read " + folder + ": " + platform::errorText(listed.error));
+    if (const platform::Answer listed = platform::namesIn(folder.fd.get(), names); !listed.ok())
+        throw ToolError("cannot read " + folder.name + ": " + platform::errorText(listed.error));
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -91,9 +95,10 @@ public:
 
     void folder(const std::string& folder)
     {
-        listed.folders.push_back(folder);
+        // Kept open: the output folder is told apart from it by this folder, not by its name.
+        listed.folders.push_back({folder, openedFolder(folder)});
         std::vector<std::string> files;
-        for (const std::string& name : namesOfFolder(folder))
+        for (const std::string& name : namesOfFolder(listed.folders.back()))
             if (!name.starts_with(".") && isRegular(joined(folder, name)))
                 files.push_back(name);
         for (const std::string& name : files)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rewrite/fileDescriptor.hpp"
+
 #include <cstddef>
 #include <span>
 #include <string>
@@ -20,9 +22,15 @@ struct BuildItem {
     std::string refusal;
 };
 
+// A source that is a folder, as it was opened to be listed.
+struct SourceFolder {
+    std::string name;
+    FileDescriptor fd;
+};
+
 struct BuildItems {
     std::vector<BuildItem> items; // in the order of the sources, a folder's by its files' names
-    std::vector<std::string> folders; // the sources that are folders
+    std::vector<SourceFolder> folders; // the sources that are folders
 };
 
 // The most bytes of a source read to find the arrays it holds.

@@ -408,12 +408,13 @@ std::optional<GroupDescription> findDescription(const std::string& group)
     return std::move(read.description);
 }
 
-std::string describedMismatch(const GroupFiles& files, const GroupDescription& description, const std::string& name)
+namespace {
+
+// The first of the files (in the description's order; none where a file is not checked) that is
+// not what the description says, by its size or its CRC-32.
+std::string mismatchOf(const std::array<const LoadedFile*, 3>& loaded, const GroupDescription& description,
+                       const std::string& name)
 {
-    const std::array<const LoadedFile*, 3> loaded =
-        description.kind == DescribedKind::background
-            ? std::array<const LoadedFile*, 3>{&files.map, &files.tiles, &files.palettes}
-            : std::array<const LoadedFile*, 3>{&files.tiles, &files.palettes, nullptr};
     for (std::size_t i = 0; i < loaded.size(); ++i) {
         if (loaded[i] == nullptr)
             continue;
@@ -438,43 +439,79 @@ std::string describedMismatch(const GroupFiles& files, const GroupDescription& d
     return {};
 }
 
-ReadFormat formatWithDescription(const ReadFormat& given, const SourceOptions& source,
-                                 const GroupDescription& d, const std::string& name)
+[[noreturn]] void contradiction(const std::string& option, const std::string& name, const std::string& says)
 {
-    const auto contradicts = [&](const std::string& option, const std::string& says) {
-        throw ToolError(option + " contradicts " + name + ", which says " + says);
-    };
-    if (d.kind != DescribedKind::background)
-        throw ToolError(name + " describes a WonderSwan Color sprite sheet, not a background");
-    if (given.format.layout != Layout::wsc)
-        contradicts("--layout gba", "WonderSwan Color files");
-    const CompressedFiles& compressed = source.compressed;
-    if (compressed.map || compressed.tiles || compressed.palettes)
-        contradicts("--compressed", "files stored as they are");
-    const std::string size = "a map of " + std::to_string(d.widthCells) + " x " + std::to_string(d.heightCells) +
-                             " cells";
-    if (source.widthGiven && given.shape.widthCells != d.widthCells)
-        contradicts("--width " + std::to_string(given.shape.widthCells), size);
-    if (source.blocksGiven && !d.screenBlocks)
-        contradicts("--blocks", size + " in rows");
+    throw ToolError(option + " contradicts " + name + ", which says " + says);
+}
+
+// The tiles' layout and the bases the description says, in place of those the command line left
+// out; those it gave must be the description's.
+GroupFormat storageWithDescription(const GroupFormat& given, const SourceOptions& source, const GroupDescription& d,
+                                   const std::string& name)
+{
     const auto tilesText = [](bool planar) {
         return planar ? std::string("planar tiles (display mode 0xC0)") : std::string("packed tiles (display mode 0xE0)");
     };
-    if (source.tilesGiven && given.format.planar != d.planar)
-        contradicts(std::string("--tiles ") + (given.format.planar ? "planar" : "packed"), tilesText(d.planar));
-    if (source.tileBaseGiven && given.format.tileBase != d.tileBase)
-        contradicts("--tile-base " + std::to_string(given.format.tileBase), "tile base " + std::to_string(d.tileBase));
-    if (source.paletteBaseGiven && given.format.paletteBase != d.paletteBase)
-        contradicts("--palette-base " + std::to_string(given.format.paletteBase),
-                    "palette base " + std::to_string(d.paletteBase));
+    if (source.tilesGiven && given.planar != d.planar)
+        contradiction(std::string("--tiles ") + (given.planar ? "planar" : "packed"), name, tilesText(d.planar));
+    if (source.tileBaseGiven && given.tileBase != d.tileBase)
+        contradiction("--tile-base " + std::to_string(given.tileBase), name, "tile base " + std::to_string(d.tileBase));
+    if (source.paletteBaseGiven && given.paletteBase != d.paletteBase)
+        contradiction("--palette-base " + std::to_string(given.paletteBase), name,
+                      "palette base " + std::to_string(d.paletteBase));
+    GroupFormat read = given;
+    read.planar = d.planar;
+    read.tileBase = d.tileBase;
+    read.paletteBase = d.paletteBase;
+    return read;
+}
+
+} // namespace
+
+std::string describedMismatch(const GroupFiles& files, const GroupDescription& description, const std::string& name)
+{
+    return mismatchOf(description.kind == DescribedKind::background
+                          ? std::array<const LoadedFile*, 3>{&files.map, &files.tiles, &files.palettes}
+                          : std::array<const LoadedFile*, 3>{&files.tiles, &files.palettes, nullptr},
+                      description, name);
+}
+
+std::string describedSheetMismatch(const LoadedFile& tiles, const LoadedFile& palettes, const LoadedFile& table,
+                                   const GroupDescription& description, const std::string& name)
+{
+    return mismatchOf({&tiles, &palettes, &table}, description, name);
+}
+
+ReadFormat formatWithDescription(const ReadFormat& given, const SourceOptions& source,
+                                 const GroupDescription& d, const std::string& name)
+{
+    if (d.kind != DescribedKind::background)
+        throw ToolError(name + " describes a WonderSwan Color sprite sheet, not a background");
+    if (given.format.layout != Layout::wsc)
+        contradiction("--layout gba", name, "WonderSwan Color files");
+    const CompressedFiles& compressed = source.compressed;
+    if (compressed.map || compressed.tiles || compressed.palettes)
+        contradiction("--compressed", name, "files stored as they are");
+    const std::string size = "a map of " + std::to_string(d.widthCells) + " x " + std::to_string(d.heightCells) +
+                             " cells";
+    if (source.widthGiven && given.shape.widthCells != d.widthCells)
+        contradiction("--width " + std::to_string(given.shape.widthCells), name, size);
+    if (source.blocksGiven && !d.screenBlocks)
+        contradiction("--blocks", name, size + " in rows");
     ReadFormat read = given;
-    read.format.planar = d.planar;
-    read.format.tileBase = d.tileBase;
-    read.format.paletteBase = d.paletteBase;
+    read.format = storageWithDescription(given.format, source, d, name);
     read.shape.widthCells = d.widthCells;
     read.shape.screenBlocks = d.screenBlocks;
     read.shape.widthGiven = true;
     return read;
+}
+
+GroupFormat sheetFormatWithDescription(const GroupFormat& given, const SourceOptions& source,
+                                       const GroupDescription& d, const std::string& name)
+{
+    if (d.kind != DescribedKind::spriteSheet)
+        throw ToolError(name + " describes a WonderSwan Color background, not a sprite sheet");
+    return storageWithDescription(given, source, d, name);
 }
 
 DescribedGroup readDescribed(const std::string& group, const GroupFiles& files, const ReadFormat& given,

@@ -116,11 +116,21 @@ struct ReadDescription {
 [[nodiscard]] std::string describedMismatch(const GroupFiles& files, const GroupDescription& description,
                                             const std::string& name);
 
+// The same of a sprite sheet's files: its tiles, palettes and frame table.
+[[nodiscard]] std::string describedSheetMismatch(const LoadedFile& tiles, const LoadedFile& palettes,
+                                                 const LoadedFile& table, const GroupDescription& description,
+                                                 const std::string& name);
+
 // The WonderSwan Color format and shape a background's description says, in place of what the
 // command line left out. A ToolError names both when an option given contradicts it, or when
 // the files are read as another layout or compressed.
 [[nodiscard]] ReadFormat formatWithDescription(const ReadFormat& given, const SourceOptions& source,
                                                const GroupDescription& description, const std::string& name);
+
+// The tiles' layout and bases a sprite sheet's description says, in place of what the command
+// line left out; a ToolError names both when an option given contradicts it, as for backgrounds.
+[[nodiscard]] GroupFormat sheetFormatWithDescription(const GroupFormat& given, const SourceOptions& source,
+                                                     const GroupDescription& description, const std::string& name);
 
 // A group with its description, when it has one: the WonderSwan Color format and shape read from
 // it (formatWithDescription), and whether the files match it (describedMismatch).

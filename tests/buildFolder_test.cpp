@@ -317,7 +317,12 @@ TEST_F(BuildFolder, RefusalsBeforeAnyItem)
         {{"build", "missing/wsc"}, "tileconv: cannot make the folder missing/wsc: No such file or directory\n", 1},
         {{"--bits", "8", "build", "wsc"},
          "tileconv: --bits does not go with a folder or a list of sources: each item is converted as its headers "
-         "say, and --tiles and --format alone are taken for them all\nTry 'tileconv --help' for more information.\n",
+         "say, and --tiles, --format and --together alone are taken for them all\nTry 'tileconv --help' for more "
+         "information.\n",
+         2},
+        {{"--together", "--sprite", "16x16", "a", "b"},
+         "tileconv: --together places the sprite sheets of a folder or a list of sources in one sprite space: give a "
+         "folder, or more than one source\nTry 'tileconv --help' for more information.\n",
          2},
         {{"build", "AUX"},
          "tileconv: the output folder 'AUX' names the device AUX on Windows\nTry 'tileconv --help' for more "

@@ -185,6 +185,63 @@ TEST_F(SpriteSheet, EverySizeShowsTheSameFramesFromMergedTiles)
     }
 }
 
+// Three 8-bit pieces of 15 colours each need three palettes, two are allowed: with
+// --reduce-colours the piece of fewest pixels (B, 45) takes the colours of the one it lies 1 from
+// in blue (A), C keeps its own, and tileconv and tileview --compare give the same figures.
+TEST_F(SpriteSheet, ReduceColoursFitsEightBitPiecesToThePalettesAllowed)
+{
+    Bytes palette(512, 0);
+    const auto setColour = [&](std::size_t index, unsigned red, unsigned green, unsigned blue) {
+        const unsigned colour = red << 1 | green << 6 | blue << 11;
+        palette[2 * index] = static_cast<std::uint8_t>(colour & 0xFF);
+        palette[2 * index + 1] = static_cast<std::uint8_t>(colour >> 8);
+    };
+    std::vector<Frame> frames(3, Frame{{8, 8}, std::vector<std::uint8_t>(64, 0)});
+    for (unsigned i = 0, at = 0; i < 15; ++i) {
+        setColour(1 + i, 3 * (i % 5) + 1, 3 * (i / 5) + 1, 0);
+        setColour(17 + i, 3 * (i % 5) + 1, 3 * (i / 5) + 1, 1);
+        setColour(33 + i, 3 * (i % 5) + 1, 3 * (i / 5) + 1, 12);
+        for (unsigned n = 0; n < (i == 14 ? 8u : 4u); ++n, ++at) {
+            frames[0].pixels[at] = static_cast<std::uint8_t>(1 + i);
+            frames[2].pixels[at] = static_cast<std::uint8_t>(33 + i);
+        }
+        for (unsigned n = 0; n < 3; ++n)
+            frames[1].pixels[3 * i + n] = static_cast<std::uint8_t>(17 + i);
+    }
+    writeSheet("gba", frames, 8, palette);
+    const std::vector<std::string> options{"--sprite", "8x8", "--bits", "8", "--palettes", "2"};
+
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {"gba", "wsc"});
+    const RunResult refused = conv(arguments);
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_NE(refused.errors.find("need 3 palettes by the best packing found, more than the 2"), std::string::npos)
+        << refused.errors;
+    arguments.insert(arguments.end() - 2, "--reduce-colours");
+    const RunResult converted = conv(arguments);
+    ASSERT_EQ(converted.exitStatus, 0) << converted.errors;
+    const std::string figures = "45 pixels of 1 tile changed colour, by at most 1.00 in 12-bit colour\n";
+    EXPECT_NE(converted.output.find("\ntileconv: " + figures), std::string::npos) << converted.output;
+    WscSheet wsc = readSheet("wsc");
+    EXPECT_EQ(wsc.palettes.size(), 2u * 32);
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        std::vector<int> shown = shownByGba(frames[f], palette);
+        if (f == 1)
+            for (unsigned i = 0; i < 15; ++i)
+                std::replace(shown.begin(), shown.end(), convertPaletteColour(wordAt(palette, 2 * (17 + i))),
+                             convertPaletteColour(wordAt(palette, 2 * (1 + i))));
+        EXPECT_EQ(shownByWsc(wsc, f), shown) << "frame " << f;
+    }
+
+    std::vector<std::string> compare{"--compare", "--sprite", "8x8", "--bits", "8", "gba", "wsc"};
+    EXPECT_EQ(view(compare).exitStatus, 1);
+    compare.insert(compare.begin() + 1, "--reduce-colours");
+    const RunResult asked = view(compare);
+    EXPECT_EQ(asked.output, "tileview: wsc: " + figures);
+    EXPECT_EQ(asked.errors, "");
+    EXPECT_EQ(asked.exitStatus, 0);
+}
+
 // 8-bit frames of more colours than one palette holds take several, packed from the pieces'.
 TEST_F(SpriteSheet, EightBitFramesArePackedIntoSpritePalettes)
 {

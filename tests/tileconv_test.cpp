@@ -105,6 +105,18 @@ std::uint16_t gbaColour(unsigned n)
     return static_cast<std::uint16_t>((n & 0xF) << 1 | ((n >> 4) & 0xF) << 6 | ((n >> 8) & 0xF) << 11);
 }
 
+// The GBA colour whose cut to 12 bits has these channels of 0-15.
+std::uint16_t colourOf(unsigned red, unsigned green, unsigned blue)
+{
+    return gbaColour(red | green << 4 | blue << 8);
+}
+
+void setWord(Bytes& bytes, std::size_t index, std::uint16_t word)
+{
+    bytes.at(2 * index) = static_cast<std::uint8_t>(word & 0xFF);
+    bytes.at(2 * index + 1) = static_cast<std::uint8_t>(word >> 8);
+}
+
 // An 8-bit tile showing the indices given, one after another, the rest of it index 0.
 void appendEightBitTile(Bytes& tiles, const std::vector<std::uint8_t>& indices)
 {
@@ -857,13 +869,9 @@ TEST_F(Tileconv, DedupeTakesATileFileOfMoreThan1024WhoseMapNames1024)
 // Y's two pixels by 1 into Z. tileconv and tileview --compare give the same figures.
 TEST_F(Tileconv, ReduceColoursMergesWhatChangesThePictureLeast)
 {
-    const auto colourOf = [](unsigned red, unsigned green, unsigned blue) { return gbaColour(red | green << 4 | blue << 8); };
     Group gba;
     gba.palettes.assign(512, 0);
-    const auto setColour = [&](std::size_t index, std::uint16_t colour) {
-        gba.palettes[2 * index] = static_cast<std::uint8_t>(colour & 0xFF);
-        gba.palettes[2 * index + 1] = static_cast<std::uint8_t>(colour >> 8);
-    };
+    const auto setColour = [&](std::size_t index, std::uint16_t colour) { setWord(gba.palettes, index, colour); };
     std::vector<std::uint8_t> pixels;
     for (unsigned i = 0; i < 13; ++i) {
         setColour(1 + i, colourOf(i % 4 * 5, i / 4 * 5, 15));
@@ -902,6 +910,59 @@ TEST_F(Tileconv, ReduceColoursMergesWhatChangesThePictureLeast)
     EXPECT_EQ(unasked.exitStatus, 1);
     EXPECT_EQ(unasked.output, "");
     EXPECT_EQ(unasked.errors.rfind("tileview: wsc: 2 of 2 cells differ", 0), 0u) << unasked.errors;
+}
+
+// Three tiles of 15 colours each need three palettes; two are allowed. A (64 pixels) and B (45
+// pixels, the rest transparent) differ by 1 in blue in every colour, C lies 12 away: the least
+// change gives B A's colours, and its 45 pixels move by 1.
+TEST_F(Tileconv, ReduceColoursFitsTheTilesToThePalettesAllowed)
+{
+    Group gba;
+    gba.palettes.assign(512, 0);
+    const auto setColour = [&](std::size_t index, std::uint16_t colour) { setWord(gba.palettes, index, colour); };
+    std::vector<std::uint8_t> a;
+    std::vector<std::uint8_t> b;
+    std::vector<std::uint8_t> c;
+    for (unsigned i = 0; i < 15; ++i) {
+        const unsigned red = 3 * (i % 5) + 1;
+        const unsigned green = 3 * (i / 5) + 1;
+        setColour(1 + i, colourOf(red, green, 0));
+        setColour(17 + i, colourOf(red, green, 1));
+        setColour(33 + i, colourOf(red, green, 12));
+        a.insert(a.end(), i == 14 ? 8 : 4, static_cast<std::uint8_t>(1 + i));
+        b.insert(b.end(), 3, static_cast<std::uint8_t>(17 + i));
+        c.insert(c.end(), i == 14 ? 8 : 4, static_cast<std::uint8_t>(33 + i));
+    }
+    b.resize(64, 0);
+    appendEightBitTile(gba.tiles, a);
+    appendEightBitTile(gba.tiles, b);
+    appendEightBitTile(gba.tiles, c);
+    gba.map = wordBytes({0x0000, 0x0001, 0x0002, 0x0401});
+    writeGroup("gba", gba);
+
+    const RunResult refused = conv({"--bits", "8", "--width", "4", "--palettes", "2", "gba", "wsc"});
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_NE(refused.errors.find("need 3 palettes by the best packing found, more than the 2 allowed"),
+              std::string::npos) << refused.errors;
+    const RunResult converted = conv({"--bits", "8", "--width", "4", "--palettes", "2", "--reduce-colours", "gba", "wsc"});
+    const std::string figures = "45 pixels of 1 tile changed colour, by at most 1.00 in 12-bit colour\n";
+    EXPECT_EQ(converted.output, "tileconv: " + figures);
+    EXPECT_EQ(converted.errors, "");
+    EXPECT_EQ(converted.exitStatus, 0);
+    const Group wsc = readGroup("wsc");
+    EXPECT_EQ(wsc.palettes.size(), 2u * 32);
+    std::vector<int> expected = shownByGba(gba, {.eightBit = true});
+    for (unsigned i = 0; i < 15; ++i) {
+        const int from = convertPaletteColour(wordAt(gba.palettes, 17 + i));
+        const int to = convertPaletteColour(wordAt(gba.palettes, 1 + i));
+        std::replace(expected.begin(), expected.end(), from, to);
+    }
+    EXPECT_EQ(shownByWsc(wsc, {}, 0, 0, std::nullopt), expected);
+
+    const RunResult asked =
+        view({"--compare", "--bits", "8", "--width", "4", "--reduce-colours", "gba", "wsc"});
+    EXPECT_EQ(asked.output, "tileview: wsc: " + figures);
+    EXPECT_EQ(asked.exitStatus, 0);
 }
 
 // Each refusal says why, with status 1, and writes nothing.

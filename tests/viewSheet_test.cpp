@@ -156,6 +156,76 @@ TEST_F(ViewSheet, PicturesOfBothSidesShowEveryFrame)
     }
 }
 
+// A converted sheet is read in the tiles and bases its description says: its picture, its
+// comparison and its ROM images (alone and over a background) need none of the options it was
+// converted with; options that agree are taken, and one that contradicts it is refused, both named.
+TEST_F(ViewSheet, ConvertedSheetIsReadAsItsDescriptionSays)
+{
+    const std::vector<Frame> frames = patternedFrames({16, 16}, 3, 15);
+    const Bytes palette = distinctPalette(16);
+    writeSheet(frames, 4, palette);
+    const std::vector<std::string> storage{"--tile-base", "100", "--palette-base", "11", "--tiles", "planar"};
+    std::vector<std::string> options{"--sprite", "16x16"};
+    options.insert(options.end(), storage.begin(), storage.end());
+    convert(options);
+    expectPicture(Side::wsc, frames, palette, {"--sprite", "16x16"});
+    const RunResult same = compare({"--sprite", "16x16", "-v"});
+    EXPECT_EQ(same.exitStatus, 0) << same.errors;
+    EXPECT_EQ(same.output, "gba and wsc show the same frames (3)\n");
+
+    Bytes map;
+    for (unsigned i = 0; i < 32 * 20; ++i)
+        map.insert(map.end(), {static_cast<std::uint8_t>(i * 7 % 60), 0});
+    folder.write("bg.map", map);
+    folder.write("bg.raw", Bytes(60 * 32, 0x21));
+    folder.write("bg.pal", distinctPalette(32));
+    ASSERT_EQ(conv({"--tiles", "planar", "bg", "bgw"}).exitStatus, 0);
+    for (const std::vector<std::string>& over : {std::vector<std::string>{}, {"--background", "bgw"}}) {
+        SCOPED_TRACE(::testing::PrintToString(over));
+        std::vector<std::string> read{"--rom", "--sprite", "16x16"};
+        read.insert(read.end(), over.begin(), over.end());
+        std::vector<std::string> given = read;
+        given.insert(given.end(), storage.begin(), storage.end());
+        read.insert(read.end(), {"wsc", "read.wsc"});
+        given.insert(given.end(), {"wsc", "given.wsc"});
+        const RunResult fromDescription = view(read);
+        ASSERT_EQ(fromDescription.exitStatus, 0) << fromDescription.errors;
+        const RunResult fromOptions = view(given);
+        ASSERT_EQ(fromOptions.exitStatus, 0) << fromOptions.errors;
+        EXPECT_EQ(folder.read("read.wsc"), folder.read("given.wsc"));
+    }
+
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--layout", "wsc", "--sprite", "16x16", "--tile-base", "0", "wsc", "out.png"},
+         "--tile-base 0 contradicts wsc.h, which says tile base 100"},
+        {{"--rom", "--sprite", "16x16", "--palette-base", "8", "wsc", "out.png"},
+         "--palette-base 8 contradicts wsc.h, which says palette base 11"},
+        {{"--compare", "--sprite", "16x16", "--tiles", "packed", "gba", "wsc"},
+         "--tiles packed contradicts wsc.h, which says planar tiles (display mode 0xC0)"},
+        {{"--layout", "gba", "--sprite", "16x16", "wsc", "out.png"},
+         "--layout gba contradicts wsc.h, which says WonderSwan Color files"},
+        {{"--compare", "--sprite", "16x16", "wsc", "wsc"},
+         "--compare, which reads its first group as gba, contradicts wsc.h, which says WonderSwan Color files"},
+    };
+    for (const auto& [arguments, message] : refused) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const RunResult result = view(arguments);
+        EXPECT_EQ(result.errors, "tileview: " + message + "\n");
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.png"));
+    }
+
+    // A file that is not the one its description says is named before anything is drawn.
+    Bytes tiles = folder.read("wsc.raw");
+    tiles.front() ^= 0x01;
+    folder.write("wsc.raw", tiles);
+    const RunResult mixed = view({"--rom", "--sprite", "16x16", "wsc", "out.png"});
+    EXPECT_EQ(mixed.exitStatus, 1);
+    EXPECT_EQ(mixed.errors.substr(0, mixed.errors.find(':', 11) + 1),
+              "tileview: wsc.raw is not the file its description wsc.h says:");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "out.png"));
+}
+
 // A frame mirrored from the table as a program mirrors it shows the GBA frame mirrored.
 TEST_F(ViewSheet, MirroredFramesFromTheSameTable)
 {
@@ -338,13 +408,14 @@ TEST_F(ViewSheet, OutputThatIsReadFromIsRefused)
     }
 }
 
-// A sheet read with a tile base other than its own names the first piece whose tile the file
-// does not hold, and no picture is written.
+// A sheet without its description read with a tile base other than its own names the first
+// piece whose tile the file does not hold, and no picture is written.
 TEST_F(ViewSheet, TilesBeyondTheFileNameTheFrameAndPiece)
 {
     const std::vector<Frame> frames = patternedFrames({16, 16}, 2, 15);
     writeSheet(frames, 4, distinctPalette(16));
     convert({"--sprite", "16x16", "--tile-base", "500"});
+    std::filesystem::remove(folder.path() / "wsc.h");
     const std::size_t tiles = folder.read("wsc.raw").size() / 32;
     const RunResult result = view({"--sprite", "16x16", "--layout", "wsc", "wsc", "wsc.png"});
     EXPECT_EQ(result.exitStatus, 1);

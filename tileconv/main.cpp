@@ -3,13 +3,12 @@
 #include "outputs/outputFile.hpp"
 #include "run/programOutput.hpp"
 #include "run/programRun.hpp"
-#include "startup/startup.hpp"
 #include "tileconv/options.hpp"
 
 #include <cstdio>
 #include <optional>
-#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tileport {
@@ -30,10 +29,15 @@ int convert(const ConversionRequest& request)
 // Status 3 when an item was refused, the others written.
 int convertFolder(const ConvOptions& options)
 {
-    const BuildSummary summary =
-        convertBuild(options.sources, options.wscGroup, [&](const BuildItem& item, const std::string& group) {
-            return convertGroup(itemConvOptions(options, item, group)).files;
-        });
+    const auto convertItem = [&](const BuildItem& item, const std::string& group,
+                                 const std::optional<SpriteSpace>& together) {
+        ConvOptions request = itemConvOptions(options, item, group);
+        if (request.sprite)
+            request.sprite->together = together;
+        ConvertedGroup converted = convertGroup(request);
+        return ConvertedItem{std::move(converted.files), std::move(converted.placement)};
+    };
+    const BuildSummary summary = convertBuild(options.sources, options.wscGroup, convertItem, options.together);
     say(stdout, summary.text);
     if (summary.refused == 0)
         return flushed("tileconv", 0);
@@ -49,14 +53,11 @@ int convertFolder(const ConvOptions& options)
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    const Utf8Arguments arguments = startProgram(argc, argv);
-    const std::span<const char* const> all = arguments.all();
-    const ProgramText text{"tileconv", all.empty() ? "tileconv" : all.front(), convHelp, TILECONV_VERSION};
-    const ConvCommand command = readConvOptions(all.empty() ? all : all.subspan(1));
-    if (const std::optional<int> answered = answerWithoutWork<ConvHelp, ConvVersion, ConvUsageError>(command, text))
-        return *answered;
-    const ConvOptions& options = std::get<ConvOptions>(command);
-    return flushed(text.program, reportingErrors(text.program, "the conversion", [&] {
-                       return options.build ? convertFolder(options) : convert(options);
-                   }));
+    return runProgram<ConvHelp, ConvVersion, ConvUsageError>(
+        argc, argv, "tileconv", convHelp, TILECONV_VERSION, readConvOptions, [](const ConvCommand& command) {
+            const ConvOptions& options = std::get<ConvOptions>(command);
+            return flushed("tileconv", reportingErrors("tileconv", "the conversion", [&] {
+                               return options.build ? convertFolder(options) : convert(options);
+                           }));
+        });
 }

@@ -40,8 +40,14 @@ struct Parser {
     {
         BackgroundOptions& background = options.background;
         const std::string_view name = argument.substr(0, argument.find('='));
-        if (name != "--tiles" && name != "--format" && notForBuild.empty())
+        if (name != "--tiles" && name != "--format" && name != "--together" && notForBuild.empty())
             notForBuild = name;
+        if (name == "--together") {
+            if (name.size() != argument.size())
+                return ConvUsageError{"option '--together' takes no value"};
+            options.together = true;
+            return std::nullopt;
+        }
         if (name == "--frame-by-frame" || name == "--behind") {
             if (name.size() != argument.size())
                 return ConvUsageError{"option '" + std::string(name) + "' takes no value"};
@@ -167,6 +173,7 @@ struct Parser {
         sheet.palettes = background.palettes;
         sheet.frameByFrame = frameByFrame;
         sheet.inFront = !behind;
+        sheet.reduceColours = background.reduceColours;
         return std::nullopt;
     }
 
@@ -184,8 +191,8 @@ struct Parser {
     {
         if (!notForBuild.empty())
             return ConvUsageError{notForBuild + " does not go with a folder or a list of sources: each item is "
-                                  "converted as its headers say, and --tiles and --format alone are taken for them "
-                                  "all"};
+                                  "converted as its headers say, and --tiles, --format and --together alone are "
+                                  "taken for them all"};
         options.build = true;
         options.sources.assign(operands.begin(), operands.end() - 1);
         options.wscGroup = operands.back();
@@ -203,6 +210,9 @@ struct Parser {
         BackgroundOptions& background = options.background;
         if (operands.size() > 2 || (operands.size() == 2 && namesAFolder(operands[0])))
             return buildCommand();
+        if (options.together)
+            return ConvUsageError{"--together places the sprite sheets of a folder or a list of sources in one "
+                                  "sprite space: give a folder, or more than one source"};
         if (!options.sprite && (frameByFrame || behind))
             return ConvUsageError{std::string(frameByFrame ? "--frame-by-frame" : "--behind") +
                                   " is for sprite sheets: give --sprite"};
@@ -275,7 +285,8 @@ std::string convHelp(std::string_view invocationName)
            "       " + std::string(name.size(), ' ') + " [--compressed[=map,tiles,palette]] [--format c|asm]\n"
            "       " + std::string(name.size(), ' ') + " GBA_GROUP WSC_GROUP\n"
            "       " + name + " --sprite WxH|item|2d [--frame-by-frame] [--behind] [options] GBA_SHEET WSC_SHEET\n"
-           "       " + name + " [--tiles packed|planar] [--format c|asm] BUILD_FOLDER|SOURCE... OUTPUT_FOLDER\n"
+           "       " + name + " [--tiles packed|planar] [--format c|asm] [--together]\n"
+           "       " + std::string(name.size(), ' ') + " BUILD_FOLDER|SOURCE... OUTPUT_FOLDER\n"
            "Converts the Game Boy Advance background GBA_GROUP.map, .raw and .pal into new files\n"
            "WSC_GROUP.map, .raw and .pal in the WonderSwan Color layouts, that a program loads as\n"
            "they are. The inputs are left as they are; nothing is written when anything fails:\n"
@@ -309,6 +320,8 @@ std::string convHelp(std::string_view invocationName)
            "                      0-511, palette base 8-15 (default 8)\n"
            "  --frame-by-frame    with --sprite: each frame's tiles a run of its own\n"
            "  --behind            with --sprite: sprites behind screen 2 (bit 13 clear)\n"
+           "  --together          with a folder or list: its sprite sheets in one sprite space,\n"
+           "                      each sheet's tiles after the one before, equal palettes shared\n"
            "  --dedupe            write tiles equal after the conversion, or mirrors of each other,\n"
            "                      once (the map names them with flips) and leave out tiles the\n"
            "                      map does not name; the tiles are numbered in the map's order\n"
@@ -316,8 +329,9 @@ std::string convHelp(std::string_view invocationName)
            "                      palettes at their numbers wherever they fit (by default, only\n"
            "                      where packing the colours finds no fewer palettes; with\n"
            "                      --dedupe, 4-bit palette numbers alike)\n"
-           "  --reduce-colours    merge the colours of an 8-bit tile of more than 15, changing\n"
-           "                      the picture least, and say what changed\n"
+           "  --reduce-colours    merge the colours of an 8-bit tile of more than 15, and of\n"
+           "                      tiles that need more palettes than allowed, changing the\n"
+           "                      picture least, and say what changed\n"
            "  --backdrop-transparent  for a bottom layer: opaque pixels of the backdrop's colour\n"
            "                      (colour 0 of palette 0) become colour 0, which shows it (8-bit\n"
            "                      tiles, or 4-bit ones with --dedupe)\n"

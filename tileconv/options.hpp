@@ -17,6 +17,8 @@ namespace tileport {
 struct ConvOptions : ConversionRequest {
     bool build = false;
     std::vector<std::string> sources;
+    // --together: the build's sprite sheets placed in one sprite space.
+    bool together = false;
 };
 
 struct ConvHelp {};

@@ -1,10 +1,7 @@
 #include "outputs/groupView.hpp"
 #include "run/programRun.hpp"
-#include "startup/startup.hpp"
 #include "tileview/options.hpp"
 
-#include <optional>
-#include <span>
 
 namespace tileport {
 
@@ -23,17 +20,12 @@ int runReportingErrors(int (*work)(const Options&), const Options& options)
 int main(int argc, char* argv[])
 {
     using namespace tileport;
-    const Utf8Arguments arguments = startProgram(argc, argv);
-    const std::span<const char* const> all = arguments.all();
-    const ProgramText text{"tileview", all.empty() ? "tileview" : all.front(), viewHelp, TILEVIEW_VERSION};
-    const ViewCommand command = readViewOptions(all.empty() ? all : all.subspan(1));
-    if (const std::optional<int> answered = answerWithoutWork<ShowHelp, ShowVersion, UsageError>(command, text))
-        return *answered;
-    if (const auto* options = std::get_if<InfoOptions>(&command)) {
-        return flushed("tileview", runReportingErrors(describeGroup, *options));
-    }
-    if (const auto* options = std::get_if<CompareOptions>(&command)) {
-        return flushed("tileview", runReportingErrors(compareGroups, *options));
-    }
-    return runReportingErrors(drawGroup, std::get<ViewOptions>(command));
+    return runProgram<ShowHelp, ShowVersion, UsageError>(
+        argc, argv, "tileview", viewHelp, TILEVIEW_VERSION, readViewOptions, [](const ViewCommand& command) {
+            if (const auto* options = std::get_if<InfoOptions>(&command))
+                return flushed("tileview", runReportingErrors(describeGroup, *options));
+            if (const auto* options = std::get_if<CompareOptions>(&command))
+                return flushed("tileview", runReportingErrors(compareGroups, *options));
+            return runReportingErrors(drawGroup, std::get<ViewOptions>(command));
+        });
 }

@@ -36,6 +36,16 @@ int openReadOnly(const std::string& name)
     return ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
+int openParent(int folder)
+{
+#ifdef O_SEARCH
+    // Opened to search it only, which needs no right to read it.
+    return ::openat(folder, "..", O_SEARCH | O_DIRECTORY | O_CLOEXEC);
+#else
+    return ::openat(folder, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#endif
+}
+
 bool giveAttributes(int, const FileStatus&, int, bool& listGiven)
 {
     listGiven = false;

@@ -125,6 +125,12 @@ int openReadOnly(const std::string& name)
     return fd;
 }
 
+int openParent(int folder)
+{
+    // A path descriptor needs no right to read the folder, only to search the one below.
+    return ::openat(folder, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
 } // namespace posix
 
 Answer reopenReadWrite(Native file, const std::string& name, Native& reopened)

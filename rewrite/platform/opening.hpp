@@ -41,6 +41,14 @@ namespace tileport::platform {
 [[nodiscard]] Answer sizeBySeeking(Native file, std::int64_t& size);
 // Where the system says the open file is now (an absolute path); nextWay where it cannot say.
 [[nodiscard]] Answer currentPath(Native file, std::string& path);
+// Where the open folder lies against the open folder outer: outer itself, inside it at any
+// depth, or apart. Told from the two open folders alone, never by a name: a name may lead
+// elsewhere by now. POSIX: up from folder by its "..", a folder at a time, to the root (where
+// ".." is the folder itself), each compared with outer by device and number. Windows, which opens
+// no folder above a handle: whether outer's path begins folder's, each as the system says its
+// handle is now.
+enum class Nesting : unsigned char { apart, same, inside };
+[[nodiscard]] Answer nestingOf(Native folder, Native outer, Nesting& nesting);
 // The names in folder, as the folder spells them.
 [[nodiscard]] Answer namesIn(Native folder, std::vector<std::string>& names);
 // Whether the two names (UTF-8) differ at most in the case of their letters, any alphabet's.

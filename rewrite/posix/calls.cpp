@@ -204,6 +204,70 @@ Answer namesIn(Native folder, std::vector<std::string>& names)
     return error == 0 ? answered : Answer{Step::failed, error};
 }
 
+namespace {
+
+// The folder the walk up has reached, closed once it has gone past it.
+class WalkedFolder {
+public:
+    explicit WalkedFolder(int fd) noexcept : fd_(fd) {}
+    WalkedFolder(const WalkedFolder&) = delete;
+    WalkedFolder& operator=(const WalkedFolder&) = delete;
+    ~WalkedFolder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    void moveTo(int fd) noexcept
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    [[nodiscard]] int get() const noexcept { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool sameNode(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+Answer nestingOf(Native folder, Native outer, Nesting& nesting)
+{
+    struct stat target {};
+    struct stat at {};
+    if (::fstat(fdOf(outer), &target) != 0 || ::fstat(fdOf(folder), &at) != 0)
+        return {Step::failed, errno};
+    nesting = Nesting::apart;
+    if (sameNode(at, target)) {
+        nesting = Nesting::same;
+        return answered;
+    }
+    // Each step from the descriptor the last one opened: a folder renamed or swapped for a link
+    // meanwhile cannot turn the walk aside, as a path of ".." would be.
+    WalkedFolder walked(-1);
+    for (;;) {
+        const int above = posix::openParent(walked.get() >= 0 ? walked.get() : fdOf(folder));
+        if (above < 0)
+            return {Step::failed, errno};
+        walked.moveTo(above);
+        struct stat up {};
+        if (::fstat(above, &up) != 0)
+            return {Step::failed, errno};
+        if (sameNode(up, target)) {
+            nesting = Nesting::inside;
+            return answered;
+        }
+        if (sameNode(up, at))
+            return answered;
+        at = up;
+    }
+}
+
 std::string errorText(int error)
 {
     return std::strerror(error);

@@ -25,6 +25,10 @@ namespace tileport::platform::posix {
 // FIFO, as the one resolution of the name whose file is used.
 [[nodiscard]] int openReadOnly(const std::string& name);
 
+// Opens the folder above the open folder, by its "..", for nothing but its status and the next
+// step up; -1 with errno set where it cannot.
+[[nodiscard]] int openParent(int folder);
+
 // Gives copy the access control list, extended attributes, inode flags and project of original;
 // listGiven says whether an access control list or attribute was given or taken away (then the
 // mode must be set again after it).

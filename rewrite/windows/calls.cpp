@@ -361,6 +361,36 @@ Answer currentPath(Native file, std::string& path)
     return answered;
 }
 
+Answer nestingOf(Native folder, Native outer, Nesting& nesting)
+{
+    FileStatus at;
+    FileStatus target;
+    if (const Answer found = statusOf(folder, at); !found.ok())
+        return found;
+    if (const Answer found = statusOf(outer, target); !found.ok())
+        return found;
+    nesting = Nesting::apart;
+    if (at.device == target.device && at.index == target.index) {
+        nesting = Nesting::same;
+        return answered;
+    }
+    // No call opens the folder above an open one by its handle, so the walk up is the paths the
+    // system says the two open folders are at now (links and junctions resolved), each resolved
+    // from its handle: outer's, whole, begins folder's. Compared ignoring case, as Windows finds
+    // names: a folder that tells case apart can only be refused the more.
+    const std::wstring path = windows::finalPathOf(folder);
+    std::wstring above = windows::finalPathOf(outer);
+    if (path.empty() || above.empty())
+        return {Step::failed, errno != 0 ? errno : EIO};
+    if (!above.ends_with(L"\\"))
+        above += L'\\';
+    const int length = static_cast<int>(above.size());
+    if (path.size() > above.size() &&
+        ::CompareStringOrdinal(path.c_str(), length, above.c_str(), length, TRUE) == CSTR_EQUAL)
+        nesting = Nesting::inside;
+    return answered;
+}
+
 Answer namesIn(Native folder, std::vector<std::string>& names)
 {
     const std::wstring pattern = pathIn(folder, "*");

@@ -305,6 +305,16 @@ TEST_F(BindMountedFile, IsConvertedInPlace)
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"mounted.map", "source.map"}));
 }
 
+// A build folder of one background.
+void writeOneItemBuild(const ScratchFolder& folder, const std::string& build = "build")
+{
+    fs::create_directory(folder.path() / build);
+    folder.write(build + "/a.c", textBytes(arraySource(SourceSyntax::c, "a", {},
+                                                    {{"aTiles", Bytes(32, 0x12), 4},
+                                                     {"aMap", Bytes(32 * 32 * 2, 0), 2},
+                                                     {"aPal", Bytes(32, 0x21), 2}})));
+}
+
 // A build's output folder is swapped for a link to the source folder between two items (while the
 // second, a sprite sheet, has its item header read). Both items are written into the folder that
 // was made and checked; the source folder gains nothing. Where the second item's group was there
@@ -321,11 +331,7 @@ TEST_F(HostileFolders, BuildOutputFolderSwappedForALinkToTheSources)
         for (int attempt = 0; attempt < 5 && !stoppedInTime; ++attempt) {
             for (const char* made : {"build", "wsc", "moved"})
                 fs::remove_all(folder.path() / made);
-            fs::create_directory(folder.path() / "build");
-            folder.write("build/a.c", textBytes(arraySource(SourceSyntax::c, "a", {},
-                                                            {{"aTiles", Bytes(32, 0x12), 4},
-                                                             {"aMap", Bytes(32 * 32 * 2, 0), 2},
-                                                             {"aPal", Bytes(32, 0x21), 2}})));
+            writeOneItemBuild(folder);
             folder.write("build/hero_bn_gfx.s",
                          textBytes(arraySource(SourceSyntax::assembler, "hero_bn_gfx", {},
                                                {{"hero_bn_gfxTiles", Bytes(8 * 32, 0x34), 4},
@@ -374,6 +380,97 @@ TEST_F(HostileFolders, BuildOutputFolderSwappedForALinkToTheSources)
         if (!stoppedInTime)
             GTEST_SKIP() << "the run wrote the sheet before it could be stopped, five times over";
     }
+}
+
+// The output folder's name leads inside the build folder whenever the run uses it alone (to open
+// the folder, to ask what it is), and elsewhere whenever the run looks past it ("link/wsc/.."):
+// what another user swapping a link of theirs between the run's system calls could show. Told
+// from the folder opened, it is refused; nothing is written in either.
+TEST_F(HostileFolders, BuildOutputFolderWhoseNameLeadsInsideTheSourcesOnlyWhenUsedAlone)
+{
+    writeOneItemBuild(folder);
+    fs::create_directories(folder.path() / "build/deeper/wsc");
+    fs::create_directories(folder.path() / "elsewhere/wsc");
+    std::string pointsTo;
+    const auto pointLinkAt = [&](const std::string& target) {
+        if (pointsTo == target)
+            return;
+        fs::create_directory_symlink(target, folder.path() / "link.new");
+        fs::rename(folder.path() / "link.new", folder.path() / "link");
+        pointsTo = target;
+    };
+    pointLinkAt("elsewhere");
+    const std::vector<std::string> sources = namesIn(folder.path() / "build");
+    bool opened = false;
+
+    const std::optional<RunResult> result = runTracedTool({"build", "link/wsc"}, folder.path(), {}, [&](pid_t tool) {
+        const std::string path = pathEntered(tool, systemCallStop(tool));
+        if (path == "link/wsc") {
+            pointLinkAt("build/deeper");
+            opened = true;
+        } else if (path.starts_with("link/")) {
+            pointLinkAt("elsewhere");
+        }
+    }, Program::tileconv);
+
+    if (!result)
+        GTEST_SKIP() << "this machine does not let a test trace the tool it starts (ptrace refused)";
+    ASSERT_TRUE(opened) << "the run never used the output folder's name";
+    EXPECT_EQ(result->errors, "tileconv: cannot write into link/wsc: it is inside build, whose items are read\n");
+    EXPECT_EQ(result->output, "");
+    EXPECT_EQ(result->exitStatus, 1);
+    EXPECT_EQ(namesIn(folder.path() / "build"), sources);
+    EXPECT_TRUE(namesIn(folder.path() / "build/deeper/wsc").empty());
+    EXPECT_TRUE(namesIn(folder.path() / "elsewhere/wsc").empty());
+}
+
+// An output folder inside the build folder whose path with "/.." past it is longer than any path
+// the system takes: the walk up goes from the folder opened, at any depth.
+TEST_F(HostileFolders, BuildOutputFolderTooDeepToNameItsParentIsRefused)
+{
+    writeOneItemBuild(folder);
+    std::vector<std::string> steps(16, std::string(250, 'd'));
+    steps.push_back(std::string(71, 'e'));
+    const DeepFolder deep(folder.path() / "build", steps);
+    std::string output = "build/" + deep.pathOf("");
+    output.pop_back();
+    ASSERT_LT(output.size(), std::size_t{PATH_MAX});
+    ASSERT_GE((output + "/..").size(), std::size_t{PATH_MAX});
+    const std::vector<std::string> sources = namesIn(folder.path() / "build");
+
+    const RunResult result = conv({"build", output});
+
+    expectConvFailed(result, "cannot write into " + output + ": it is inside build, whose items are read");
+    EXPECT_EQ(namesIn(folder.path() / "build"), sources);
+    EXPECT_TRUE(deep.namesInside().empty());
+}
+
+// The run starts in a folder below one it may not search: the walk up from the output folder
+// cannot pass that one, so the run cannot tell whether the build folder lies above it, and
+// refuses rather than guess.
+TEST_F(HostileFolders, BuildOutputFolderBelowAFolderThatCannotBeSearchedIsRefused)
+{
+    const fs::path start = folder.path() / "closed/start";
+    fs::create_directories(start / "wsc");
+    writeOneItemBuild(folder, "closed/start/build");
+    // Reached through the descriptor, not through the folder closed.
+    const int held = ::open(start.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    fs::permissions(folder.path() / "closed", fs::perms::none);
+    RunOptions options;
+    options.folder = "/proc/self/fd/" + std::to_string(held);
+    options.program = Program::tileconv;
+    options.invocationName = "tileconv";
+    options.unprivileged = true;
+
+    const RunResult result = runTool({"build", "wsc"}, options);
+
+    fs::permissions(folder.path() / "closed", fs::perms::owner_all);
+    ::close(held);
+    expectConvFailed(result, "cannot write into wsc: cannot tell whether it is inside build: " +
+                                 std::string(std::strerror(EACCES)));
+    EXPECT_TRUE(namesIn(start / "wsc").empty());
+    EXPECT_EQ(namesIn(start / "build"), std::vector<std::string>{"a.c"});
 }
 
 class FolderReplacedInABatch : public PausingToolTest, public ::testing::WithParamInterface<bool> {};

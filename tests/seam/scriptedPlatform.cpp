@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <iterator>
+#include <utility>
 
 namespace tileport::seam {
 
@@ -164,6 +165,23 @@ Answer lookUp(Native folder, const std::string& name, std::uint64_t& index)
         return answerOf(platform::Call::lookUp, ENOENT);
     index = found->second;
     return platform::answered;
+}
+
+// The folder whose entry the folder is, the way ".." leads: "." is the root, above itself; a
+// folder no other lists is gone, as a removed folder's ".." is.
+Answer parentOf(std::uint64_t index, std::uint64_t& above)
+{
+    if (index == 1) {
+        above = 1;
+        return platform::answered;
+    }
+    for (const auto& [number, node] : world().nodes)
+        if (node.folder && std::any_of(node.entries.begin(), node.entries.end(),
+                                       [index](const auto& entry) { return entry.second == index; })) {
+            above = number;
+            return platform::answered;
+        }
+    return answerOf(platform::Call::lookUp, ENOENT);
 }
 
 } // namespace
@@ -684,6 +702,33 @@ Answer sizeBySeeking(Native file, std::int64_t& size)
 Answer currentPath(Native, std::string&)
 {
     return call("currentPath", [] { return Answer{Step::nextWay, ENOSYS}; });
+}
+
+Answer nestingOf(Native folder, Native outer, Nesting& nesting)
+{
+    return call("nestingOf", [&] {
+        const auto inner = world().open.find(folder);
+        const auto target = world().open.find(outer);
+        if (inner == world().open.end() || target == world().open.end())
+            return seam::failedWith(EBADF);
+        const auto identity = [](std::uint64_t index) {
+            const FileStatus status = seam::statusOfNode(index, world().nodes.at(index));
+            return std::pair{status.device, status.index};
+        };
+        nesting = Nesting::apart;
+        for (std::uint64_t at = inner->second.node;;) {
+            if (identity(at) == identity(target->second.node)) {
+                nesting = at == inner->second.node ? Nesting::same : Nesting::inside;
+                return answered;
+            }
+            std::uint64_t above = 0;
+            if (const Answer found = seam::parentOf(at, above); !found.ok())
+                return found;
+            if (above == at)
+                return answered;
+            at = above;
+        }
+    });
 }
 
 Answer namesIn(Native folder, std::vector<std::string>& names)

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
@@ -107,6 +108,48 @@ bool isRename(long call)
     return call == SYS_rename || call == SYS_renameat || call == SYS_renameat2;
 }
 
+std::string pathEntered(pid_t tool, const SystemCallStop& stop)
+{
+    if (!stop.entry)
+        return {};
+    // Which argument is the path: the first, or the second after a folder's descriptor.
+    std::optional<std::size_t> argument;
+    switch (stop.number) {
+    case SYS_openat:
+    case SYS_openat2:
+    case SYS_newfstatat:
+    case SYS_statx:
+    case SYS_readlinkat:
+    case SYS_faccessat:
+    case SYS_faccessat2:
+    case SYS_mkdirat:
+        argument = 1;
+        break;
+#ifdef SYS_open
+    case SYS_open:
+    case SYS_stat:
+    case SYS_lstat:
+    case SYS_readlink:
+    case SYS_access:
+    case SYS_mkdir:
+        argument = 0;
+        break;
+#endif
+    default:
+        return {};
+    }
+    const std::string memory = "/proc/" + std::to_string(tool) + "/mem";
+    const int fd = ::open(memory.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw std::runtime_error("cannot read the traced tool's memory: " + memory);
+    std::string path(PATH_MAX, '\0');
+    const ssize_t got = ::pread(fd, path.data(), path.size(), static_cast<off_t>(stop.arguments[*argument]));
+    ::close(fd);
+    path.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    path.resize(std::min(path.size(), path.find('\0')));
+    return path;
+}
+
 std::optional<HeldRun> runTracedToolHeldAt(Moment moment, const std::filesystem::path& file,
                                            const std::vector<std::string>& arguments,
                                            const std::filesystem::path& folder,
@@ -144,7 +187,9 @@ std::optional<RunResult> runTracedTool(const std::vector<std::string>& arguments
                                        Program program)
 {
     const std::filesystem::path tool = toolPath(program, false);
-    std::vector<std::string> argvStrings{program == Program::tileview ? "tileview" : "tileport"};
+    std::vector<std::string> argvStrings{program == Program::tileview   ? "tileview"
+                                         : program == Program::tileconv ? "tileconv"
+                                                                        : "tileport"};
     argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment = environmentWithoutLeakChecks();
     const std::vector<char*> argv = pointersTo(argvStrings);

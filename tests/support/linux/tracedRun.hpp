@@ -33,6 +33,11 @@ SystemCallStop systemCallStop(pid_t tool);
 
 [[nodiscard]] bool isRename(long call);
 
+// The path the system call is entering with, as the tool spells it (from its working folder or a
+// descriptor), for the calls that open, make or look up one (open, stat and their like); empty
+// for any other call, or at an exit.
+[[nodiscard]] std::string pathEntered(pid_t tool, const SystemCallStop& stop);
+
 // Moments in the tool's work on one file at which a test can hold it while another process acts.
 enum class Moment {
     fileRead,     // the file's bytes are in: the end of the first read from it
