@@ -163,10 +163,10 @@ std::string placementText(const SheetPlacement& placement)
 }
 
 // The size of the group's file of that suffix, in units.
-std::size_t unitsIn(const std::vector<ItemFile>& files, const std::string& name, std::size_t unit)
+std::size_t bytesIn(const std::vector<ItemFile>& files, const std::string& name)
 {
     const auto file = std::find_if(files.begin(), files.end(), [&](const ItemFile& each) { return each.name == name; });
-    return file == files.end() ? 0 : file->bytes.size() / unit;
+    return file == files.end() ? 0 : file->bytes.size();
 }
 
 // Every file some item is read from: a later item's source is no earlier item's output.
@@ -248,8 +248,8 @@ BuildSummary convertBuild(std::span<const std::string> sources, const std::strin
             continue;
         }
         const bool sheet = item.kind == BuildItem::Kind::sheet;
-        const std::size_t tiles = unitsIn(files, group + ".raw", tileBytes);
-        const std::size_t palettes = unitsIn(files, group + ".pal", paletteBytes);
+        const std::size_t tiles = bytesIn(files, group + ".raw") / tileBytes;
+        const std::size_t palettes = static_cast<std::size_t>(palettesBegun(bytesIn(files, group + ".pal")));
         Totals& total = totals[sheet ? 1 : 0];
         ++total.items;
         summary.text += group + ": " + (sheet ? "sprite sheet" : "background") + " from " + item.source + ", " +

@@ -136,6 +136,23 @@ protected:
     }
 };
 
+// A palette file of two colours is one palette begun, as the copy's description counts it.
+TEST_F(BuildFolder, PaletteOfTwoColoursIsCountedAsOnePalette)
+{
+    fs::create_directory(folder.path() / "small");
+    write("small/two.c", arraySource(SourceSyntax::c, "two", {},
+                                     {{"twoTiles", Bytes(32, 0x10), 4},
+                                      {"twoMap", cycledMap(32, 1, 1), 2},
+                                      {"twoPal", Bytes{0x00, 0x00, 0xFF, 0x7F}, 2}}));
+    const RunResult result = conv({"small/", "out/"});
+    EXPECT_EQ(result.output,
+              "out/two: background from small/two.c, 1 tile and 1 palette: fits in 1024 tiles and 16 palettes\n"
+              "backgrounds: 1, 1 tile and 1 palette: fit together in 1024 tiles and 16 palettes\n"
+              "1 item converted into out\n");
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.exitStatus, 0);
+}
+
 // Every item, each as its own run converts it, into the folder made for them; the summary says
 // what each takes of its kind's space, and what was refused and why.
 TEST_F(BuildFolder, ConvertsEveryItemAsItsOwnRunWould)
