@@ -444,6 +444,14 @@ std::string mismatchOf(const std::array<const LoadedFile*, 3>& loaded, const Gro
     throw ToolError(option + " contradicts " + name + ", which says " + says);
 }
 
+// What tileconv writes is stored as it is: a described group is never read decompressed.
+void refuseCompressed(const SourceOptions& source, const std::string& name)
+{
+    const CompressedFiles& compressed = source.compressed;
+    if (compressed.map || compressed.tiles || compressed.palettes)
+        contradiction("--compressed", name, "files stored as they are");
+}
+
 // The tiles' layout and the bases the description says, in place of those the command line left
 // out; those it gave must be the description's.
 GroupFormat storageWithDescription(const GroupFormat& given, const SourceOptions& source, const GroupDescription& d,
@@ -489,9 +497,7 @@ ReadFormat formatWithDescription(const ReadFormat& given, const SourceOptions& s
         throw ToolError(name + " describes a WonderSwan Color sprite sheet, not a background");
     if (given.format.layout != Layout::wsc)
         contradiction("--layout gba", name, "WonderSwan Color files");
-    const CompressedFiles& compressed = source.compressed;
-    if (compressed.map || compressed.tiles || compressed.palettes)
-        contradiction("--compressed", name, "files stored as they are");
+    refuseCompressed(source, name);
     const std::string size = "a map of " + std::to_string(d.widthCells) + " x " + std::to_string(d.heightCells) +
                              " cells";
     if (source.widthGiven && given.shape.widthCells != d.widthCells)
@@ -511,6 +517,7 @@ GroupFormat sheetFormatWithDescription(const GroupFormat& given, const SourceOpt
 {
     if (d.kind != DescribedKind::spriteSheet)
         throw ToolError(name + " describes a WonderSwan Color background, not a sprite sheet");
+    refuseCompressed(source, name);
     return storageWithDescription(given, source, d, name);
 }
 

@@ -204,6 +204,8 @@ TEST_F(ViewSheet, ConvertedSheetIsReadAsItsDescriptionSays)
          "--tiles packed contradicts wsc.h, which says planar tiles (display mode 0xC0)"},
         {{"--layout", "gba", "--sprite", "16x16", "wsc", "out.png"},
          "--layout gba contradicts wsc.h, which says WonderSwan Color files"},
+        {{"--rom", "--sprite", "16x16", "--compressed=tiles", "wsc", "out.png"},
+         "--compressed contradicts wsc.h, which says files stored as they are"},
         {{"--compare", "--sprite", "16x16", "wsc", "wsc"},
          "--compare, which reads its first group as gba, contradicts wsc.h, which says WonderSwan Color files"},
     };
