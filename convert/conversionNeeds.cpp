@@ -59,6 +59,16 @@ ConversionNeeds conversionNeeds(const BackgroundFile& map, const BackgroundFile&
     const ConvertedBackground converted = convertBackground(map, tiles, palettes, options);
     if (!converted.ok()) {
         needs.refusal = converted.error;
+        if ((options.bits == 8 || options.affine) && !options.reduceColours) {
+            BackgroundOptions reducing = options;
+            reducing.reduceColours = true;
+            const ConvertedBackground reduced = convertBackground(map, tiles, palettes, reducing);
+            if (reduced.ok())
+                needs.reduced = ConversionNeeds::Reduced{paletteCount(reduced.palettes), reduced.tiles.size() / tileBytes,
+                                                         reduced.colourChange, {}};
+            else if (reduced.error != converted.error)
+                needs.reduced = ConversionNeeds::Reduced{0, 0, {}, reduced.error};
+        }
         return needs;
     }
     needs.palettes = paletteCount(converted.palettes);

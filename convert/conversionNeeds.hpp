@@ -28,6 +28,15 @@ struct ConversionNeeds {
     // 8-bit tiles of more than 15 colours after the cut to 12 bits, and the first the map shows.
     std::size_t manyColourTiles = 0;
     std::optional<ManyColourTile> firstManyColour;
+    // 8-bit tiles refused as they are: what merging their colours (reduceColours) writes, and
+    // what it changes, or why it is refused still.
+    struct Reduced {
+        std::size_t palettes = 0;
+        std::size_t tiles = 0;
+        ColourChange change;
+        std::string refusal;
+    };
+    std::optional<Reduced> reduced;
 };
 
 // Converts the background in memory, as convertBackground does with the options and with dedupe

@@ -125,9 +125,14 @@ std::string needsLines(const GroupFiles& files, const GroupFormat& gbaFormat, co
         return plural(palettes, "palette", "palettes") + ", " + plural(tiles, "tile", "tiles") + "\n";
     };
     std::string lines;
-    if (!needs.refusal.empty())
+    if (!needs.refusal.empty()) {
         lines = "tileconv writes: nothing: " + needs.refusal + "\n";
-    else
+        if (needs.reduced && needs.reduced->refusal.empty())
+            lines += "tileconv --reduce-colours writes: " + plural(needs.reduced->palettes, "palette", "palettes") + ", " +
+                     plural(needs.reduced->tiles, "tile", "tiles") + "; " + colourChangeText(needs.reduced->change) + "\n";
+        else if (needs.reduced)
+            lines += "tileconv --reduce-colours writes: nothing: " + needs.reduced->refusal + "\n";
+    } else
         lines = "tileconv writes: " + written(needs.palettes, needs.tiles) + "tileconv --dedupe writes: " +
                 (needs.dedupedRefusal.empty() ? written(needs.dedupedPalettes, needs.dedupedTiles)
                                               : "nothing: " + needs.dedupedRefusal + "\n");

@@ -237,9 +237,17 @@ TEST_F(ProjectArrays, InfoSaysWhatTileconvWillNeed)
           "tileconv --dedupe writes: 1 palette, 1 tile\n"
           "tiles of more than 15 colours: none\n");
     write(wordBytes({0x0000, 0x0003, 0x0001, 0x0003, 0x0001, 0x0000}));
+    // Refused as it is; what --reduce-colours writes is what tileconv then writes and says.
+    const std::string figures = "21 pixels of 2 tiles changed colour, by at most 3.16 in 12-bit colour\n";
     needs("tileconv writes: nothing: eight.c:eightTiles: tile 3, shown at cell 1 (column 1, row 0), has 20 colours; "
           "a palette holds 15 besides colour 0\n"
+          "tileconv --reduce-colours writes: 2 palettes, 4 tiles; " + figures +
           "tiles of more than 15 colours: 2, the first tile 3 (20 colours), shown at cell 1 (column 1, row 0)\n");
+    const RunResult reduced = conv({"--reduce-colours", "--width", "3", "eight.c", "wsc"});
+    EXPECT_EQ(reduced.exitStatus, 0) << reduced.errors;
+    EXPECT_EQ(reduced.output, "tileconv: " + figures);
+    EXPECT_EQ(folder.read("wsc.pal").size(), 2u * 32);
+    EXPECT_EQ(folder.read("wsc.raw").size(), 4u * 32);
 }
 
 // 4-bit tiles are converted as tileport converts them, a tile past the file too; merged, the tiles
