@@ -10,6 +10,7 @@
 #include "convert/tilePixels.hpp"
 #include "fuzz/check.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -112,10 +113,14 @@ void checkConverted(const FuzzInput& in, const ConvertedBackground& out)
     const std::size_t entries = in.options.affine ? in.map.size() : in.map.size() / bytesPerWord;
     const std::size_t tileCount = in.tiles.size() / (eightBit ? eightBitTileBytes : tileBytes);
     check(out.map.size() == entries * bytesPerWord);
-    // Merged, no more tiles than the file's that fit from the base, and at least one.
+    // Merged, no more tiles than fit from the base, and at least one; no more than the file's,
+    // but where 4-bit tiles are converted as the picture they show (to take
+    // --backdrop-transparent, or fewer palettes than the map names): a tile shown in two palettes
+    // may then be two tiles, one for each cell at most.
+    const std::size_t mostTiles = eightBit ? tileCount : std::max(tileCount, entries);
     if (in.options.dedupe)
         check(out.tiles.size() % tileBytes == 0 && out.tiles.size() >= tileBytes &&
-              out.tiles.size() <= std::min<std::size_t>(tileCount, 1024 - in.options.tileBase) * tileBytes);
+              out.tiles.size() <= std::min<std::size_t>(mostTiles, 1024 - in.options.tileBase) * tileBytes);
     else
         check(out.tiles.size() == tileCount * tileBytes);
     check(out.palettes.size() % bytesPerWord == 0);
