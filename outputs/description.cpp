@@ -107,14 +107,29 @@ std::size_t paletteCountOf(std::span<const std::uint8_t> palettes, std::size_t p
     return static_cast<std::size_t>(std::min<std::uintmax_t>(palettesBegun(palettes.size()), 16 - paletteBase));
 }
 
+// What backgrounds and sheets describe alike: the bases, the storage and what the files hold.
+GroupDescription describedStorage(DescribedKind kind, const std::string& prefix, std::size_t tileBase,
+                                  std::size_t paletteBase, bool planar, std::span<const std::uint8_t> tiles,
+                                  std::span<const std::uint8_t> palettes)
+{
+    GroupDescription d;
+    d.kind = kind;
+    d.prefix = prefix;
+    d.tileBase = tileBase;
+    d.tileCount = tiles.size() / tileBytes;
+    d.paletteBase = paletteBase;
+    d.paletteCount = paletteCountOf(palettes, paletteBase);
+    d.planar = planar;
+    return d;
+}
+
 } // namespace
 
 GroupDescription describeBackground(const BackgroundFacts& facts, std::span<const std::uint8_t> map,
                                     std::span<const std::uint8_t> tiles, std::span<const std::uint8_t> palettes)
 {
-    GroupDescription d;
-    d.kind = DescribedKind::background;
-    d.prefix = facts.prefix;
+    GroupDescription d = describedStorage(DescribedKind::background, facts.prefix, facts.tileBase, facts.paletteBase,
+                                          facts.planar, tiles, palettes);
     const std::size_t entries = map.size() / bytesPerWord;
     d.widthCells = facts.shape.widthCells;
     if (d.widthCells == 0)
@@ -122,11 +137,6 @@ GroupDescription describeBackground(const BackgroundFacts& facts, std::span<cons
             ++d.widthCells;
     d.heightCells = d.widthCells == 0 ? 0 : entries / d.widthCells;
     d.screenBlocks = facts.shape.screenBlocks;
-    d.tileBase = facts.tileBase;
-    d.tileCount = tiles.size() / tileBytes;
-    d.paletteBase = facts.paletteBase;
-    d.paletteCount = paletteCountOf(palettes, facts.paletteBase);
-    d.planar = facts.planar;
     d.files = {fileOf(map), fileOf(tiles), fileOf(palettes)};
     return d;
 }
@@ -134,17 +144,11 @@ GroupDescription describeBackground(const BackgroundFacts& facts, std::span<cons
 GroupDescription describeSheet(const SheetFacts& facts, std::span<const std::uint8_t> tiles,
                                std::span<const std::uint8_t> palettes, std::span<const std::uint8_t> table)
 {
-    GroupDescription d;
-    d.kind = DescribedKind::spriteSheet;
-    d.prefix = facts.prefix;
+    GroupDescription d = describedStorage(DescribedKind::spriteSheet, facts.prefix, facts.tileBase, facts.paletteBase,
+                                          facts.planar, tiles, palettes);
     d.frameCount = facts.frameCount;
     d.frameWidth = facts.frameWidth;
     d.frameHeight = facts.frameHeight;
-    d.tileBase = facts.tileBase;
-    d.tileCount = tiles.size() / tileBytes;
-    d.paletteBase = facts.paletteBase;
-    d.paletteCount = paletteCountOf(palettes, facts.paletteBase);
-    d.planar = facts.planar;
     d.files = {fileOf(tiles), fileOf(palettes), fileOf(table)};
     return d;
 }
