@@ -27,6 +27,14 @@ Rgb consoleColour(const Bytes& palette, std::size_t index)
             static_cast<std::uint8_t>(((colour >> 11) & 0xF) * 17)};
 }
 
+struct SheetCase {
+    std::string what;
+    Size size;
+    unsigned count;
+    std::vector<std::string> convertOptions;
+    std::vector<std::string> romOptions;
+};
+
 class SpriteRomOnEmulator : public ToolTest {
 protected:
     void SetUp() override
@@ -65,6 +73,26 @@ protected:
         std::string first;
         EXPECT_EQ(differences(screen, frames.at(f), left, top, first), 0u)
             << "frame " << f << " at " << left << ", " << top << "; " << first;
+    }
+
+    // The case's frames, patterned from seed, converted with its options into wsc and made into
+    // the image s.wsc with the options given and then the case's.
+    void makeImage(const SheetCase& c, unsigned seed, const std::vector<std::string>& romOptions)
+    {
+        frames = patternedFrames(c.size, c.count, 15, seed);
+        folder.write("gba.raw", sheetTiles(frames, 4));
+        folder.write("gba.pal", palette);
+        std::vector<std::string> convert{"--sprite", sizeText(c.size)};
+        convert.insert(convert.end(), c.convertOptions.begin(), c.convertOptions.end());
+        convert.insert(convert.end(), {"gba", "wsc"});
+        const RunResult converted = conv(convert);
+        ASSERT_EQ(converted.exitStatus, 0) << converted.errors;
+        std::vector<std::string> rom{"--rom", "--sprite", sizeText(c.size)};
+        rom.insert(rom.end(), romOptions.begin(), romOptions.end());
+        rom.insert(rom.end(), c.romOptions.begin(), c.romOptions.end());
+        rom.insert(rom.end(), {"wsc", "s.wsc"});
+        const RunResult made = view(rom);
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
     }
 
     Bytes palette = distinctPalette(16);
@@ -124,14 +152,6 @@ struct GbaBackground {
     }
 };
 
-struct SheetCase {
-    std::string what;
-    Size size;
-    unsigned count;
-    std::vector<std::string> convertOptions;
-    std::vector<std::string> romOptions;
-};
-
 // Frame 0 at the middle of the screen; moved by the X pad; the next frame, and the one before
 // frame 0, the last, by A and B. Frames sharing the tile file, frames with runs of their own
 // copied to the tile base as they show, tiles planar from bases.
@@ -149,19 +169,9 @@ TEST_F(SpriteRomOnEmulator, FramesShowWhereThePadMovesThem)
     for (std::size_t n = 0; n < cases.size(); ++n) {
         const SheetCase& c = cases[n];
         SCOPED_TRACE(c.what);
-        frames = patternedFrames(c.size, c.count, 15, 3);
-        folder.write("gba.raw", sheetTiles(frames, 4));
-        folder.write("gba.pal", palette);
-        std::vector<std::string> convert{"--sprite", sizeText(c.size)};
-        convert.insert(convert.end(), c.convertOptions.begin(), c.convertOptions.end());
-        convert.insert(convert.end(), {"gba", "wsc"});
-        const RunResult converted = conv(convert);
-        ASSERT_EQ(converted.exitStatus, 0) << converted.errors;
-        std::vector<std::string> rom{"--rom", "--sprite", sizeText(c.size)};
-        rom.insert(rom.end(), c.romOptions.begin(), c.romOptions.end());
-        rom.insert(rom.end(), {"wsc", "s.wsc"});
-        const RunResult made = view(rom);
-        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        makeImage(c, 3, {});
+        if (HasFatalFailure())
+            return;
         const std::size_t left = (screenWidth - c.size.width) / 2;
         const std::size_t top = (screenHeight - c.size.height) / 2;
         EmulatorRun emulator(folder.path() / "s.wsc", folder.path() / ("mednafen-" + std::to_string(n)));
@@ -202,19 +212,9 @@ TEST_F(SpriteRomOnEmulator, FramesShowOverTheBackgroundTheyGoWith)
         convertBackground.insert(convertBackground.end(), {"bg", "bgw"});
         const RunResult backgroundConverted = conv(convertBackground);
         ASSERT_EQ(backgroundConverted.exitStatus, 0) << backgroundConverted.errors;
-        frames = patternedFrames(c.size, c.count, 15, 5);
-        folder.write("gba.raw", sheetTiles(frames, 4));
-        folder.write("gba.pal", palette);
-        std::vector<std::string> convert{"--sprite", sizeText(c.size)};
-        convert.insert(convert.end(), c.convertOptions.begin(), c.convertOptions.end());
-        convert.insert(convert.end(), {"gba", "wsc"});
-        const RunResult converted = conv(convert);
-        ASSERT_EQ(converted.exitStatus, 0) << converted.errors;
-        std::vector<std::string> rom{"--rom", "--sprite", sizeText(c.size), "--background", "bgw"};
-        rom.insert(rom.end(), c.romOptions.begin(), c.romOptions.end());
-        rom.insert(rom.end(), {"wsc", "s.wsc"});
-        const RunResult made = view(rom);
-        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        makeImage(c, 5, {"--background", "bgw"});
+        if (HasFatalFailure())
+            return;
         const std::size_t left = (screenWidth - c.size.width) / 2;
         const std::size_t top = (screenHeight - c.size.height) / 2;
         EmulatorRun emulator(folder.path() / "s.wsc", folder.path() / ("mednafen-bg-" + std::to_string(n)));
