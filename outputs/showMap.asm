@@ -38,33 +38,10 @@ repeatWait  equ 0x0406      ; frames until a held key moves again
 firstRepeat equ 19          ; frames (75.47 a second) before a held key repeats: 1/4 s
 nextRepeat  equ 4           ; frames between repeats after that
 
-%include "frameLoop.inc"
+%include "console.inc"
 
 start:
-    cli
-    cld
-    xor ax, ax
-    mov ss, ax
-    mov sp, planeBase       ; the stack grows down from below the plane
-    mov ds, ax
-    mov es, ax
-    out 0xB2, al            ; no interrupts
-    out 0x00, al            ; nothing shown while loading
-    mov al, 0xFF
-    out 0xC0, al            ; linear window 0x40000-0xFFFFF: the image's last 1 MiB bank
-    mov al, [cs:displayMode]
-    out 0x60, al            ; colour, 4 bits a pixel; opens RAM above 0x4000
-
-    mov ds, [cs:tilesSegment]
-    xor si, si
-    mov di, tileBase
-    mov cx, 1024 * 32 / 2
-    rep movsw
-    mov ds, [cs:paletteSegment]
-    xor si, si
-    mov di, paletteBase
-    mov cx, 16 * 16
-    rep movsw
+    startConsole planeBase  ; the stack grows down from below the plane
     xor ax, ax
     mov ds, ax
 

@@ -44,35 +44,12 @@ nextRepeat  equ 1           ; then every frame
 
 ; Keys as readPad gives them: the X pad held horizontally (port 0xB5, row 0x20, keyUp to
 ; keyLeft), then A and B (row 0x40, bits 2 and 3) moved up to bits 4 and 5.
-%include "frameLoop.inc"
+%include "console.inc"
 keyA        equ 16
 keyB        equ 32
 
 start:
-    cli
-    cld
-    xor ax, ax
-    mov ss, ax
-    mov sp, spriteTable     ; the stack grows down from below the sprite table
-    mov ds, ax
-    mov es, ax
-    out 0xB2, al            ; no interrupts
-    out 0x00, al            ; nothing shown while loading
-    mov al, 0xFF
-    out 0xC0, al            ; linear window 0x40000-0xFFFFF: the image's last 1 MiB bank
-    mov al, [cs:displayMode]
-    out 0x60, al            ; colour, 4 bits a pixel; opens RAM above 0x4000
-
-    mov ds, [cs:tilesSegment]
-    xor si, si
-    mov di, tileBase
-    mov cx, 1024 * 32 / 2
-    rep movsw
-    mov ds, [cs:paletteSegment]
-    xor si, si
-    mov di, paletteBase
-    mov cx, 16 * 16
-    rep movsw
+    startConsole spriteTable ; the stack grows down from below the sprite table
     mov ds, [cs:planeSegment]
     xor si, si
     mov di, planeBase
