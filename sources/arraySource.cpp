@@ -773,13 +773,25 @@ std::vector<ArraySet> arraySetsOf(std::string_view text, const std::string& file
     Reader reader(text, fileName, endsWith(fileName, ".s") ? Syntax::assembler : Syntax::c);
     reader.read();
     const auto& arrays = reader.arrays();
+    const std::set<std::string> maps = namesOf(arrays, "Map");
+    const std::set<std::string> tileOwners = namesOf(arrays, "Tiles");
+    const std::set<std::string> paletteOwners = namesOf(arrays, "Pal");
+    // A background for each map with tiles, its own or a shared set's as readArraySource finds
+    // them; a sheet for each tile set no map takes.
+    std::set<std::string> taken;
     std::vector<ArraySet> sets;
-    for (const auto& [label, found] : arrays)
-        if (endsWith(label, suffixes[0])) {
-            const std::string name = label.substr(0, label.size() - suffixes[0].size());
-            sets.push_back({name, arrays.contains(name + std::string(suffixes[1])),
-                            arrays.contains(name + std::string(suffixes[2]))});
-        }
+    for (const std::string& name : maps) {
+        const auto tiles = tileOwners.contains(name) ? std::optional<std::string>(name)
+                                                     : sharedOwner(tileOwners, maps, name);
+        if (!tiles)
+            continue;
+        taken.insert(*tiles);
+        sets.push_back({name, true, paletteOwners.contains(name) || sharedOwner(paletteOwners, maps, name)});
+    }
+    for (const std::string& name : tileOwners)
+        if (!taken.contains(name))
+            sets.push_back({name, false, paletteOwners.contains(name)});
+    std::sort(sets.begin(), sets.end(), [](const ArraySet& a, const ArraySet& b) { return a.name < b.name; });
     return sets;
 }
 

@@ -70,8 +70,11 @@ struct ArraysWanted {
 // header says it is compressed.
 [[nodiscard]] ByteArray readArrayPalette(std::string_view text, const std::string& fileName, const std::string& chosen);
 
-// The names a source's text holds arrays of: NAME for each NAMETiles, with whether NAMEMap and
-// NAMEPal stand beside it, in the order of the names. An ArraySourceError as readArraySource's.
+// The items a source's text holds, in the order of their names: a background NAME for each
+// NAMEMap whose tiles are there (its own NAMETiles, or a tile set it shares, as
+// readArraySource takes them), and a sprite sheet NAME for each NAMETiles no map takes; each
+// with whether a palette stands beside it (for a map, its own or a shared one). An
+// ArraySourceError as readArraySource's.
 struct ArraySet {
     std::string name;
     bool map = false;

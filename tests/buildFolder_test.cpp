@@ -183,6 +183,30 @@ TEST_F(BuildFolder, ConvertsEveryItemAsItsOwnRunWould)
     expectAsAlone("wsc");
 }
 
+// Maps that share one tile set and palette (worldTiles, worldPal beside world_aMap and
+// world_bMap) are a background each, as tileconv world.s:world_a converts it; the shared tiles
+// are no sprite sheet.
+TEST_F(BuildFolder, MapsOfASharedTileSetAreBackgroundsEach)
+{
+    fs::create_directory(folder.path() / "shared");
+    write("shared/world.s", arraySource(SourceSyntax::assembler, "world", {"world, 64x32@4, "},
+                                        {{"worldTiles", randomBytes(16 * 32, 13), 4},
+                                         {"worldPal", randomColours(16, 14), 2},
+                                         {"world_aMap", cycledMap(32 * 32, 16, 1), 2},
+                                         {"world_bMap", cycledMap(32 * 32, 8, 1), 2}}));
+    const RunResult result = conv({"shared", "wsc"});
+    EXPECT_EQ(result.output,
+              "wsc/world_a: background from shared/world.s:world_a, 16 tiles and 1 palette: fits in 1024 tiles and "
+              "16 palettes\n"
+              "wsc/world_b: background from shared/world.s:world_b, 16 tiles and 1 palette: fits in 1024 tiles and "
+              "16 palettes\n"
+              "backgrounds: 2, 32 tiles and 2 palettes: fit together in 1024 tiles and 16 palettes\n"
+              "2 items converted into wsc\n");
+    EXPECT_EQ(result.exitStatus, 0) << result.errors;
+    convertAlone({{{"shared/world.s:world_a"}, "world_a"}, {{"shared/world.s:world_b"}, "world_b"}});
+    expectAsAlone("wsc");
+}
+
 // Sources named one by one, an item header standing for the source beside it, into a folder
 // that exists: the output is a folder since there is more than one source.
 TEST_F(BuildFolder, ListOfSources)
