@@ -297,6 +297,17 @@ TEST_F(BuildRecipe, GroupWithTileconvSettingsIsMadeByTileconv)
     expectNothingToDo();
 }
 
+// make clean removes every file the recipe made of a group tileconv wrote, its description too.
+TEST_F(BuildRecipe, CleanLeavesNothingOfATileconvGroup)
+{
+    const RunResult built = runMake({"PALETTES.demo=16"});
+    ASSERT_EQ(built.exitStatus, 0) << built.output << built.errors;
+    ASSERT_TRUE(fs::exists(folder.path() / "out" / "demo.h"));
+    const RunResult cleaned = runMake({"PALETTES.demo=16", "clean"});
+    EXPECT_EQ(cleaned.exitStatus, 0) << cleaned.output << cleaned.errors;
+    EXPECT_TRUE(fs::is_empty(folder.path() / "out"));
+}
+
 // A group made by tileconv once, then by tileport, keeps no description of the earlier copy: it
 // would no longer say what the files hold.
 TEST_F(BuildRecipe, GroupMadeByTileportAfterTileconvKeepsNoOldDescription)
