@@ -336,6 +336,11 @@ TEST_F(BuildFolder, OutputFolderInsideTheSourceFolderIsRefused)
         EXPECT_EQ(namesIn(folder.path() / "build" / "deeper"), std::vector<std::string>{"wsc"});
         EXPECT_TRUE(namesIn(folder.path() / "build" / "deeper" / "wsc").empty());
     }
+    // A folder beside it whose name begins with the build folder's is not inside it.
+    fs::create_directory(folder.path() / "build2");
+    const RunResult beside = conv({"build", "build2/wsc"});
+    EXPECT_EQ(beside.exitStatus, 3) << beside.errors;
+    EXPECT_TRUE(fs::exists(folder.path() / "build2" / "wsc" / "brin.map"));
 }
 
 // What stops the run before any item: status 1, or 2 for the command line; nothing made.
