@@ -54,8 +54,8 @@ constexpr bool closedHere(Call call, int error) noexcept
 constexpr Step stepOf(Call call, int error) noexcept
 {
     switch (call) {
-    case Call::lookUp:
-        return error == ENOENT ? Step::missing : Step::failed;
+    case Call::lookUp: // no such name, or a part of the path that is no folder
+        return error == ENOENT || error == ENOTDIR ? Step::missing : Step::failed;
     case Call::openToWrite: // writing denied: read-only then
         return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY ? Step::nextWay : Step::failed;
     case Call::reopen:

@@ -4,7 +4,8 @@ namespace tileport::platform {
 
 // The system calls of the platform layer, for the classification of their answers.
 enum class Call : unsigned char {
-    lookUp,          // opening a name, or asking its status: missing where nothing has it
+    lookUp,          // opening a name, or asking its status: missing where nothing has it (a part
+                     // of its path no folder too)
     openToWrite,     // opening a file read-write
     createFile,      // a new file, named or unnamed, in the file's folder
     nameFile,        // a name for an unnamed file, or a second name for a file

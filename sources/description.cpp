@@ -10,7 +10,6 @@
 #include "sources/groupNames.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <map>
@@ -72,7 +71,7 @@ std::optional<std::string> startOf(const std::string& name, std::size_t most)
 {
     platform::FileStatus status;
     if (const platform::Answer found = platform::statusOfName(name, status); !found.ok()) {
-        if (found.error == ENOENT || found.error == ENOTDIR)
+        if (found.step == platform::Step::missing)
             return std::nullopt;
         throw ToolError("cannot read " + name + ": " + platform::errorText(found.error));
     }

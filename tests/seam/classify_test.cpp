@@ -38,6 +38,7 @@ TEST_P(Classify, SaysWhatTheCallerDoesNext)
 const Reading readings[] = {
     {"NoErrorIsDone", Call::lookUp, 0, Step::done},
     {"NameMissing", Call::lookUp, ENOENT, Step::missing},
+    {"PathThroughAFile", Call::lookUp, ENOTDIR, Step::missing},
     {"LookUpDenied", Call::lookUp, EACCES, Step::failed},
     {"NewNameTaken", Call::createFile, EEXIST, Step::exists},
     {"LinkNameTaken", Call::nameFile, EEXIST, Step::exists},
