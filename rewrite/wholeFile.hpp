@@ -18,7 +18,8 @@ namespace tileport {
 //
 //   prepare                 the name opened (or found free), a new file written in full in its
 //                           folder and settled; a folder, a file that may not be written, a name
-//                           taken by a link that leads nowhere are refused here
+//                           taken by a link that leads nowhere are refused here, and (changed) a
+//                           name in a folder opened before that no longer finds that folder's file
 //   placeRestorably         done: placed, its old file kept under a name of its own (a swap, or a
 //                           second link and a rename over it) or the new name alone; nextWay: it
 //                           cannot be placed so (no swap nor second links, a file written in

@@ -21,11 +21,6 @@ constexpr Answer notHere{Step::nextWay, ENOSYS};
 
 using posix::fdOf;
 
-bool sameFile(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 } // namespace
 
 namespace posix {
@@ -108,7 +103,7 @@ Answer reachedThroughDescriptor(const std::string& name, bool& through)
         return {Step::failed, errno};
     for (int fd = 0; fd <= 2; ++fd) {
         struct stat open {};
-        if (::fstat(fd, &open) == 0 && sameFile(open, named))
+        if (::fstat(fd, &open) == 0 && posix::sameNode(open, named))
             through = true;
     }
     return answered;

@@ -70,7 +70,7 @@ Answer reopenByName(int file, const std::string& name, Native& reopened)
         return classify(Call::reopen, errno);
     struct stat was {};
     struct stat now {};
-    if (::fstat(file, &was) != 0 || ::fstat(fd, &now) != 0 || was.st_dev != now.st_dev || was.st_ino != now.st_ino) {
+    if (::fstat(file, &was) != 0 || ::fstat(fd, &now) != 0 || !sameNode(was, now)) {
         ::close(fd);
         return {Step::nextWay, EBADF};
     }
@@ -229,11 +229,6 @@ private:
     int fd_;
 };
 
-bool sameNode(const struct stat& a, const struct stat& b)
-{
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 } // namespace
 
 Answer nestingOf(Native folder, Native outer, Nesting& nesting)
@@ -243,7 +238,7 @@ Answer nestingOf(Native folder, Native outer, Nesting& nesting)
     if (::fstat(fdOf(outer), &target) != 0 || ::fstat(fdOf(folder), &at) != 0)
         return {Step::failed, errno};
     nesting = Nesting::apart;
-    if (sameNode(at, target)) {
+    if (posix::sameNode(at, target)) {
         nesting = Nesting::same;
         return answered;
     }
@@ -258,11 +253,11 @@ Answer nestingOf(Native folder, Native outer, Nesting& nesting)
         struct stat up {};
         if (::fstat(above, &up) != 0)
             return {Step::failed, errno};
-        if (sameNode(up, target)) {
+        if (posix::sameNode(up, target)) {
             nesting = Nesting::inside;
             return answered;
         }
-        if (sameNode(up, at))
+        if (posix::sameNode(up, at))
             return answered;
         at = up;
     }

@@ -17,6 +17,12 @@ namespace tileport::platform::posix {
 
 [[nodiscard]] FileStatus statusFrom(const struct stat& status);
 
+// Whether the two statuses are of one file: the same device and number.
+[[nodiscard]] inline bool sameNode(const struct stat& a, const struct stat& b) noexcept
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // The open file again, for reading and writing, opened by its name: kept only if that finds the
 // very same file.
 [[nodiscard]] Answer reopenByName(int file, const std::string& name, Native& reopened);

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <linux/fs.h>
 #include <optional>
+#include <string_view>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -471,6 +472,38 @@ TEST_F(HostileFolders, BuildOutputFolderBelowAFolderThatCannotBeSearchedIsRefuse
                                  std::string(std::strerror(EACCES)));
     EXPECT_TRUE(namesIn(start / "wsc").empty());
     EXPECT_EQ(namesIn(start / "build"), std::vector<std::string>{"a.c"});
+}
+
+// The walk up from the output folder passes a folder the run may search but not read, as a home
+// folder's parent often is: each folder above is opened to be searched alone, and the build is
+// written.
+TEST_F(HostileFolders, BuildOutputFolderBelowAFolderThatCannotBeReadIsWritten)
+{
+#ifndef O_SEARCH
+    if (std::string_view(TILEPORT_PLATFORM) == "posix")
+        GTEST_SKIP() << "without O_SEARCH, the POSIX build opens each folder above the output to read it";
+#endif
+    const fs::path work = folder.path() / "searchOnly/work";
+    fs::create_directories(work / "wsc");
+    writeOneItemBuild(folder, "searchOnly/work/build");
+    giveToUnprivilegedUser(work / "wsc");
+    fs::permissions(folder.path() / "searchOnly", fs::perms(0111));
+    RunOptions options;
+    options.folder = work;
+    options.program = Program::tileconv;
+    options.invocationName = "tileconv";
+    options.unprivileged = true;
+
+    const RunResult result = runTool({"build", "wsc"}, options);
+
+    fs::permissions(folder.path() / "searchOnly", fs::perms::owner_all);
+    EXPECT_EQ(result.errors, "");
+    EXPECT_EQ(result.output, "wsc/a: background from build/a.c, 1 tile and 1 palette: fits in 1024 tiles and 16 "
+                             "palettes\nbackgrounds: 1, 1 tile and 1 palette: fit together in 1024 tiles and 16 "
+                             "palettes\n1 item converted into wsc\n");
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(namesIn(work / "wsc"), (std::vector<std::string>{"a.h", "a.inc", "a.map", "a.pal", "a.raw"}));
+    EXPECT_EQ(namesIn(work / "build"), std::vector<std::string>{"a.c"});
 }
 
 class FolderReplacedInABatch : public PausingToolTest, public ::testing::WithParamInterface<bool> {};
