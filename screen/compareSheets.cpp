@@ -1,6 +1,7 @@
 #include "screen/compareSheets.hpp"
 
 #include "convert/bufferConversions.hpp"
+#include "convert/conversionSteps.hpp"
 #include "convert/tilePixels.hpp"
 
 #include <algorithm>
@@ -9,11 +10,6 @@
 namespace tileport {
 
 namespace {
-
-std::string plural(std::size_t count, const std::string& noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
 
 std::string shapeOf(const ComposedSheet& sheet)
 {
