@@ -294,6 +294,9 @@ TEST_F(ViewSheet, CompareNamesTheFirstDifferingPieceAndWhatEachFileIs)
          "tileview: wsc: 3 of 3 frames differ; first frame 0, piece at x 0, y 8\n"
          "tileview: wsc.raw is the sheet's tiles with the two pixels of each byte swapped: converted twice, or in "
          "the Game Boy Advance's layout\n"},
+        {"tiles in bit planes", [](const ScratchFolder& folder) { folder.write("wsc.raw", folder.read("planar.raw")); },
+         "tileview: wsc: 3 of 3 frames differ; first frame 0, piece at x 0, y 8\n"
+         "tileview: wsc.raw holds the sheet's tiles in bit planes: --tiles planar reads them\n"},
         {"palettes unconverted", [](const ScratchFolder& folder) { folder.write("wsc.pal", folder.read("gba.pal")); },
          "tileview: wsc: 3 of 3 frames differ; first frame 0, piece at x 0, y 8\n"
          "tileview: wsc.pal is the Game Boy Advance sheet's palette, unconverted\n"},
@@ -324,6 +327,7 @@ TEST_F(ViewSheet, CompareNamesTheFirstDifferingPieceAndWhatEachFileIs)
         folder.write("other.raw", sheetTiles(std::vector<Frame>(frames.begin(), frames.begin() + 2), 4));
         folder.write("other.pal", palette);
         ASSERT_EQ(conv({"--sprite", "16x32", "other", "other16x32"}).exitStatus, 0);
+        ASSERT_EQ(conv({"--sprite", "16x16", "--tiles", "planar", "gba", "planar"}).exitStatus, 0);
         c.spoil(folder);
         const RunResult result = compare({"--sprite", "16x16"});
         EXPECT_EQ(result.exitStatus, 1);
