@@ -380,7 +380,8 @@ TEST_F(ViewSheet, GbaSheetMakesTheImageOfItsConversion)
 }
 
 // An output that is a file the run reads is refused and that file kept: the item header of
-// --sprite item, a copy's description (a sheet's, and a background's, read for its shape).
+// --sprite item, a copy's description (a sheet's, and a background's, read for its shape), a
+// background's file a sheet is shown over, the palette given apart.
 TEST_F(ViewSheet, OutputThatIsReadFromIsRefused)
 {
     writeSheet(patternedFrames({16, 16}, 2, 15), 4, distinctPalette(16));
@@ -398,6 +399,8 @@ TEST_F(ViewSheet, OutputThatIsReadFromIsRefused)
         {{"--sprite", "item", "--layout", "wsc", "wsc", "wsc.h"}, "wsc.h: it is wsc.h"},
         {{"--layout", "wsc", "bgw", "bgw.h"}, "bgw.h: it is bgw.h"},
         {{"--rom", "bgw", "./bgw.h"}, "./bgw.h: it is bgw.h"},
+        {{"--rom", "--sprite", "item", "--background", "bgw", "wsc", "bgw.map"}, "bgw.map: it is bgw.map"},
+        {{"--layout", "gba", "--palette", "gba.pal", "bg", "gba.pal"}, "gba.pal: it is gba.pal"},
     };
     const std::vector<std::string> names = folder.names();
     std::vector<Bytes> before;
@@ -412,6 +415,14 @@ TEST_F(ViewSheet, OutputThatIsReadFromIsRefused)
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(folder.read(names[i]), before[i]) << names[i];
     }
+    // tileconv's description of a copy named so is the item header it reads.
+    const RunResult converted = conv({"--sprite", "item", "gba", "bn_sprite_items_gba"});
+    EXPECT_EQ(converted.errors, "tileconv: cannot write bn_sprite_items_gba.h: it is bn_sprite_items_gba.h, one of "
+                                "the group's files\n");
+    EXPECT_EQ(converted.exitStatus, 1);
+    ASSERT_EQ(folder.names(), names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(folder.read(names[i]), before[i]) << names[i];
 }
 
 // A sheet without its description read with a tile base other than its own names the first
