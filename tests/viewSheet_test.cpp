@@ -445,6 +445,34 @@ TEST_F(ViewSheet, TilesBeyondTheFileNameTheFrameAndPiece)
               "tileview: wsc.spr is the frame table of frames of 16 x 16, not a tile table (--sprite 2d)\n");
 }
 
+// A sheet's ROM image needs frames, and the sprites' tiles 0-511 to hold what it shows; else
+// nothing is written.
+TEST_F(ViewSheet, RomImageRefusesWhatSpritesCannotShow)
+{
+    writeSheet(patternedFrames({16, 16}, 2, 15), 4, distinctPalette(16));
+    ASSERT_EQ(conv({"--sprite", "2d", "gba", "tiles"}).exitStatus, 0);
+    convert({"--sprite", "16x16"});
+    std::filesystem::remove(folder.path() / "wsc.h");
+    const std::size_t tiles = folder.read("wsc.raw").size() / 32;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--rom", "--sprite", "2d", "tiles", "s.wsc"},
+         "tileview: tiles.spr is a tile table, which has no frames to show: --rom shows a sheet of frames\n"},
+        {{"--rom", "--sprite", "16x16", "--tile-base", std::to_string(513 - tiles), "wsc", "s.wsc"},
+         "tileview: wsc.raw's " + std::to_string(tiles) + " tiles from tile base " + std::to_string(513 - tiles) +
+             " pass tile 511: sprites use tiles 0-511\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const RunResult result = view(arguments);
+        EXPECT_EQ(result.errors, message);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "s.wsc"));
+    }
+    const RunResult fits = view({"--rom", "--sprite", "16x16", "--tile-base", std::to_string(512 - tiles), "wsc",
+                                 "s.wsc"});
+    EXPECT_EQ(fits.exitStatus, 0) << fits.errors;
+}
+
 } // namespace
 
 } // namespace tileport
