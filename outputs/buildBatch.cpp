@@ -5,6 +5,7 @@
 #include "sources/arraySource.hpp"
 #include "sources/groupNames.hpp"
 #include "sources/spriteItem.hpp"
+#include "convert/conversionSteps.hpp"
 #include "convert/paletteColour.hpp"
 #include "convert/tilePixels.hpp"
 #include "rewrite/fileDescriptor.hpp"
@@ -41,11 +42,6 @@ std::string withoutLastSeparators(std::string path)
 std::string joined(const std::string& folder, const std::string& leaf)
 {
     return isSeparator(folder.back()) ? folder + leaf : folder + "/" + leaf;
-}
-
-std::string counted(std::size_t count, const std::string& noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
 }
 
 [[noreturn]] void refuseWithin(const std::string& output, const std::string& folder, bool itself)
@@ -144,7 +140,7 @@ std::string againstSpace(std::size_t tiles, std::size_t palettes, const Space& s
                          const char* doesNot)
 {
     const bool fit = tiles <= space.tiles && palettes <= space.palettes;
-    return counted(tiles, "tile") + " and " + counted(palettes, "palette") + ": " + (fit ? fits : doesNot) + " in " +
+    return plural(tiles, "tile") + " and " + plural(palettes, "palette") + ": " + (fit ? fits : doesNot) + " in " +
            std::to_string(space.tiles) + " tiles and " + std::to_string(space.palettes) + " palettes";
 }
 
@@ -152,7 +148,7 @@ std::string againstSpace(std::size_t tiles, std::size_t palettes, const Space& s
 std::string placementText(const SheetPlacement& placement)
 {
     std::string text = placement.tileCount == 0 ? "no tiles"
-                                                : counted(placement.tileCount, "tile") + " from tile " +
+                                                : plural(placement.tileCount, "tile") + " from tile " +
                                                       std::to_string(placement.tileBase);
     const std::size_t count = placement.paletteNumbers.size();
     text += count == 1 ? ", palette " : ", palettes ";
@@ -273,7 +269,7 @@ BuildSummary convertBuild(std::span<const std::string> sources, const std::strin
                             againstSpace(totals[kind].tiles, totals[kind].palettes, spaces[kind], "fit together",
                                          "do not fit together") +
                             "\n";
-    summary.text += counted(summary.converted, "item") + " converted into " + output;
+    summary.text += plural(summary.converted, "item") + " converted into " + output;
     if (summary.refused > 0)
         summary.text += ", " + std::to_string(summary.refused) + " refused: nothing of " +
                         (summary.refused == 1 ? "it" : "them") + " written";

@@ -11,8 +11,9 @@ namespace tileport {
 // What the group is, as far as its bytes tell, on standard output.
 [[nodiscard]] int describeGroup(const InfoOptions& options);
 
-// 0 when the screens are the same, 1 when they differ or cannot be drawn; then what each file of
-// the second group is of its source, which needs no drawing.
+// 0 when the screens (or two sprite sheets' frames) are the same, or, given --reduce-colours, when
+// what differs is told as colours changed; 1 when they differ otherwise or cannot be drawn, then
+// what each file of the second group is of its source, which needs no drawing.
 [[nodiscard]] int compareGroups(const CompareOptions& options);
 
 } // namespace tileport

@@ -17,10 +17,6 @@ namespace tileport {
 
 namespace {
 
-constexpr std::size_t romTiles = 1024;
-constexpr std::size_t romPalettes = 16;
-constexpr std::size_t tileArea = romTiles * tileBytes;
-constexpr std::size_t paletteArea = romPalettes * paletteBytes;
 constexpr std::size_t screenColumns = 28;
 constexpr std::size_t screenRows = 18;
 constexpr std::size_t planeCells = 32;

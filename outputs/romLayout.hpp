@@ -1,5 +1,8 @@
 #pragma once
 
+#include "convert/paletteColour.hpp"
+#include "convert/tilePixels.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,6 +19,11 @@ inline constexpr std::size_t windowStart = 0x40000;
 inline constexpr std::size_t programSlot = 0x1000; // the last 4 KiB: program, then the footer
 inline constexpr std::size_t programEntry = 0x20;  // after the parameter block
 inline constexpr std::size_t footerBytes = 16;
+// The data both programs read starts with all the tiles' slots, then all the palettes.
+inline constexpr std::size_t romTiles = 1024;
+inline constexpr std::size_t romPalettes = 16;
+inline constexpr std::size_t tileArea = romTiles * tileBytes;
+inline constexpr std::size_t paletteArea = romPalettes * paletteBytes;
 
 // The first byte of the image the program reads: the image's last 768 KiB at most.
 constexpr std::size_t dataStart(std::size_t imageSize)

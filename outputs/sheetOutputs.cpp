@@ -1,5 +1,6 @@
 #include "outputs/sheetOutputs.hpp"
 
+#include "convert/conversionSteps.hpp"
 #include "sources/sheetFiles.hpp"
 #include "sources/groupFiles.hpp"
 #include "error/toolError.hpp"
@@ -10,11 +11,6 @@
 namespace tileport {
 
 namespace {
-
-std::string plural(std::size_t count, const std::string& noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
 
 std::string report(const ConvOutputs& outputs, const ConvertedSpriteSheet& sheet, const SpriteSheetOptions& options)
 {

@@ -14,8 +14,6 @@ namespace tileport {
 
 namespace {
 
-constexpr std::size_t tileArea = 1024 * tileBytes;
-constexpr std::size_t paletteArea = 16 * paletteBytes;
 constexpr std::size_t screenWidth = 224;
 constexpr std::size_t screenHeight = 144;
 constexpr std::size_t tilesInRam = 0x4000;

@@ -44,7 +44,6 @@ std::optional<std::string> StorageOptions::read(std::string_view name, std::stri
             return "--palette-base takes a palette number from 0 to " + std::to_string(largestPaletteBase) +
                    ", not '" + std::string(value) + "'";
         paletteBase = *base;
-        paletteBaseGiven = true;
         wscOption = "--palette-base";
         paletteBaseGiven = true;
     }

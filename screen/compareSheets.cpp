@@ -1,6 +1,8 @@
 #include "screen/compareSheets.hpp"
 
 #include "convert/bufferConversions.hpp"
+#include "convert/conversionSteps.hpp"
+#include "convert/tileIndices.hpp"
 #include "convert/tilePixels.hpp"
 
 #include <algorithm>
@@ -9,11 +11,6 @@
 namespace tileport {
 
 namespace {
-
-std::string plural(std::size_t count, const std::string& noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
 
 std::string shapeOf(const ComposedSheet& sheet)
 {
@@ -49,22 +46,18 @@ std::vector<std::uint8_t> swappedPixels(std::vector<std::uint8_t> tiles)
 
 std::vector<std::uint8_t> otherLayout(const std::vector<std::uint8_t>& tiles, TileLayout layout)
 {
+    const TileLayout other = layout == TileLayout::packed ? TileLayout::planar : TileLayout::packed;
     std::vector<std::uint8_t> out;
-    for (std::size_t t = 0; t + tileBytes <= tiles.size(); t += tileBytes)
+    for (std::size_t t = 0; t + tileBytes <= tiles.size(); t += tileBytes) {
+        TileIndices tile{};
         for (std::size_t y = 0; y < tileSide; ++y) {
             const std::uint8_t* row = tiles.data() + t + y * tileRowBytes;
-            std::array<std::uint8_t, tileSide> pixels{};
             for (int x = 0; x < tileSide; ++x)
-                pixels[static_cast<std::size_t>(x)] =
+                tile[y][static_cast<std::size_t>(x)] =
                     layout == TileLayout::packed ? wscTilePixel(row, x) : planarTilePixel(row, x);
-            if (layout == TileLayout::packed) {
-                const auto planes = planarTileRow(pixels);
-                out.insert(out.end(), planes.begin(), planes.end());
-            } else {
-                for (std::size_t x = 0; x < tileSide; x += 2)
-                    out.push_back(static_cast<std::uint8_t>(pixels[x] << 4 | pixels[x + 1]));
-            }
         }
+        appendTile(out, tile, other);
+    }
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "screen/spriteRender.hpp"
 
+#include "convert/conversionSteps.hpp"
 #include "convert/layout.hpp"
 #include "convert/littleEndian.hpp"
 #include "convert/tilePixels.hpp"
@@ -11,11 +12,6 @@
 namespace tileport {
 
 namespace {
-
-std::string plural(std::size_t count, const std::string& noun)
-{
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
 
 constexpr bool mirrorsHorizontally(Mirror mirror)
 {

@@ -1,6 +1,7 @@
 // tileview --rom --sprite --background: refused, naming both, where the sheet and the converted
 // background it is shown over need different display modes or share tiles or palettes; nothing
-// is written. What the image shows is checked in Mednafen (tests/linux).
+// is written; the blank tile beside a small map is none of the sprites'. What the image shows is
+// checked in Mednafen (tests/linux).
 #include "tests/support/spriteFrames.hpp"
 #include "tests/support/toolTest.hpp"
 
@@ -71,6 +72,29 @@ TEST_F(SheetOverBackground, RefusedWhereTheyClash)
         EXPECT_EQ(made.errors.substr(0, c.error.size()), c.error);
         EXPECT_FALSE(std::filesystem::exists(folder.path() / "s.wsc"));
     }
+}
+
+// Beside a map smaller than the screen the plane shows a tile of colour 0 alone, and never a slot
+// the sprites' tiles take: here not the one below a background that fills tiles 512-1023, but
+// the first the map leaves unused past them.
+TEST_F(SheetOverBackground, BlankTileIsNoneOfTheSprites)
+{
+    Bytes map;
+    for (unsigned i = 0; i < 10 * 6; ++i) {
+        map.push_back(static_cast<std::uint8_t>(i));
+        map.push_back(0);
+    }
+    folder.write("bg.map", map);
+    folder.write("bg.raw", Bytes(512 * 32, 0x21));
+    convert({"--width", "10", "--tile-base", "512", "bg", "bgw"});
+    convert({"--sprite", "16x16", "gba", "wsc"});
+    const RunResult made = view({"--rom", "--sprite", "16x16", "--background", "bgw", "wsc", "s.wsc"});
+    ASSERT_EQ(made.exitStatus, 0) << made.errors;
+    const Bytes image = folder.read("s.wsc");
+    const auto wordAt = [&image](std::size_t offset) { return image[offset] | (image[offset + 1] << 8); };
+    // The plane's segment is the twelfth word of the parameter block; cell (31, 0) lies past the map.
+    const std::size_t plane = wordAt(image.size() - 0x1000 + 22) * 16 - (0x100000 - image.size());
+    EXPECT_EQ(wordAt(plane + 31 * 2), 0x2000 | 60); // tile 572
 }
 
 TEST_F(SheetOverBackground, OnlyWithTheImageOfASheet)

@@ -294,6 +294,9 @@ TEST_F(ViewSheet, CompareNamesTheFirstDifferingPieceAndWhatEachFileIs)
          "tileview: wsc: 3 of 3 frames differ; first frame 0, piece at x 0, y 8\n"
          "tileview: wsc.raw is the sheet's tiles with the two pixels of each byte swapped: converted twice, or in "
          "the Game Boy Advance's layout\n"},
+        {"tiles in bit planes", [](const ScratchFolder& folder) { folder.write("wsc.raw", folder.read("planar.raw")); },
+         "tileview: wsc: 3 of 3 frames differ; first frame 0, piece at x 0, y 8\n"
+         "tileview: wsc.raw holds the sheet's tiles in bit planes: --tiles planar reads them\n"},
         {"palettes unconverted", [](const ScratchFolder& folder) { folder.write("wsc.pal", folder.read("gba.pal")); },
          "tileview: wsc: 3 of 3 frames differ; first frame 0, piece at x 0, y 8\n"
          "tileview: wsc.pal is the Game Boy Advance sheet's palette, unconverted\n"},
@@ -324,6 +327,7 @@ TEST_F(ViewSheet, CompareNamesTheFirstDifferingPieceAndWhatEachFileIs)
         folder.write("other.raw", sheetTiles(std::vector<Frame>(frames.begin(), frames.begin() + 2), 4));
         folder.write("other.pal", palette);
         ASSERT_EQ(conv({"--sprite", "16x32", "other", "other16x32"}).exitStatus, 0);
+        ASSERT_EQ(conv({"--sprite", "16x16", "--tiles", "planar", "gba", "planar"}).exitStatus, 0);
         c.spoil(folder);
         const RunResult result = compare({"--sprite", "16x16"});
         EXPECT_EQ(result.exitStatus, 1);
@@ -376,7 +380,8 @@ TEST_F(ViewSheet, GbaSheetMakesTheImageOfItsConversion)
 }
 
 // An output that is a file the run reads is refused and that file kept: the item header of
-// --sprite item, a copy's description (a sheet's, and a background's, read for its shape).
+// --sprite item, a copy's description (a sheet's, and a background's, read for its shape), a
+// background's file a sheet is shown over, the palette given apart.
 TEST_F(ViewSheet, OutputThatIsReadFromIsRefused)
 {
     writeSheet(patternedFrames({16, 16}, 2, 15), 4, distinctPalette(16));
@@ -394,6 +399,8 @@ TEST_F(ViewSheet, OutputThatIsReadFromIsRefused)
         {{"--sprite", "item", "--layout", "wsc", "wsc", "wsc.h"}, "wsc.h: it is wsc.h"},
         {{"--layout", "wsc", "bgw", "bgw.h"}, "bgw.h: it is bgw.h"},
         {{"--rom", "bgw", "./bgw.h"}, "./bgw.h: it is bgw.h"},
+        {{"--rom", "--sprite", "item", "--background", "bgw", "wsc", "bgw.map"}, "bgw.map: it is bgw.map"},
+        {{"--layout", "gba", "--palette", "gba.pal", "bg", "gba.pal"}, "gba.pal: it is gba.pal"},
     };
     const std::vector<std::string> names = folder.names();
     std::vector<Bytes> before;
@@ -408,6 +415,14 @@ TEST_F(ViewSheet, OutputThatIsReadFromIsRefused)
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(folder.read(names[i]), before[i]) << names[i];
     }
+    // tileconv's description of a copy named so is the item header it reads.
+    const RunResult converted = conv({"--sprite", "item", "gba", "bn_sprite_items_gba"});
+    EXPECT_EQ(converted.errors, "tileconv: cannot write bn_sprite_items_gba.h: it is bn_sprite_items_gba.h, one of "
+                                "the group's files\n");
+    EXPECT_EQ(converted.exitStatus, 1);
+    ASSERT_EQ(folder.names(), names);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(folder.read(names[i]), before[i]) << names[i];
 }
 
 // A sheet without its description read with a tile base other than its own names the first
@@ -428,6 +443,34 @@ TEST_F(ViewSheet, TilesBeyondTheFileNameTheFrameAndPiece)
     EXPECT_EQ(table.exitStatus, 1);
     EXPECT_EQ(table.errors,
               "tileview: wsc.spr is the frame table of frames of 16 x 16, not a tile table (--sprite 2d)\n");
+}
+
+// A sheet's ROM image needs frames, and the sprites' tiles 0-511 to hold what it shows; else
+// nothing is written.
+TEST_F(ViewSheet, RomImageRefusesWhatSpritesCannotShow)
+{
+    writeSheet(patternedFrames({16, 16}, 2, 15), 4, distinctPalette(16));
+    ASSERT_EQ(conv({"--sprite", "2d", "gba", "tiles"}).exitStatus, 0);
+    convert({"--sprite", "16x16"});
+    std::filesystem::remove(folder.path() / "wsc.h");
+    const std::size_t tiles = folder.read("wsc.raw").size() / 32;
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--rom", "--sprite", "2d", "tiles", "s.wsc"},
+         "tileview: tiles.spr is a tile table, which has no frames to show: --rom shows a sheet of frames\n"},
+        {{"--rom", "--sprite", "16x16", "--tile-base", std::to_string(513 - tiles), "wsc", "s.wsc"},
+         "tileview: wsc.raw's " + std::to_string(tiles) + " tiles from tile base " + std::to_string(513 - tiles) +
+             " pass tile 511: sprites use tiles 0-511\n"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const RunResult result = view(arguments);
+        EXPECT_EQ(result.errors, message);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_FALSE(std::filesystem::exists(folder.path() / "s.wsc"));
+    }
+    const RunResult fits = view({"--rom", "--sprite", "16x16", "--tile-base", std::to_string(512 - tiles), "wsc",
+                                 "s.wsc"});
+    EXPECT_EQ(fits.exitStatus, 0) << fits.errors;
 }
 
 } // namespace
