@@ -17,15 +17,6 @@ using Refusal = ConversionRefusal;
 
 constexpr std::size_t largestTable = 0xFFFF;
 
-constexpr TileIndices flipped(const TileIndices& tile, bool horizontal, bool vertical)
-{
-    TileIndices out{};
-    for (std::size_t y = 0; y < tileSide; ++y)
-        for (std::size_t x = 0; x < tileSide; ++x)
-            out[y][x] = tile[vertical ? tileSide - 1 - y : y][horizontal ? tileSide - 1 - x : x];
-    return out;
-}
-
 constexpr bool blank(const TileIndices& tile)
 {
     for (const auto& row : tile)
@@ -205,8 +196,8 @@ std::vector<TileIndices> mergeTiles(std::vector<Piece>& pieces, const SpriteShee
             frame = piece.frame;
         }
         bool found = false;
-        for (const auto& [horizontal, vertical] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
-            const auto match = known.find(flipped(piece.indices, horizontal, vertical));
+        for (const auto& [horizontal, vertical] : tileMirrors) {
+            const auto match = known.find(mirrored(piece.indices, horizontal, vertical));
             if (match == known.end())
                 continue;
             piece.tile = static_cast<std::uint16_t>(match->second - runStart);
