@@ -572,10 +572,7 @@ PackedTiles packTiles(const std::vector<TileColours>& tiles, const OutputRoom& r
     for (std::size_t t = 0; t < tiles.size(); ++t) {
         if (!tiles[t].used)
             continue;
-        const auto home = static_cast<std::size_t>(
-            std::find_if(packing.begin(), packing.end(),
-                         [&](const ColourSet& p) { return (tiles[t].colours & ~p).none(); }) -
-            packing.begin());
+        const std::size_t home = homeOf(packing, tiles[t].colours);
         packed.home[t] = home;
         if (home < packing.size())
             numberOf[home] = 0;

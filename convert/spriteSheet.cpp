@@ -377,7 +377,7 @@ ConvertedSpriteSheet convertSpriteSheet(const BackgroundFile& tiles, const Backg
         } else {
             out.palettes = fourBitPalettes(palettes, options.palettes == 0 ? 1 : options.palettes);
         }
-        out.paletteCount = (out.palettes.size() + paletteBytes - 1) / paletteBytes;
+        out.paletteCount = static_cast<std::size_t>(palettesBegun(out.palettes.size()));
         checkPaletteNumbers(options, out.paletteCount);
         std::vector<std::pair<std::uint16_t, std::uint16_t>> runs;
         const std::vector<TileIndices> kept = mergeTiles(cut.pieces, options, spriteTiles - options.tileBase, runs,
