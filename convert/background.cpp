@@ -278,17 +278,13 @@ ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, co
                 throw refusal;
             }
         }
-        ReadMap byPaletteMap = map;
         try {
-            ConvertedBackground byPalette = convertFourBitByPalette(byPaletteMap, tiles, palettes, options, room);
+            ConvertedBackground byPalette = convertFourBitByPalette(map, tiles, palettes, options, room);
             if (std::pair(byPalette.tiles.size(), byPalette.palettes.size()) <
-                std::pair(shown->tiles.size(), shown->palettes.size())) {
-                map = std::move(byPaletteMap);
+                std::pair(shown->tiles.size(), shown->palettes.size()))
                 return byPalette;
-            }
         } catch (const Refusal&) {
         }
-        map = std::move(shownMap);
         return std::move(*shown);
     }
     if (options.backdropTransparent)
