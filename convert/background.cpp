@@ -278,17 +278,13 @@ ConvertedBackground convertFourBit(ReadMap& map, const BackgroundFile& tiles, co
                 throw refusal;
             }
         }
-        ReadMap byPaletteMap = map;
         try {
-            ConvertedBackground byPalette = convertFourBitByPalette(byPaletteMap, tiles, palettes, options, room);
+            ConvertedBackground byPalette = convertFourBitByPalette(map, tiles, palettes, options, room);
             if (std::pair(byPalette.tiles.size(), byPalette.palettes.size()) <
-                std::pair(shown->tiles.size(), shown->palettes.size())) {
-                map = std::move(byPaletteMap);
+                std::pair(shown->tiles.size(), shown->palettes.size()))
                 return byPalette;
-            }
         } catch (const Refusal&) {
         }
-        map = std::move(shownMap);
         return std::move(*shown);
     }
     if (options.backdropTransparent)
@@ -572,10 +568,7 @@ PackedTiles packTiles(const std::vector<TileColours>& tiles, const OutputRoom& r
     for (std::size_t t = 0; t < tiles.size(); ++t) {
         if (!tiles[t].used)
             continue;
-        const auto home = static_cast<std::size_t>(
-            std::find_if(packing.begin(), packing.end(),
-                         [&](const ColourSet& p) { return (tiles[t].colours & ~p).none(); }) -
-            packing.begin());
+        const std::size_t home = homeOf(packing, tiles[t].colours);
         packed.home[t] = home;
         if (home < packing.size())
             numberOf[home] = 0;

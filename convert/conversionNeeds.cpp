@@ -45,7 +45,7 @@ void countManyColourTiles(const BackgroundFile& map, const BackgroundFile& tiles
 // A 4-bit group's palette file is converted whole, its last palette perhaps in part.
 std::size_t paletteCount(const std::vector<std::uint8_t>& palettes)
 {
-    return (palettes.size() + paletteBytes - 1) / paletteBytes;
+    return static_cast<std::size_t>(palettesBegun(palettes.size()));
 }
 
 } // namespace

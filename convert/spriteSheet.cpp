@@ -17,15 +17,6 @@ using Refusal = ConversionRefusal;
 
 constexpr std::size_t largestTable = 0xFFFF;
 
-constexpr TileIndices flipped(const TileIndices& tile, bool horizontal, bool vertical)
-{
-    TileIndices out{};
-    for (std::size_t y = 0; y < tileSide; ++y)
-        for (std::size_t x = 0; x < tileSide; ++x)
-            out[y][x] = tile[vertical ? tileSide - 1 - y : y][horizontal ? tileSide - 1 - x : x];
-    return out;
-}
-
 constexpr bool blank(const TileIndices& tile)
 {
     for (const auto& row : tile)
@@ -205,8 +196,8 @@ std::vector<TileIndices> mergeTiles(std::vector<Piece>& pieces, const SpriteShee
             frame = piece.frame;
         }
         bool found = false;
-        for (const auto& [horizontal, vertical] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
-            const auto match = known.find(flipped(piece.indices, horizontal, vertical));
+        for (const auto& [horizontal, vertical] : tileMirrors) {
+            const auto match = known.find(mirrored(piece.indices, horizontal, vertical));
             if (match == known.end())
                 continue;
             piece.tile = static_cast<std::uint16_t>(match->second - runStart);
@@ -386,7 +377,7 @@ ConvertedSpriteSheet convertSpriteSheet(const BackgroundFile& tiles, const Backg
         } else {
             out.palettes = fourBitPalettes(palettes, options.palettes == 0 ? 1 : options.palettes);
         }
-        out.paletteCount = (out.palettes.size() + paletteBytes - 1) / paletteBytes;
+        out.paletteCount = static_cast<std::size_t>(palettesBegun(out.palettes.size()));
         checkPaletteNumbers(options, out.paletteCount);
         std::vector<std::pair<std::uint16_t, std::uint16_t>> runs;
         const std::vector<TileIndices> kept = mergeTiles(cut.pieces, options, spriteTiles - options.tileBase, runs,

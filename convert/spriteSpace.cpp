@@ -26,7 +26,7 @@ constexpr bool sameShown(const SpritePalette& a, const SpritePalette& b)
 
 std::vector<SpritePalette> palettesOf(std::span<const std::uint8_t> bytes)
 {
-    std::vector<SpritePalette> out((bytes.size() + paletteBytes - 1) / paletteBytes, SpritePalette{});
+    std::vector<SpritePalette> out(static_cast<std::size_t>(palettesBegun(bytes.size())), SpritePalette{});
     for (std::size_t i = 0; i < bytes.size() / bytesPerWord; ++i)
         out[i / coloursPerPalette][i % coloursPerPalette] = readWord(bytes.data(), i);
     return out;

@@ -7,15 +7,6 @@ namespace tileport {
 
 namespace {
 
-TileIndices mirrored(const TileIndices& tile, bool horizontal, bool vertical)
-{
-    TileIndices out{};
-    for (std::size_t y = 0; y < tileSide; ++y)
-        for (std::size_t x = 0; x < tileSide; ++x)
-            out[y][x] = tile[vertical ? tileSide - 1 - y : y][horizontal ? tileSide - 1 - x : x];
-    return out;
-}
-
 // Where a source tile went: the merged tile and the flips that show the source tile from it.
 struct MergedPlace {
     std::uint16_t tile = 0;

@@ -4,6 +4,7 @@
 #include "convert/tilePixels.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -20,6 +21,16 @@ using TileIndices = std::array<std::array<std::uint8_t, tileSide>, tileSide>;
 // it is first.
 inline constexpr std::array<std::pair<bool, bool>, 4> tileMirrors{
     {{false, false}, {true, false}, {false, true}, {true, true}}};
+
+// The tile as the map's flip bits show it: mirrored left to right, top to bottom, or both.
+[[nodiscard]] constexpr TileIndices mirrored(const TileIndices& tile, bool horizontal, bool vertical)
+{
+    TileIndices out{};
+    for (std::size_t y = 0; y < tileSide; ++y)
+        for (std::size_t x = 0; x < tileSide; ++x)
+            out[y][x] = tile[vertical ? tileSide - 1 - y : y][horizontal ? tileSide - 1 - x : x];
+    return out;
+}
 
 // The tile as the WonderSwan Color stores it: packed, two pixels a byte, the left one in the high
 // nibble, or planar, four bit planes a row.

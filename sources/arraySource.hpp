@@ -51,8 +51,8 @@ struct ArraySourceName {
 };
 [[nodiscard]] std::optional<ArraySourceName> arraySourceName(std::string_view operand);
 
-// Which of a background's arrays are read: a sprite sheet has no map, and a palette given
-// elsewhere is not sought.
+// Which of a background's arrays are sought: a sprite sheet has no map, and a palette given
+// elsewhere may be missing from the source.
 struct ArraysWanted {
     bool map = true;
     bool palette = true;
@@ -62,7 +62,8 @@ struct ArraysWanted {
 // its width. fileName is for the messages. The backgrounds are the labels NAMEMap (NAMETiles
 // for sprite sheets); a background without its own NAMETiles or NAMEPal takes the one that no
 // background owns and whose name begins its own, or the only such one, as a converter writes a
-// tile set or palette shared by several maps. Arrays not wanted are left empty.
+// tile set or palette shared by several maps. A map not wanted is left empty; a palette not
+// wanted is read all the same where the source holds one, and left empty where it does not.
 [[nodiscard]] ArrayBackground readArraySource(std::string_view text, const std::string& fileName,
                                               const std::string& chosen, ArraysWanted wanted = {});
 

@@ -2,6 +2,7 @@
 
 #include "convert/background.hpp"
 #include "convert/paletteColour.hpp"
+#include "convert/spriteSheet.hpp"
 #include "convert/tilePixels.hpp"
 #include "error/toolError.hpp"
 #include "rewrite/platform.hpp"
@@ -25,11 +26,9 @@ constexpr std::size_t markBytes = 128;
 
 constexpr std::size_t backgroundTiles = 1024;
 constexpr std::size_t backgroundPalettes = 16;
-constexpr std::size_t spriteTileNumbers = 512;
-constexpr std::size_t firstSpritePaletteNumber = 8;
 // A sheet's tiles fill at most 65536 tile numbers of the frame table's 16-bit field, and its
 // table is bounded well past what they can take.
-constexpr std::size_t mostSheetTiles = 65536;
+constexpr std::size_t mostSheetTiles = largestSheetBytes / tileBytes;
 constexpr std::uintmax_t largestTableBytes = std::uintmax_t{1} << 24;
 
 const char* kindText(DescribedKind kind)
@@ -267,10 +266,10 @@ private:
                   m + "FRAME_WIDTH_PIXELS " + std::to_string(d.frameWidth) + " and " + m + "FRAME_HEIGHT_PIXELS " +
                       std::to_string(d.frameHeight));
             bound(d.frameCount <= mostSheetTiles, m + "FRAME_COUNT " + std::to_string(d.frameCount));
-            bound(d.tileBase < spriteTileNumbers && d.tileCount <= mostSheetTiles,
+            bound(d.tileBase < spriteTiles && d.tileCount <= mostSheetTiles,
                   m + "TILE_COUNT " + std::to_string(d.tileCount) + " from " + m + "TILE_BASE " +
                       std::to_string(d.tileBase));
-            bound(d.paletteBase >= firstSpritePaletteNumber && d.paletteBase < backgroundPalettes &&
+            bound(d.paletteBase >= firstSpritePalette && d.paletteBase < backgroundPalettes &&
                       d.paletteCount <= backgroundPalettes - d.paletteBase,
                   m + "PALETTE_COUNT " + std::to_string(d.paletteCount) + " from " + m + "PALETTE_BASE " +
                       std::to_string(d.paletteBase));
